@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/host.h"
+
+namespace codewash {
+
+struct Run;
+
+/// Each group of procedures has its own copy of the failure handler and its own retry count.
+enum class HandlerGroup { kMain = 0, kScreen = 1, kRewriting = 2 };
+
+/// Failure codes the program raises itself.
+inline constexpr int kInvalidArgument = 5;
+inline constexpr int kOutOfMemory = 7;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kPermissionDenied = 70;
+
+/// The run-wide state of the failure handler.
+struct FailureState {
+  int error_stage = 0;
+  std::array<int, 3> retry_count{};
+  HandlerGroup group = HandlerGroup::kMain;
+  std::array<std::string, 16> report_lines;  // only entries 1 and 2 are ever written
+  FileHandle log = -1;
+  bool handling = false;  // inside the handler: a second failure must not loop
+};
+
+/// Arms `group`'s copy of the handler for the lifetime of the scope, then gives the caller's
+/// copy back.
+class HandlerScope {
+ public:
+  HandlerScope(Run& run, HandlerGroup group);
+  ~HandlerScope();
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+
+ private:
+  Run& run_;
+  HandlerGroup saved_;
+};
+
+/// Arms `group`'s copy of the handler from here on (no scope to give it back).
+void ArmHandler(Run& run, HandlerGroup group);
+
+/// Logs and reports a failure with `code` in the armed group. Returns only when the failed
+/// operation is to be tried again (a denied access with retries left); otherwise ends the
+/// program.
+void HandleFailure(Run& run, int code);
+
+/// A failure that is never retried, such as an invalid argument (5).
+[[noreturn]] void Fail(Run& run, int code);
+
+/// Runs `operation`, a primitive returning a failure code, until it succeeds; each failure
+/// goes to HandleFailure, which either ends the program or asks for another try.
+template <typename Operation>
+void Retrying(Run& run, Operation&& operation) {
+  for (int code = operation(); code != 0; code = operation()) HandleFailure(run, code);
+}
+
+}  // namespace codewash

@@ -1,0 +1,10 @@
+#include <string>
+#include <vector>
+
+#include "platform/posix_host.h"
+#include "startup/run_codewash.h"
+
+int main(int argc, char** argv) {
+  codewash::PosixHost host;
+  return codewash::RunCodewash(host, std::vector<std::string>(argv + 1, argv + argc));
+}

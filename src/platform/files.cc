@@ -1,0 +1,145 @@
+#include "platform/files.h"
+
+#include <algorithm>
+
+#include "failure/handler.h"
+#include "startup/run.h"
+
+namespace codewash {
+
+int Files::Add(FileHandle handle) {
+  for (std::size_t id = 0; id < files_.size(); ++id) {
+    if (files_[id].handle < 0) {
+      files_[id] = OpenFile();
+      files_[id].handle = handle;
+      return static_cast<int>(id);
+    }
+  }
+  files_.emplace_back().handle = handle;
+  return static_cast<int>(files_.size() - 1);
+}
+
+Files::OpenFile* Files::Get(int id) {
+  if (id < 0 || id >= static_cast<int>(files_.size()) || files_[id].handle < 0) return nullptr;
+  return &files_[id];
+}
+
+void Files::Remove(int id) {
+  if (OpenFile* file = Get(id)) *file = OpenFile{};
+}
+
+std::vector<int> Files::Ids() const {
+  std::vector<int> ids;
+  for (std::size_t id = 0; id < files_.size(); ++id) {
+    if (files_[id].handle >= 0) ids.push_back(static_cast<int>(id));
+  }
+  return ids;
+}
+
+int OpenForReading(Run& run, const std::string& name) {
+  FileHandle handle = -1;
+  Retrying(run, [&] { return run.host.OpenForReading(name, &handle); });
+  return run.files.Add(handle);
+}
+
+int OpenForAppending(Run& run, const std::string& name) {
+  FileHandle handle = -1;
+  Retrying(run, [&] { return run.host.OpenForAppending(name, &handle); });
+  return run.files.Add(handle);
+}
+
+namespace {
+
+// Makes sure a byte is buffered unless the file is at its physical end.
+bool Fill(Run& run, Files::OpenFile& file) {
+  if (file.in_pos < file.in_end) return true;
+  if (file.at_eof) return false;
+  file.in.resize(Files::kBlock);
+  std::size_t got = 0;
+  Retrying(run, [&] { return run.host.Read(file.handle, file.in.data(), file.in.size(), &got); });
+  file.in_pos = 0;
+  file.in_end = got;
+  file.at_eof = got == 0;
+  return got > 0;
+}
+
+constexpr char kCtrlZ = 26;
+
+}  // namespace
+
+bool AtEndOfInput(Run& run, int id) {
+  Files::OpenFile& file = *run.files.Get(id);
+  return !Fill(run, file) || file.in[file.in_pos] == kCtrlZ;
+}
+
+void ReadLine(Run& run, int id, std::string& line) {
+  Files::OpenFile& file = *run.files.Get(id);
+  line.clear();
+  while (Fill(run, file)) {
+    const char* begin = file.in.data() + file.in_pos;
+    const char* end = file.in.data() + file.in_end;
+    // Plain bytes are copied in runs; only the four special bytes need a look.
+    const char* stop = std::find_if(begin, end, [](char c) {
+      return c == '\r' || c == '\n' || c == '\0' || c == kCtrlZ;
+    });
+    line.append(begin, stop);
+    file.in_pos += stop - begin;
+    if (stop == end) continue;
+    const char c = *stop;
+    if (c == kCtrlZ) return;  // left in place: the input ends here
+    ++file.in_pos;
+    if (c == '\0') continue;
+    if (c == '\n' || (c == '\r' && !line.empty() && line.back() == '\n')) {
+      // A line feed that ends no line, and a CR straight after it, stay in the line.
+      line.push_back(c);
+      continue;
+    }
+    // A carriage return ends the line; a line feed right after it belongs to it.
+    if (Fill(run, file) && file.in[file.in_pos] == '\n') ++file.in_pos;
+    return;
+  }
+}
+
+void FlushFile(Run& run, int id) {
+  Files::OpenFile& file = *run.files.Get(id);
+  while (!file.out.empty()) {
+    std::size_t written = 0;
+    const int code = run.host.Write(file.handle, file.out.data(), file.out.size(), &written);
+    file.out.erase(0, written);
+    if (code == 0) break;
+    file.write_failed = true;
+    HandleFailure(run, code);
+    file.write_failed = false;
+  }
+}
+
+void WriteText(Run& run, int id, std::string_view text) {
+  Files::OpenFile& file = *run.files.Get(id);
+  file.out.append(text);
+  if (file.out.size() >= Files::kBlock) FlushFile(run, id);
+}
+
+void CloseFile(Run& run, int id) {
+  FlushFile(run, id);
+  const FileHandle handle = run.files.Get(id)->handle;
+  run.files.Remove(id);
+  Retrying(run, [&] { return run.host.Close(handle); });
+}
+
+void CloseAllFiles(Run& run) {
+  for (int id : run.files.Ids()) CloseFile(run, id);
+}
+
+void AbandonAllFiles(Run& run) {
+  for (int id : run.files.Ids()) {
+    Files::OpenFile& file = *run.files.Get(id);
+    if (!file.write_failed && !file.out.empty()) {
+      std::size_t written = 0;
+      run.host.Write(file.handle, file.out.data(), file.out.size(), &written);
+    }
+    run.host.Close(file.handle);
+    run.files.Remove(id);
+  }
+}
+
+}  // namespace codewash

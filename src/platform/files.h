@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace codewash {
+
+struct Run;
+
+/// The program's open files, above the seam: buffered reading and writing, so the host sees
+/// large blocks, and one place that can close everything when the program ends.
+class Files {
+ public:
+  static constexpr std::size_t kBlock = 64 * 1024;
+
+  struct OpenFile {
+    FileHandle handle = -1;
+    std::vector<char> in;  // read buffer
+    std::size_t in_pos = 0, in_end = 0;
+    bool at_eof = false;     // the host has no more bytes
+    std::string out;         // bytes not yet handed to the host
+    bool write_failed = false;
+  };
+
+  /// Registers a host handle; returns the program's id for it.
+  int Add(FileHandle handle);
+  OpenFile* Get(int id);
+  void Remove(int id);
+  std::vector<int> Ids() const;
+
+ private:
+  std::vector<OpenFile> files_;
+};
+
+/// Opens an existing file for reading; failures go to the armed handler.
+int OpenForReading(Run& run, const std::string& name);
+/// Opens a file for appending, creating it; failures go to the armed handler.
+int OpenForAppending(Run& run, const std::string& name);
+/// True when no line is left: the physical end of the file or a Ctrl-Z (26) ahead.
+bool AtEndOfInput(Run& run, int file);
+/// Reads the next line: a CR ends it and an LF right after belongs to it; any other LF stays,
+/// as does a CR right after such an LF; NULs are dropped; Ctrl-Z or the end of file ends it.
+void ReadLine(Run& run, int file, std::string& line);
+/// Appends `text` to the file's buffer, handing full blocks to the host.
+void WriteText(Run& run, int file, std::string_view text);
+/// Hands buffered bytes to the host; failures go to the armed handler.
+void FlushFile(Run& run, int file);
+/// Flushes and closes one file.
+void CloseFile(Run& run, int file);
+/// Flushes and closes every open file; failures go to the armed handler.
+void CloseAllFiles(Run& run);
+/// Closes every open file as the program ends: buffered output is handed over once more
+/// unless writing that file already failed, and further failures are ignored.
+void AbandonAllFiles(Run& run);
+
+}  // namespace codewash

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace codewash {
+
+class Screen;
+
+/// A file as the host hands it out; negative means none.
+using FileHandle = int;
+
+/// What the machine under the program provides. Every primitive that can fail returns the
+/// program's failure code (0 on success): 53 not found, 70 denied, 61 disk full, and so on.
+/// Nothing above this seam touches the operating system.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Files. Names arrive as the user typed them; the host resolves them its own way.
+  /// Opens an existing file for reading.
+  virtual int OpenForReading(const std::string& name, FileHandle* file) = 0;
+  /// Opens a file for appending, creating it when missing; no lock is taken.
+  virtual int OpenForAppending(const std::string& name, FileHandle* file) = 0;
+  /// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
+  virtual int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) = 0;
+  /// Writes all bytes or fails; `*written` tells how many landed before a failure.
+  virtual int Write(FileHandle file, const char* data, std::size_t size,
+                    std::size_t* written) = 0;
+  virtual int Close(FileHandle file) = 0;
+  virtual int Delete(const std::string& name) = 0;
+  /// True in `*same` when both names lead to one existing file.
+  virtual int SameFile(const std::string& a, const std::string& b, bool* same) = 0;
+  /// Renames `name` to a fresh name beside it that no file has, returned in `*aside`.
+  virtual int MoveAside(const std::string& name, std::string* aside) = 0;
+
+  // Clock and devices.
+  /// The BIOS timer tick count, 1193182/65536 ticks a second.
+  virtual std::uint32_t Ticks() = 0;
+  /// Waits a little: until the next tick or a key, whichever comes first.
+  virtual void Idle() = 0;
+  /// Starts a tone of `hz` that lasts `ticks` ticks; it sounds while the program goes on.
+  virtual void StartTone(int hz, double ticks) = 0;
+  virtual bool KeyPressed() = 0;
+  /// Takes the pressed key off the keyboard.
+  virtual int ReadKey() = 0;
+
+  // Process.
+  /// The environment strings "NAME=value", in their order.
+  virtual std::vector<std::string> Environment() = 0;
+  /// Today's date, "MM-DD-YYYY", local time.
+  virtual std::string Date() = 0;
+  /// The time of day, "HH:MM:SS", 24-hour, local time.
+  virtual std::string Time() = 0;
+  virtual bool ShareLoaded() = 0;
+  virtual bool NetWareShellLoaded() = 0;
+  /// Free memory for the out-of-memory report, in bytes.
+  struct Memory {
+    std::uint64_t string_space = 0;
+    std::uint64_t general = 0;
+    std::uint64_t stack = 0;
+  };
+  virtual Memory FreeMemory() = 0;
+
+  // Presentation.
+  /// True when the screen is shown to a user; without one nothing is drawn and no key comes.
+  virtual bool HasTerminal() = 0;
+  /// Shows the screen; the host may skip frames to keep the terminal out of the hot path.
+  virtual void Present(const Screen& screen) = 0;
+  /// Shows the last frame and gives the terminal back as it was.
+  virtual void Finish(const Screen& screen) = 0;
+  /// Writes a plain line to standard error; callers decide when a user needs one.
+  virtual void Notice(std::string_view line) = 0;
+};
+
+}  // namespace codewash

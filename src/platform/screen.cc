@@ -1,0 +1,93 @@
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace codewash {
+
+Screen::Screen() { grid_.fill(Cell{}); }
+
+bool Screen::OnScreen(int row, int column) {
+  return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
+}
+
+Cell& Screen::At(int row, int column) {
+  ++version_;
+  return const_cast<Cell&>(std::as_const(*this).At(row, column));
+}
+
+const Cell& Screen::At(int row, int column) const {
+  if (region_.Contains(row, column)) {
+    const int height = region_.bottom - region_.top + 1;
+    row = region_.top + (row - region_.top + region_.offset) % height;
+  }
+  return grid_[(row - 1) * kColumns + (column - 1)];
+}
+
+void Screen::Flatten() {
+  if (region_.offset == 0) return;
+  const int height = region_.bottom - region_.top + 1;
+  for (int column = region_.left; column <= region_.right; ++column) {
+    std::array<Cell, kRows> cells;
+    for (int i = 0; i < height; ++i) cells[i] = At(region_.top + i, column);
+    for (int i = 0; i < height; ++i) grid_[(region_.top + i - 1) * kColumns + column - 1] = cells[i];
+  }
+  region_.offset = 0;
+}
+
+void Screen::ScrollUp(int top, int left, int bottom, int right, Cell blank) {
+  top = std::max(top, 1);
+  left = std::max(left, 1);
+  bottom = std::min(bottom, kRows);
+  right = std::min(right, kColumns);
+  if (top > bottom || left > right) return;
+  if (region_.top != top || region_.left != left || region_.bottom != bottom ||
+      region_.right != right) {
+    Flatten();
+    region_ = Region{top, left, bottom, right, 0};
+  }
+  const int height = bottom - top + 1;
+  region_.offset = (region_.offset + 1) % height;
+  for (int column = left; column <= right; ++column) At(bottom, column) = blank;
+}
+
+void Screen::SetColor(int fg, int bg) {
+  fg_ = fg & 15;
+  bg_ = bg & 7;
+}
+
+void Screen::Clear() {
+  Flatten();
+  region_ = Region{};
+  grid_.fill(Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
+  cursor_row_ = 1;
+  cursor_column_ = 1;
+  ++version_;
+}
+
+void Screen::Locate(int row, int column) {
+  cursor_row_ = std::clamp(row, 1, kRows);
+  cursor_column_ = std::clamp(column, 1, kColumns);
+}
+
+void Screen::NextLine() {
+  cursor_column_ = 1;
+  if (cursor_row_ < kRows) {
+    ++cursor_row_;
+  } else {
+    ScrollUp(1, 1, kRows, kColumns,
+             Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
+  }
+}
+
+void Screen::Print(std::string_view text, bool line_end) {
+  for (unsigned char ch : text) {
+    if (cursor_column_ > kColumns) NextLine();
+    At(cursor_row_, cursor_column_) =
+        Cell{ch, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+    ++cursor_column_;
+  }
+  if (line_end) NextLine();
+}
+
+}  // namespace codewash

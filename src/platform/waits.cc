@@ -1,0 +1,47 @@
+#include "platform/waits.h"
+
+#include "startup/run.h"
+
+namespace codewash {
+namespace {
+
+constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
+
+}  // namespace
+
+void ShowScreen(Run& run) { run.host.Present(run.screen); }
+
+void WaitTicks(Run& run, std::uint16_t count) {
+  std::uint32_t last = run.host.Ticks();
+  for (std::uint32_t changes = 0; changes < count;) {
+    ShowScreen(run);
+    run.host.Idle();
+    const std::uint32_t now = run.host.Ticks();
+    changes += now - last;
+    last = now;
+  }
+}
+
+void Tone(Run& run, int hz, double ticks) {
+  while (run.host.Ticks() < run.tone_end) {
+    ShowScreen(run);
+    run.host.Idle();
+  }
+  run.host.StartTone(hz, ticks);
+  run.tone_end = run.host.Ticks() + ticks;
+}
+
+void PauseOrKey(Run& run, double seconds) {
+  const std::uint32_t start = run.host.Ticks();
+  const double limit = seconds * kTicksPerSecond;
+  while (run.host.Ticks() - start < limit) {
+    if (run.host.KeyPressed()) {
+      run.host.ReadKey();
+      return;
+    }
+    ShowScreen(run);
+    run.host.Idle();
+  }
+}
+
+}  // namespace codewash

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "failure/handler.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/screen.h"
+#include "strings/ebcdic.h"
+#include "window/text_windows.h"
+
+namespace codewash {
+
+/// Everything that lives for one run of the program. Created fresh by RunCodewash, so runs
+/// in one process are independent.
+struct Run {
+  explicit Run(Host& machine) : host(machine) {}
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  Host& host;
+  Screen screen;
+  TextWindows windows{screen};
+  FailureState failure;
+  Files files;
+  EbcdicTables ebcdic;
+  double tone_end = 0;  // tick at which the sounding tone ends
+};
+
+}  // namespace codewash

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace codewash {
+
+/// The text without leading and trailing blanks, TABs and NULs; a view into `text`.
+std::string_view TrimBlanks(std::string_view text);
+/// Capitals of A-Z only; other bytes stay.
+std::string UpperCase(std::string_view text);
+/// Small letters of a-z only; other bytes stay.
+std::string LowerCase(std::string_view text);
+void MakeUpperCase(std::string& text);
+void MakeLowerCase(std::string& text);
+
+/// Every occurrence of `find`, left to right, replaced; the search resumes behind the
+/// inserted text. Linear in the text. An empty `find` leaves the text unchanged.
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement);
+/// Each line feed becomes blanks up to the next multiple of `width` (taken as 1 below 1).
+std::string DetabLf(std::string_view text, int width);
+/// Each carriage return becomes blanks up to the next multiple of `width` (1 below 1).
+std::string DetabCr(std::string_view text, int width);
+/// Each character found first at position k of `from` becomes the k-th of `to`, if any.
+std::string Translate(std::string_view text, std::string_view from, std::string_view to);
+
+}  // namespace codewash

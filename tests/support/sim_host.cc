@@ -1,0 +1,175 @@
+#include "support/sim_host.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "startup/run_codewash.h"
+
+namespace codewash {
+
+SimHost::SimHost() = default;
+
+std::string SimHost::Key(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '/') c = '\\';
+  }
+  return key;
+}
+
+void SimHost::AddFile(const std::string& name, std::string content) {
+  files_[Key(name)] = std::move(content);
+}
+
+int SimHost::RunTail(const std::string& tail) {
+  std::vector<std::string> arguments;
+  std::istringstream words(tail);
+  for (std::string word; words >> word;) arguments.push_back(word);
+  return RunArguments(arguments);
+}
+
+int SimHost::RunArguments(const std::vector<std::string>& arguments) {
+  const int code = RunCodewash(*this, arguments);
+  live_screen_ = nullptr;
+  return code;
+}
+
+bool SimHost::Exists(const std::string& name) const { return files_.count(Key(name)) > 0; }
+
+std::string SimHost::FileText(const std::string& name) const {
+  auto it = files_.find(Key(name));
+  return it == files_.end() ? std::string() : it->second;
+}
+
+int SimHost::open_handles() const { return static_cast<int>(handles_.size()); }
+
+std::string SimHost::RowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= Screen::kColumns; ++column) {
+    text.push_back(static_cast<char>(last_screen_.At(row, column).ch));
+  }
+  return text;
+}
+
+void SimHost::Record(Op op, const std::string& key) {
+  static constexpr const char* kNames[] = {"OPENREAD", "OPENAPPEND", "READ", "WRITE",
+                                           "CLOSE",    "DELETE",     "ANY"};
+  operations_.push_back(std::string(kNames[static_cast<int>(op)]) + " " + key);
+}
+
+int SimHost::Check(Op op, const std::string& key, std::size_t size, std::size_t* allowed) {
+  Record(op, key);
+  for (Fault& fault : faults_) {
+    if (fault.op != Op::kAny && fault.op != op) continue;
+    if (!fault.name.empty() && Key(fault.name) != key) continue;
+    if (fault.after_bytes) {
+      if (op != Op::kWrite) continue;
+      const std::size_t have = files_[key].size();
+      if (have + size <= *fault.after_bytes) continue;
+      *allowed = *fault.after_bytes > have ? *fault.after_bytes - have : 0;
+      return fault.code;
+    }
+    const int seen = fault.seen++;
+    if (seen >= fault.skip && seen < fault.skip + fault.times) return fault.code;
+  }
+  return 0;
+}
+
+int SimHost::OpenForReading(const std::string& name, FileHandle* file) {
+  const std::string key = Key(name);
+  *file = -1;
+  if (int code = Check(Op::kOpenRead, key)) return code;
+  if (!files_.count(key)) return 53;
+  *file = next_handle_++;
+  handles_[*file] = Handle{key, 0, false};
+  return 0;
+}
+
+int SimHost::OpenForAppending(const std::string& name, FileHandle* file) {
+  const std::string key = Key(name);
+  *file = -1;
+  if (int code = Check(Op::kOpenAppend, key)) return code;
+  files_[key];
+  *file = next_handle_++;
+  handles_[*file] = Handle{key, 0, true};
+  return 0;
+}
+
+int SimHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
+  *got = 0;
+  auto it = handles_.find(file);
+  if (it == handles_.end()) return 52;
+  if (int code = Check(Op::kRead, it->second.key)) return code;
+  const std::string& content = files_[it->second.key];
+  const std::size_t n = std::min(capacity, content.size() - std::min(content.size(), it->second.position));
+  std::copy_n(content.data() + it->second.position, n, buffer);
+  it->second.position += n;
+  *got = n;
+  return 0;
+}
+
+int SimHost::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
+  *written = 0;
+  auto it = handles_.find(file);
+  if (it == handles_.end() || !it->second.writing) return 52;
+  std::size_t allowed = 0;
+  if (int code = Check(Op::kWrite, it->second.key, size, &allowed)) {
+    files_[it->second.key].append(data, allowed);
+    *written = allowed;
+    return code;
+  }
+  files_[it->second.key].append(data, size);
+  *written = size;
+  return 0;
+}
+
+int SimHost::Close(FileHandle file) {
+  auto it = handles_.find(file);
+  if (it == handles_.end()) return 52;
+  const std::string key = it->second.key;
+  handles_.erase(it);  // a failed close still releases the handle, as DOS does
+  return Check(Op::kClose, key);
+}
+
+int SimHost::Delete(const std::string& name) {
+  const std::string key = Key(name);
+  if (int code = Check(Op::kDelete, key)) return code;
+  return files_.erase(key) ? 0 : 53;
+}
+
+int SimHost::SameFile(const std::string& a, const std::string& b, bool* same) {
+  *same = Key(a) == Key(b) && files_.count(Key(a));
+  return 0;
+}
+
+int SimHost::MoveAside(const std::string& name, std::string* aside) {
+  const std::string key = Key(name);
+  if (!files_.count(key)) return 53;
+  do {
+    *aside = key + ".ASIDE" + std::to_string(++aside_counter_);
+  } while (files_.count(*aside));
+  files_[*aside] = std::move(files_[key]);
+  files_.erase(key);
+  return 0;
+}
+
+void SimHost::Idle() {
+  if (live_screen_ && on_idle) on_idle(*live_screen_);
+  ++ticks_;
+}
+
+bool SimHost::KeyPressed() { return next_key_ < keys_.size() && keys_[next_key_] <= ticks_; }
+
+int SimHost::ReadKey() {
+  if (!KeyPressed()) return 0;
+  ++next_key_;
+  return 13;
+}
+
+void SimHost::Finish(const Screen& screen) {
+  last_screen_ = screen;
+  live_screen_ = nullptr;
+}
+
+}  // namespace codewash

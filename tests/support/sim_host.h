@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/screen.h"
+
+namespace codewash {
+
+/// The simulated machine: in-memory files with faults injected by rule, a virtual clock that
+/// moves only when the program waits, scripted keys, recorded tones, a fixed date, time and
+/// environment, and the screen's cells to inspect.
+class SimHost : public Host {
+ public:
+  enum class Op { kOpenRead, kOpenAppend, kRead, kWrite, kClose, kDelete, kAny };
+
+  /// Fails matching operations with `code`: the first `skip` matches pass, then `times`
+  /// fail. An empty `name` matches every file. With `after_bytes`, a write fails once the
+  /// file would grow past that size, after writing what fits (a full disk).
+  struct Fault {
+    Op op = Op::kAny;
+    std::string name;
+    int code = 70;
+    int skip = 0;
+    int times = 1;
+    std::optional<std::size_t> after_bytes;
+    int seen = 0;  // matches so far
+  };
+
+  struct ToneRecord {
+    int hz;
+    double ticks;
+    std::uint32_t start;
+    friend bool operator==(const ToneRecord&, const ToneRecord&) = default;
+  };
+
+  SimHost();
+
+  // Set-up.
+  void AddFile(const std::string& name, std::string content);
+  void AddFault(Fault fault) { faults_.push_back(std::move(fault)); }
+  /// A key press that becomes available at `tick`.
+  void PressKeyAt(std::uint32_t tick) { keys_.push_back(tick); }
+  std::string date = "12-21-1994";
+  std::string time = "13:05:00";
+  std::vector<std::string> environment = {"PATH=C:\\DOS", "COMSPEC=C:\\COMMAND.COM"};
+  bool share_loaded = true;
+  bool netware_loaded = false;
+  bool terminal = true;
+  Memory memory{41 * 1024, 312 * 1024, 1630};
+  /// Called at every idle wait with the live screen.
+  std::function<void(const Screen&)> on_idle;
+
+  /// Runs the whole program with the command line `tail` (split at blanks into arguments).
+  int RunTail(const std::string& tail);
+  /// Runs the whole program with these arguments.
+  int RunArguments(const std::vector<std::string>& arguments);
+
+  // Inspection.
+  bool Exists(const std::string& name) const;
+  /// The file's bytes; empty when it does not exist.
+  std::string FileText(const std::string& name) const;
+  const std::vector<ToneRecord>& tones() const { return tones_; }
+  const std::vector<std::string>& notices() const { return notices_; }
+  /// Every file operation so far, in order, as "OP NAME".
+  const std::vector<std::string>& operations() const { return operations_; }
+  int open_handles() const;
+  /// The screen as the last frame showed it (after the run: the final frame).
+  const Screen& screen() const { return last_screen_; }
+  std::string RowText(int row) const;
+  const Cell& CellAt(int row, int column) const { return last_screen_.At(row, column); }
+  void SetTicks(std::uint32_t ticks) { ticks_ = ticks; }
+
+  // Host.
+  int OpenForReading(const std::string& name, FileHandle* file) override;
+  int OpenForAppending(const std::string& name, FileHandle* file) override;
+  int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override;
+  int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
+  int Close(FileHandle file) override;
+  int Delete(const std::string& name) override;
+  int SameFile(const std::string& a, const std::string& b, bool* same) override;
+  int MoveAside(const std::string& name, std::string* aside) override;
+  std::uint32_t Ticks() override { return ticks_; }
+  void Idle() override;
+  void StartTone(int hz, double ticks) override { tones_.push_back({hz, ticks, ticks_}); }
+  bool KeyPressed() override;
+  int ReadKey() override;
+  std::vector<std::string> Environment() override { return environment; }
+  std::string Date() override { return date; }
+  std::string Time() override { return time; }
+  bool ShareLoaded() override { return share_loaded; }
+  bool NetWareShellLoaded() override { return netware_loaded; }
+  Memory FreeMemory() override { return memory; }
+  bool HasTerminal() override { return terminal; }
+  void Present(const Screen& screen) override { live_screen_ = &screen; }
+  void Finish(const Screen& screen) override;
+  void Notice(std::string_view line) override { notices_.emplace_back(line); }
+
+  /// Files are found as DOS finds them: letter case and "/" against "\" do not matter.
+  static std::string Key(const std::string& name);
+
+ private:
+  struct Handle {
+    std::string key;
+    std::size_t position = 0;
+    bool writing = false;
+  };
+  int Check(Op op, const std::string& key, std::size_t size = 0, std::size_t* allowed = nullptr);
+  void Record(Op op, const std::string& key);
+
+  std::map<std::string, std::string> files_;
+  std::map<FileHandle, Handle> handles_;
+  FileHandle next_handle_ = 5;
+  std::vector<Fault> faults_;
+  std::vector<std::uint32_t> keys_;
+  std::size_t next_key_ = 0;
+  std::vector<ToneRecord> tones_;
+  std::vector<std::string> notices_;
+  std::vector<std::string> operations_;
+  std::uint32_t ticks_ = 1000;
+  const Screen* live_screen_ = nullptr;
+  Screen last_screen_;
+  int aside_counter_ = 0;
+};
+
+}  // namespace codewash
