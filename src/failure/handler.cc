@@ -1,5 +1,7 @@
 #include "failure/handler.h"
 
+#include "failure/error_log.h"
+#include "failure/failure_paths.h"
 #include "failure/program_end.h"
 #include "startup/run.h"
 
@@ -13,10 +15,23 @@ HandlerScope::~HandlerScope() { run_.failure.group = saved_; }
 
 void ArmHandler(Run& run, HandlerGroup group) { run.failure.group = group; }
 
-void HandleFailure(Run& run, int code) { EndProgram(run, code); }
+void HandleFailure(Run& run, int code) {
+  FailureState& failure = run.failure;
+  // A failure while the handler runs must neither loop nor hide the one being handled.
+  if (failure.handling) EndProgram(run, failure.first_code);
+  failure.handling = true;
+  failure.first_code = code;
+  const int retries = failure.retry_count[static_cast<int>(failure.group)];
+  ReopenErrorLog(run);
+  if (retries == 0 || retries == 1) AppendLogHeader(run);
+  if (code != kPermissionDenied) ReportFailure(run, code);
+  RetryAfterDenial(run, retries);
+  failure.handling = false;
+}
 
 void Fail(Run& run, int code) {
   HandleFailure(run, code);
+  // Only a denied access comes back for another try, and there is nothing here to retry.
   EndProgram(run, code);
 }
 

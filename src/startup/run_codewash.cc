@@ -1,18 +1,46 @@
 #include "startup/run_codewash.h"
 
+#include <new>
+
 #include "failure/program_end.h"
+#include "startup/command_tail.h"
 #include "startup/run.h"
+#include "startup/start_up.h"
 
 namespace codewash {
+namespace {
 
-int RunCodewash(Host& host, const std::vector<std::string>&) {
-  Run run(host);
+// Program initialisation: the shared tables are reserved with the run state itself.
+[[noreturn]] void StartProgram(Run& run, std::string tail) {
+  ArmHandler(run, HandlerGroup::kMain);
+  run.failure.error_stage = 0;
+  run.failure.retry_count[static_cast<int>(HandlerGroup::kMain)] = 0;
+  StartUp(run, std::move(tail));
+}
+
+int Execute(Run& run, const std::vector<std::string>& arguments) {
   try {
-    EndProgram(run, 0);
+    try {
+      StartProgram(run, CommandTail(arguments));
+    } catch (const std::bad_alloc&) {
+      HandleFailure(run, kOutOfMemory);
+    }
   } catch (const ProgramEnd& end) {
-    host.Finish(run.screen);
     return end.exit_code;
   }
+  return 0;  // not reached: every path ends the program
+}
+
+}  // namespace
+
+int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
+  Run run(host);
+  const int exit_code = Execute(run, arguments);
+  host.Finish(run.screen);
+  // What the error log could not take must still reach the user, now that the terminal is
+  // back to normal.
+  for (const std::string& line : run.failure.unlogged) host.Notice(line);
+  return exit_code;
 }
 
 }  // namespace codewash

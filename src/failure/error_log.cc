@@ -1,0 +1,64 @@
+#include "failure/error_log.h"
+
+#include "startup/run.h"
+
+namespace codewash {
+namespace {
+
+std::string Describe(int code) {
+  switch (code) {
+    case 53: return "it was not found";
+    case 61: return "the disk is full";
+    case 70: return "permission denied";
+    case 75: return "path/file access error";
+    case 76: return "path not found";
+    default: return "failure code " + std::to_string(code);
+  }
+}
+
+// The first line that cannot be logged says why; the lines it could not take follow it.
+void KeepUnlogged(Run& run, int code, std::string_view line) {
+  FailureState& failure = run.failure;
+  if (failure.unlogged.empty()) {
+    failure.unlogged.push_back(std::string("Codewash: could not write the error log ") +
+                               kErrorLog + " (" + Describe(code) + "); it would have held:");
+  }
+  failure.unlogged.emplace_back(line);
+}
+
+}  // namespace
+
+void CloseErrorLog(Run& run) {
+  if (run.failure.log >= 0) run.host.Close(run.failure.log);
+  run.failure.log = -1;
+}
+
+void ReopenErrorLog(Run& run) {
+  CloseErrorLog(run);
+  FileHandle log = -1;
+  run.failure.log_open_code = run.host.OpenForAppending(kErrorLog, &log);
+  if (run.failure.log_open_code == 0) run.failure.log = log;
+}
+
+void AppendToErrorLog(Run& run, std::string_view line) {
+  FailureState& failure = run.failure;
+  if (failure.log < 0) {
+    KeepUnlogged(run, failure.log_open_code, line);
+    return;
+  }
+  const std::string text = std::string(line) + "\r\n";
+  std::size_t written = 0;
+  if (const int code = run.host.Write(failure.log, text.data(), text.size(), &written)) {
+    KeepUnlogged(run, code, line);
+  }
+}
+
+void AppendLogHeader(Run& run) {
+  const std::string date = run.host.Date();
+  const std::string time = run.host.Time();
+  AppendToErrorLog(run, std::string(63, '*'));
+  AppendToErrorLog(run, date.substr(0, 6) + date.substr(date.size() - 2) + " (" +
+                            time.substr(0, 5) + ") Bramblekit v1.0");
+}
+
+}  // namespace codewash

@@ -1,0 +1,37 @@
+#include "startup/command_tail.h"
+
+#include "failure/program_end.h"
+#include "platform/files.h"
+#include "startup/messages.h"
+#include "startup/run.h"
+#include "strings/text.h"
+#include "strip/run_strip.h"
+
+namespace codewash {
+
+std::string CommandTail(const std::vector<std::string>& arguments) {
+  std::string tail;
+  for (const std::string& argument : arguments) {
+    if (&argument != &arguments.front()) tail += ' ';
+    tail += argument;
+  }
+  return tail.substr(0, tail.find_first_of(std::string_view("\r\0", 2)));
+}
+
+void HandleCommandTail(Run& run, std::string tail) {
+  tail.erase(0, tail.find_first_not_of(' '));
+  MakeUpperCase(tail);
+  if (!tail.empty() && (tail.front() == '/' || tail.front() == '\\')) tail.erase(0, 1);
+  if (TrimBlanks(tail).empty()) ShowUsage(run);
+  RunStrip(run, tail);
+}
+
+void ShowUsage(Run& run) {
+  run.screen.SetColor(15, 0);
+  run.screen.Clear();
+  ShowMessage(run, {kProgramName, "", "You must supply a FileName.Ext to Strip!"});
+  CloseAllFiles(run);
+  EndProgram(run, 0);
+}
+
+}  // namespace codewash

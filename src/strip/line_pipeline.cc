@@ -1,0 +1,45 @@
+#include "strip/line_pipeline.h"
+
+#include "startup/run.h"
+#include "strings/text.h"
+#include "strip/rewrite_line.h"
+#include "strip/strip_windows.h"
+
+namespace codewash {
+namespace {
+
+constexpr std::string_view kDropMarker = "DELETE LINE";
+constexpr int kDetabWidth = 8;
+
+}  // namespace
+
+bool NeedsRewrite(const std::string& line) {
+  if (line.find('@') != std::string::npos) return true;
+  const std::string_view trimmed = TrimBlanks(line);
+  return trimmed.size() > 30 || (!trimmed.empty() && trimmed.front() == '|') ||
+         trimmed.find('/') != std::string_view::npos;
+}
+
+bool ProcessLine(Run& run, const StripOptions& options, std::string& line) {
+  if (NeedsRewrite(line)) RewriteLine(run, line);
+  if (options.locase) MakeLowerCase(line);
+  if (options.upcase) MakeUpperCase(line);
+  const std::string_view trimmed = TrimBlanks(line);
+  if (options.upcase || options.locase ? UpperCase(trimmed) == kDropMarker
+                                       : trimmed == kDropMarker) {
+    return false;
+  }
+  if (line.find('\f') != std::string::npos) line = ReplaceAll(line, "\f", " ");
+  if (options.rblank) {
+    if (line.find_first_of("\n\r") != std::string::npos) {
+      line = DetabCr(DetabLf(line, kDetabWidth), kDetabWidth);
+    }
+    if (TrimBlanks(line).empty()) return false;
+  }
+  if (options.upcase) MakeUpperCase(line);
+  EchoLine(run, line);
+  if (options.locase) MakeLowerCase(line);
+  return true;
+}
+
+}  // namespace codewash

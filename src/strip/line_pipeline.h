@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "strip/run_strip.h"
+
+namespace codewash {
+
+struct Run;
+
+/// True when a line may hold codes and so goes through RewriteLine.
+bool NeedsRewrite(const std::string& line);
+/// Everything the strip run does to one line after reading it; false when the line is
+/// dropped. Echoes the kept line in the strip window.
+bool ProcessLine(Run& run, const StripOptions& options, std::string& line);
+
+}  // namespace codewash

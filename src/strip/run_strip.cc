@@ -1,0 +1,84 @@
+#include "strip/run_strip.h"
+
+#include <vector>
+
+#include "failure/program_end.h"
+#include "platform/files.h"
+#include "platform/waits.h"
+#include "startup/messages.h"
+#include "startup/run.h"
+#include "startup/split_words.h"
+#include "strings/text.h"
+#include "strip/ebcdic_transform.h"
+#include "strip/line_pipeline.h"
+#include "strip/strip_windows.h"
+#include "strip/work_files.h"
+#include "window/text_windows.h"
+
+namespace codewash {
+namespace {
+
+// Entries 2 and 3 only, untrimmed: a blank next to the word keeps it from matching.
+StripOptions ReadOptionWords(Run& run, const std::vector<std::string>& words,
+                             const std::string& name) {
+  StripOptions options;
+  for (std::size_t entry = 1; entry < words.size(); ++entry) {
+    const std::string word = UpperCase(words[entry]);
+    if (word == "ENCRIPT") EncodeFileToEbcdic(run, name);
+    if (word == "DECRIPT") DecodeFileFromEbcdic(run, name);
+    if (word == "RBLANK") options.rblank = true;
+    if (word == "UPCASE") options.upcase = true;
+    if (word == "LOCASE") options.locase = true;
+  }
+  return options;
+}
+
+[[noreturn]] void EndStripRun(Run& run) {
+  run.screen.SetColor(15, 0);
+  WaitTicks(run, 6);
+  CloseTextWindow(run.windows, 5);
+  WaitTicks(run, 6);
+  CloseTextWindow(run.windows, 4);
+  run.screen.Clear();
+  EndProgram(run, 0);
+}
+
+}  // namespace
+
+void RunStrip(Run& run, const std::string& tail) {
+  ArmHandler(run, HandlerGroup::kMain);
+  std::vector<std::string> words(3);
+  SplitWords(tail, ";", words);
+  const std::string name(TrimBlanks(words[0]));
+  if (!FileExists(run, name)) ReportNotFound(run, name);
+  const StripOptions options = ReadOptionWords(run, words, name);
+  OpenStripWindow(run, name);
+  const RunFiles files = OpenRunFiles(run, name);
+  std::string line;
+  while (!AtEndOfInput(run, files.input)) {
+    ReadLine(run, files.input, line);
+    if (!ProcessLine(run, options, line)) continue;
+    line += "\r\n";
+    WriteText(run, files.work, line);
+  }
+  ShowDoneWindow(run);
+  CloseRunFiles(run, files);
+  EndStripRun(run);
+}
+
+void ReportNotFound(Run& run, std::string_view name) {
+  HandlerScope scope(run, HandlerGroup::kScreen);
+  run.screen.SetColor(15, 0);
+  run.screen.Clear();
+  ShowMessage(run, {kProgramName, "  " + UpperCase(name) + " Not Found!"});
+  Tone(run, 1500, 20);
+  WaitTicks(run, 16);
+  Tone(run, 1000, 10);
+  WaitTicks(run, 16);
+  WaitTicks(run, 16);
+  CloseAllFiles(run);
+  // Nothing was done, and a batch file or cron job must be able to tell.
+  EndProgram(run, kFileNotFound);
+}
+
+}  // namespace codewash

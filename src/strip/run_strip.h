@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace codewash {
+
+struct Run;
+
+/// The switches the option words RBLANK, UPCASE and LOCASE turn on.
+struct StripOptions {
+  bool rblank = false;
+  bool upcase = false;
+  bool locase = false;
+};
+
+/// Copies the input named in `tail` line by line into the work file, or hands it to an
+/// EBCDIC transform. Never returns.
+[[noreturn]] void RunStrip(Run& run, const std::string& tail);
+/// The not-found message with its tones, then the end of the program with exit code 53.
+[[noreturn]] void ReportNotFound(Run& run, std::string_view name);
+
+}  // namespace codewash

@@ -1,0 +1,59 @@
+#include "strip/strip_windows.h"
+
+#include "failure/handler.h"
+#include "platform/waits.h"
+#include "startup/messages.h"
+#include "startup/run.h"
+#include "strip/work_files.h"
+#include "window/text_windows.h"
+
+namespace codewash {
+namespace {
+
+constexpr int kStripWidth = 77;
+
+}  // namespace
+
+std::string StripWindowFooter(std::string_view input) {
+  const std::string tail = " -> " + std::string(kWorkFile) + " ";
+  // A long path keeps its end, where the file's own name stands.
+  const std::size_t room = kStripWidth - 2 - tail.size() - 4;
+  if (input.size() > room) return " ..." + std::string(input.substr(input.size() - room)) + tail;
+  return " " + std::string(input) + tail;
+}
+
+void OpenStripWindow(Run& run, std::string_view input) {
+  TextWindows& windows = run.windows;
+  OpenTextWindow(windows, {.handle = 4, .top = 4, .left = 2, .bottom = 21, .right = 78,
+                           .print_fg = 1, .print_bg = 0, .window_fg = 1, .window_bg = 0,
+                           .title_color = 14, .border = 1, .title = ""});
+  SetTextWindowColor(windows, 15, 4);
+  SetTextWindowCursor(windows, 0, 1);
+  PrintInTextWindow(windows, 4, " " + std::string(kProgramName) + " ");
+  SetTextWindowColor(windows, 15, 1);
+  // Row 19 is the bottom frame of the 18-row interior; printing there leaves the print
+  // position on the last interior row, where every echoed line then appears.
+  SetTextWindowCursor(windows, 19, 1);
+  PrintInTextWindow(windows, 4, StripWindowFooter(input));
+  ShowScreen(run);
+}
+
+void EchoLine(Run& run, std::string_view line) {
+  SetTextWindowColor(run.windows, 14, 0);
+  PrintInTextWindow(run.windows, 1, line);
+  ShowScreen(run);
+}
+
+void ShowDoneWindow(Run& run) {
+  HandlerScope scope(run, HandlerGroup::kScreen);
+  TextWindows& windows = run.windows;
+  OpenTextWindow(windows, {.handle = 5, .top = 12, .left = 25, .bottom = 15, .right = 55,
+                           .print_fg = 4, .print_bg = 0, .window_fg = 4, .window_bg = 0,
+                           .title_color = 14, .border = 1, .title = ""});
+  SetTextWindowColor(windows, 15, 0);
+  SetTextWindowCursor(windows, 2, 1);
+  PrintInTextWindow(windows, 4, "Done!");
+  ShowScreen(run);
+}
+
+}  // namespace codewash

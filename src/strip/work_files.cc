@@ -1,0 +1,41 @@
+#include "strip/work_files.h"
+
+#include "failure/handler.h"
+#include "platform/files.h"
+#include "startup/run.h"
+
+namespace codewash {
+
+bool FileExists(Run& run, std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  if (name.empty()) return false;
+  FileHandle handle = -1;
+  if (run.host.OpenForReading(std::string(name), &handle) != 0) return false;
+  run.host.Close(handle);
+  return true;
+}
+
+void DeleteFileIfExists(Run& run, std::string_view name) {
+  if (FileExists(run, name)) run.host.Delete(std::string(name));
+}
+
+RunFiles OpenRunFiles(Run& run, const std::string& input) {
+  RunFiles files;
+  const std::string work(kWorkFile);
+  bool same = false;
+  if (run.host.SameFile(input, work, &same) == 0 && same) {
+    Retrying(run, [&] { return run.host.MoveAside(work, &files.aside); });
+  } else {
+    DeleteFileIfExists(run, work);
+  }
+  files.input = OpenForReading(run, files.aside.empty() ? input : files.aside);
+  files.work = OpenForAppending(run, work);
+  return files;
+}
+
+void CloseRunFiles(Run& run, const RunFiles& files) {
+  CloseAllFiles(run);
+  if (!files.aside.empty()) DeleteFileIfExists(run, files.aside);
+}
+
+}  // namespace codewash
