@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds Codewash (installing missing Debian packages first) and runs it on a bundled
+# example display file. The plain text lands in Strip.$$$ in the current directory.
+#   scripts/run-example.sh [EXAMPLE]   default: examples/WELCOME.PCB
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+"$root/scripts/install-deps.sh" build
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCODEWASH_TESTS=OFF -DCODEWASH_BENCH=OFF >/dev/null
+cmake --build "$root/build" --target codewash
+"$root/build/codewash" "${1:-$root/examples/WELCOME.PCB}"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds Codewash and runs the whole test suite through CTest, installing missing Debian
+# packages first. With CI=true (or --all) it also runs the suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer and fuzzes the line rewriting for a minute.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+full=${CI:-false}
+[ "${1:-}" = --all ] && full=true
+jobs=$(nproc)
+
+scripts/install-deps.sh test
+
+echo "== build and test"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+if [ "$full" = true ]; then
+  echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCODEWASH_SANITIZE=ON \
+    -DCODEWASH_BENCH=OFF
+  cmake --build build-sanitize -j "$jobs"
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+  if [ -x fuzz/run.sh ]; then
+    echo "== fuzz the line rewriting"
+    fuzz/run.sh 60
+  fi
+fi
