@@ -9,4 +9,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCODEWASH_TESTS=OFF -DCODEWASH_BENCH=OFF >/dev/null
 cmake --build "$root/build" --target codewash
-"$root/build/codewash" "${1:-$root/examples/WELCOME.PCB}"
+# The name is given relative to the repository: a leading "/" would be read as a DOS switch mark.
+cd "$root"
+"$root/build/codewash" "${1:-examples/WELCOME.PCB}"
