@@ -28,7 +28,7 @@ class SimHost : public Host {
     int code = 70;
     int skip = 0;
     int times = 1;
-    std::optional<std::size_t> after_bytes;
+    std::optional<std::size_t> after_bytes = std::nullopt;
     int seen = 0;  // matches so far
   };
 

@@ -1,0 +1,247 @@
+// The failure handler on the simulated machine: log records, screen report, tones, retries.
+#include "failure/handler.h"
+
+#include <gtest/gtest.h>
+
+#include "failure/program_end.h"
+#include "startup/run.h"
+#include "support/sim_host.h"
+
+namespace codewash {
+namespace {
+
+const std::string kStars(63, '*');
+const std::string kHeader = kStars + "\r\n12-21-94 (13:05) Bramblekit v1.0\r\n";
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string RetryLine(int before) {
+  return "  Permission denied, trying again in 5 seconds (retries made before: " +
+         std::to_string(before) + ")";
+}
+
+std::string Text(const Screen& screen, int row, int column, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(screen.At(row, column + i).ch);
+  return text;
+}
+
+// A run whose input opens at the check but fails with `code` when the run opens it.
+int RunWithInputFailing(SimHost& sim, int code, int times = 1) {
+  sim.AddFile("IN.PCB", "first\r\nsecond\r\n");
+  sim.AddFault({.op = SimHost::Op::kOpenRead, .name = "IN.PCB", .code = code, .skip = 1,
+                .times = times});
+  return sim.RunArguments({"in.pcb"});
+}
+
+TEST(HandleFailure, FileNotFoundLogsFourLinesReportsAndEndsWith53) {
+  SimHost sim;
+  sim.AddFile("\\BRAMBLE.ERR", "earlier\r\n");
+  std::uint32_t entered = 0;
+  sim.on_idle = [&](const Screen&) {
+    if (!entered && !sim.tones().empty()) entered = sim.tones().front().start;
+  };
+  EXPECT_EQ(RunWithInputFailing(sim, 53), 53);
+  EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"),
+            "earlier\r\n" + kHeader + Lines({"File not found:", "  Error Code 0:4"}));
+  EXPECT_EQ(Text(sim.screen(), 12, 12, 15), "File not found:");
+  EXPECT_EQ(Text(sim.screen(), 15, 12, 12), "????????.???");
+  EXPECT_EQ(sim.CellAt(12, 12).fg, 0);
+  EXPECT_EQ(sim.CellAt(12, 12).bg, 7);
+  EXPECT_EQ(sim.CellAt(15, 23).bg, 7);
+  // The windows stay underneath: the strip window's frame is still there.
+  EXPECT_EQ(sim.CellAt(3, 1).ch, 0xDA);
+  const std::uint32_t t = sim.tones().front().start;
+  EXPECT_EQ(sim.tones(), (std::vector<SimHost::ToneRecord>{
+                             {1000, 2, t}, {300, 1, t + 2}, {1000, 3, t + 3}}));
+  // Ten seconds of pause after the last tone started.
+  EXPECT_EQ(sim.Ticks(), t + 3 + 183);
+  EXPECT_EQ(sim.screen().CursorRow(), 23);
+  EXPECT_EQ(sim.screen().Foreground(), 15);
+  EXPECT_EQ(sim.open_handles(), 0);
+}
+
+struct ReportCase {
+  int code;
+  std::string line1;
+  std::string line2;
+};
+
+TEST(HandleFailure, ReportLinesByCode) {
+  for (const ReportCase& c : {
+           ReportCase{7, "Out of memory", "Str=41*Left=312*Stack=1630"},
+           ReportCase{52, "File not found:", "????????.???"},
+           ReportCase{57, "Device i/o error", "Error Code 0:4"},
+           ReportCase{61, "Disk full", "Error Code 0:4"},
+           ReportCase{64, "Bad file name: ", "????????.???"},
+           ReportCase{67, "Too many files open", "Error Code 0:4"},
+           ReportCase{68, "Device unavailable", ""},
+           ReportCase{69, "Communication-buffer overflow", ""},
+           ReportCase{71, "Disk not ready", "Error Code 0:4"},
+           ReportCase{72, "Disk-media error", "Error Code 0:4"},
+           ReportCase{75, "Path/file access error opening:", "????????.???"},
+           ReportCase{76, "Path/file access error opening:", "????????.???"},
+           ReportCase{11, "Misc Error =  11", "Error Code 0:4"},
+       }) {
+    SCOPED_TRACE(c.code);
+    SimHost sim;
+    sim.terminal = false;
+    EXPECT_EQ(RunWithInputFailing(sim, c.code), c.code);
+    // Only line 1 goes to the log; the memory report is for the screen.
+    EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"), kHeader + Lines({c.line1, "  Error Code 0:4"}));
+    EXPECT_EQ(Text(sim.screen(), 12, 12, c.line1.size()), c.line1);
+    EXPECT_EQ(Text(sim.screen(), 15, 12, c.line2.size() + 1), c.line2 + " ");
+    std::vector<std::string> expected = {c.line1};
+    if (!c.line2.empty()) expected.push_back(c.line2);
+    EXPECT_EQ(sim.notices(), expected);
+  }
+}
+
+TEST(HandleFailure, ADenialIsRetriedAndTheRunCompletes) {
+  SimHost sim;
+  sim.terminal = false;
+  bool notice_seen = false;
+  sim.on_idle = [&](const Screen& screen) {
+    notice_seen |= Text(screen, 20, 13, 24) == "  ReTry #1 in 5 Seconds ";
+  };
+  EXPECT_EQ(RunWithInputFailing(sim, 70), 0);
+  EXPECT_TRUE(notice_seen);
+  EXPECT_EQ(sim.FileText("Strip.$$$"), "first\r\nsecond\r\n");
+  EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"), kHeader + Lines({RetryLine(0)}));
+  EXPECT_EQ(sim.notices(), (std::vector<std::string>{
+                               "Permission denied opening file : ????????.???",
+                               "ReTry #1 in 5 Seconds"}));
+}
+
+TEST(HandleFailure, ASecondDenialWritesTheHeaderAgainWithTheDetailLines) {
+  SimHost sim;
+  EXPECT_EQ(RunWithInputFailing(sim, 70, 3), 0);
+  EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"),
+            kHeader + Lines({RetryLine(0)}) + kHeader +
+                Lines({"  Permission denied opening file :", "  ????????.???", "  ????????.???",
+                       "", RetryLine(1), RetryLine(2)}));
+  EXPECT_EQ(sim.FileText("Strip.$$$"), "first\r\nsecond\r\n");
+}
+
+TEST(HandleFailure, TheErrorWindowShowsItsTexts) {
+  SimHost sim;
+  Screen seen;
+  bool captured = false;
+  sim.on_idle = [&](const Screen& screen) {
+    if (!captured && Text(screen, 20, 13, 9) == "  ReTry #") {
+      seen = screen;
+      captured = true;
+    }
+  };
+  EXPECT_EQ(RunWithInputFailing(sim, 70), 0);
+  ASSERT_TRUE(captured);
+  EXPECT_EQ(Text(seen, 13, 11, 10), "\xDA Error ! ");
+  EXPECT_EQ(Text(seen, 15, 13, 34), "  Permission denied opening file :");
+  EXPECT_EQ(seen.At(15, 13).fg, 4);
+  EXPECT_EQ(seen.At(15, 13).bg, 7);
+  EXPECT_EQ(Text(seen, 16, 13, 14), "  ????????.???");
+  EXPECT_EQ(Text(seen, 18, 13, 16), "  Error Code 0:4");
+  EXPECT_EQ(seen.At(18, 13).fg, 0);
+  EXPECT_EQ(Text(seen, 17, 11, 3), "\xC3\xC4\xC4");
+  EXPECT_EQ(seen.At(17, 68).ch, 0xC4);
+  EXPECT_EQ(seen.At(17, 69).ch, 0xB4);
+}
+
+TEST(HandleFailure, FortyOneDenialsAbortWithCode70) {
+  SimHost sim;
+  sim.terminal = false;
+  EXPECT_EQ(RunWithInputFailing(sim, 70, 41), 70);
+  std::string retries;
+  for (int n = 2; n < 40; ++n) retries += RetryLine(n) + "\r\n";
+  EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"),
+            kHeader + Lines({RetryLine(0)}) + kHeader +
+                Lines({"  Permission denied opening file :", "  ????????.???", "  ????????.???",
+                       "", RetryLine(1)}) +
+                retries + Lines({"  Tried 40 Times.  Aborting."}));
+  EXPECT_EQ(sim.notices().back(), "Tried 40 Times.  Aborting.");
+  const auto& tones = sim.tones();
+  ASSERT_GE(tones.size(), 2u);
+  EXPECT_EQ(tones[tones.size() - 2].hz, 1000);
+  EXPECT_EQ(tones[tones.size() - 2].ticks, 1.5);
+  EXPECT_EQ(tones.back().hz, 100);
+  EXPECT_EQ(tones.back().ticks, 0.5);
+  EXPECT_EQ(sim.FileText("Strip.$$$"), "");
+  EXPECT_EQ(sim.open_handles(), 0);
+}
+
+TEST(HandleFailure, EachGroupCountsItsOwnRetries) {
+  SimHost sim;
+  codewash::Run run(sim);
+  run.failure.error_stage = 4;
+  run.failure.retry_count[static_cast<int>(HandlerGroup::kMain)] = 40;
+  int tries = 0;
+  {
+    HandlerScope scope(run, HandlerGroup::kScreen);
+    Retrying(run, [&] { return ++tries == 1 ? kPermissionDenied : 0; });
+  }
+  EXPECT_EQ(tries, 2);
+  EXPECT_EQ(run.failure.retry_count[static_cast<int>(HandlerGroup::kScreen)], 1);
+  EXPECT_EQ(run.failure.group, HandlerGroup::kMain);
+  try {
+    Retrying(run, [&] { return kPermissionDenied; });
+    ADD_FAILURE() << "the exhausted main group retried";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exit_code, kPermissionDenied);
+  }
+}
+
+TEST(HandleFailure, AKeyCutsEachPauseShort) {
+  {
+    SimHost sim;
+    sim.AddFile("IN.PCB", "x\r\n");
+    sim.AddFault({.op = SimHost::Op::kOpenRead, .name = "IN.PCB", .code = 61, .skip = 1});
+    sim.PressKeyAt(1030);
+    EXPECT_EQ(sim.RunArguments({"in.pcb"}), 61);
+    EXPECT_EQ(sim.Ticks(), 1030u);
+  }
+  {
+    SimHost sim;
+    sim.AddFile("IN.PCB", "x\r\n");
+    sim.AddFault({.op = SimHost::Op::kOpenRead, .name = "IN.PCB", .code = 70, .skip = 1,
+                  .times = 41});
+    // One key for each of the 40 retry pauses and one for the abort pause.
+    for (int i = 0; i < 41; ++i) sim.PressKeyAt(1000);
+    EXPECT_EQ(sim.RunArguments({"in.pcb"}), 70);
+    // Only the abort's tones still take their time.
+    EXPECT_LT(sim.Ticks(), 1010u);
+  }
+}
+
+TEST(HandleFailure, AnUnwritableLogGoesToStandardErrorAfterTheRun) {
+  SimHost sim;
+  sim.terminal = true;
+  sim.AddFault({.op = SimHost::Op::kOpenAppend, .name = "\\BRAMBLE.ERR", .code = 70,
+                .times = 100});
+  EXPECT_EQ(RunWithInputFailing(sim, 61), 61);
+  EXPECT_FALSE(sim.Exists("\\BRAMBLE.ERR"));
+  EXPECT_EQ(sim.notices(),
+            (std::vector<std::string>{
+                "Codewash: could not write the error log \\BRAMBLE.ERR (permission denied); "
+                "it would have held:",
+                kStars, "12-21-94 (13:05) Bramblekit v1.0", "Disk full", "  Error Code 0:4"}));
+}
+
+TEST(HandleFailure, ALogThatFillsUpKeepsTheRestForStandardError) {
+  SimHost sim;
+  sim.AddFault({.op = SimHost::Op::kWrite, .name = "\\BRAMBLE.ERR", .code = 61,
+                .after_bytes = 70});
+  EXPECT_EQ(RunWithInputFailing(sim, 57), 57);
+  EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"), kStars + "\r\n");
+  ASSERT_EQ(sim.notices().size(), 5u);
+  EXPECT_EQ(sim.notices()[0],
+            "Codewash: could not write the error log \\BRAMBLE.ERR (the disk is full); it would "
+            "have held:");
+  EXPECT_EQ(sim.notices()[1], "12-21-94 (13:05) Bramblekit v1.0");
+}
+
+}  // namespace
+}  // namespace codewash
