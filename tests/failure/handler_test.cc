@@ -233,10 +233,10 @@ TEST(HandleFailure, AnUnwritableLogGoesToStandardErrorAfterTheRun) {
 TEST(HandleFailure, ALogThatFillsUpKeepsTheRestForStandardError) {
   SimHost sim;
   sim.AddFault({.op = SimHost::Op::kWrite, .name = "\\BRAMBLE.ERR", .code = 61,
-                .after_bytes = 70});
+                .after_bytes = 65});
   EXPECT_EQ(RunWithInputFailing(sim, 57), 57);
   EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"), kStars + "\r\n");
-  ASSERT_EQ(sim.notices().size(), 5u);
+  ASSERT_EQ(sim.notices().size(), 4u);
   EXPECT_EQ(sim.notices()[0],
             "Codewash: could not write the error log \\BRAMBLE.ERR (the disk is full); it would "
             "have held:");

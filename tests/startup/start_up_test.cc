@@ -37,7 +37,7 @@ TEST(StartUp, RefusesToRunWithoutFileSharing) {
   sim.netware_loaded = false;
   sim.AddFile("IN.PCB", "text\r\n");
   EXPECT_EQ(sim.RunArguments({"in.pcb"}), 0);
-  EXPECT_EQ(sim.RowText(1).substr(0, 67),
+  EXPECT_EQ(sim.RowText(1).substr(0, 66),
             "DOS Share / Novell not detected.  See Bramble.doc for information.");
   EXPECT_EQ(sim.RowText(3), std::string(80, ' '));  // no window, no background
   ASSERT_EQ(sim.tones().size(), 1u);
