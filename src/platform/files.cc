@@ -123,7 +123,8 @@ void CloseFile(Run& run, int id) {
   FlushFile(run, id);
   const FileHandle handle = run.files.Get(id)->handle;
   run.files.Remove(id);
-  Retrying(run, [&] { return run.host.Close(handle); });
+  // A failed close has released the handle all the same, so a retry has nothing to do.
+  if (const int code = run.host.Close(handle)) HandleFailure(run, code);
 }
 
 void CloseAllFiles(Run& run) {

@@ -30,6 +30,7 @@ class Host {
   /// Writes all bytes or fails; `*written` tells how many landed before a failure.
   virtual int Write(FileHandle file, const char* data, std::size_t size,
                     std::size_t* written) = 0;
+  /// Releases the handle, also when it reports a failure.
   virtual int Close(FileHandle file) = 0;
   virtual int Delete(const std::string& name) = 0;
   /// True in `*same` when both names lead to one existing file.

@@ -60,20 +60,23 @@ void SimHost::Record(Op op, const std::string& key) {
 
 int SimHost::Check(Op op, const std::string& key, std::size_t size, std::size_t* allowed) {
   Record(op, key);
+  // Every matching rule counts the operation, also when an earlier rule fails it.
+  int failure = 0;
   for (Fault& fault : faults_) {
     if (fault.op != Op::kAny && fault.op != op) continue;
     if (!fault.name.empty() && Key(fault.name) != key) continue;
     if (fault.after_bytes) {
       if (op != Op::kWrite) continue;
       const std::size_t have = files_[key].size();
-      if (have + size <= *fault.after_bytes) continue;
+      if (have + size <= *fault.after_bytes || failure) continue;
       *allowed = *fault.after_bytes > have ? *fault.after_bytes - have : 0;
-      return fault.code;
+      failure = fault.code;
+      continue;
     }
     const int seen = fault.seen++;
-    if (seen >= fault.skip && seen < fault.skip + fault.times) return fault.code;
+    if (!failure && seen >= fault.skip && seen < fault.skip + fault.times) failure = fault.code;
   }
-  return 0;
+  return failure;
 }
 
 int SimHost::OpenForReading(const std::string& name, FileHandle* file) {
