@@ -5,7 +5,8 @@
 
 namespace codewash {
 
-/// The identity and EBCDIC tables of 128 characters, built on first use and kept for the run.
+/// The identity and EBCDIC tables of 128 characters, built on first use of either and kept
+/// for the run.
 class EbcdicTables {
  public:
   const std::string& Identity();

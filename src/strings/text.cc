@@ -1,5 +1,8 @@
 #include "strings/text.h"
 
+#include <array>
+#include <cstddef>
+
 namespace codewash {
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -33,14 +36,59 @@ std::string LowerCase(std::string_view text) {
   return result;
 }
 
-// Placeholders until the string kit lands.
-std::string ReplaceAll(std::string_view text, std::string_view, std::string_view) {
-  return std::string(text);
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement) {
+  if (find.empty()) return std::string(text);
+  // Built in one pass: splicing into the text would copy its tail at every occurrence.
+  std::string result;
+  result.reserve(text.size());
+  std::size_t start = 0;
+  for (std::size_t at = text.find(find); at != std::string_view::npos;
+       at = text.find(find, start)) {
+    result.append(text.substr(start, at - start));
+    result.append(replacement);
+    start = at + find.size();
+  }
+  result.append(text.substr(start));
+  return result;
 }
-std::string DetabLf(std::string_view text, int) { return std::string(text); }
-std::string DetabCr(std::string_view text, int) { return std::string(text); }
-std::string Translate(std::string_view text, std::string_view, std::string_view) {
-  return std::string(text);
+
+namespace {
+
+// Each `end` byte becomes blanks up to the next multiple of `width`, counted in the result.
+std::string Detab(std::string_view text, char end, int width) {
+  const std::size_t step = static_cast<std::size_t>(width < 1 ? 1 : width);
+  std::string result;
+  result.reserve(text.size());
+  for (char c : text) {
+    if (c == end) {
+      result.append(step - result.size() % step, ' ');
+    } else {
+      result.push_back(c);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string DetabLf(std::string_view text, int width) { return Detab(text, '\n', width); }
+
+std::string DetabCr(std::string_view text, int width) { return Detab(text, '\r', width); }
+
+std::string Translate(std::string_view text, std::string_view from, std::string_view to) {
+  std::string result(text);
+  if (text.empty() || from.empty() || to.empty()) return result;
+  std::array<unsigned char, 256> map;
+  std::array<bool, 256> seen{};
+  for (int i = 0; i < 256; ++i) map[i] = static_cast<unsigned char>(i);
+  for (std::size_t k = 0; k < from.size(); ++k) {
+    const auto c = static_cast<unsigned char>(from[k]);
+    if (seen[c]) continue;  // the first occurrence decides
+    seen[c] = true;
+    if (k < to.size()) map[c] = static_cast<unsigned char>(to[k]);
+  }
+  for (char& c : result) c = static_cast<char>(map[static_cast<unsigned char>(c)]);
+  return result;
 }
 
 }  // namespace codewash

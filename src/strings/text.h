@@ -17,11 +17,13 @@ void MakeLowerCase(std::string& text);
 /// Every occurrence of `find`, left to right, replaced; the search resumes behind the
 /// inserted text. Linear in the text. An empty `find` leaves the text unchanged.
 std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement);
-/// Each line feed becomes blanks up to the next multiple of `width` (taken as 1 below 1).
+/// Each line feed becomes blanks up to the next multiple of `width` (taken as 1 below 1);
+/// linear in the text.
 std::string DetabLf(std::string_view text, int width);
 /// Each carriage return becomes blanks up to the next multiple of `width` (1 below 1).
 std::string DetabCr(std::string_view text, int width);
-/// Each character found first at position k of `from` becomes the k-th of `to`, if any.
+/// Each character found first at position k of `from` becomes the k-th of `to`, if any; an
+/// empty text, `from` or `to` gives the text back unchanged.
 std::string Translate(std::string_view text, std::string_view from, std::string_view to);
 
 }  // namespace codewash

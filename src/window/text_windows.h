@@ -30,8 +30,8 @@ class TextWindows {
   Screen& screen() { return screen_; }
 
   struct Window {
-    TextWindowSpec spec;
-    std::string title;  // owned copy of spec.title
+    TextWindowSpec spec;  // corners ordered; spec.title is cleared, the title lives below
+    std::string title;    // the first 15 characters of the title
     int width = 0, height = 0;
     int row = 1, column = 1;  // print position in the interior
     int print_fg = 7, print_bg = 0;
@@ -58,15 +58,20 @@ class TextWindows {
 void InitMenuBar(TextWindows& windows);
 /// Frees all slots and empties the stack; draws nothing.
 void InitTextWindows(TextWindows& windows);
-/// Opens a framed window; does nothing unless top>=3, left>=2, bottom<=24, right<=79.
+/// Opens a framed, shadowed window on top; does nothing unless top>=3, left>=2, bottom<=24,
+/// right<=79 and the handle is 1-10. A window already open under the handle is closed first.
 void OpenTextWindow(TextWindows& windows, const TextWindowSpec& spec);
-/// Puts back the cells the window covered; 0 closes all, top first; a free handle is ignored.
+/// Puts back exactly the cells the window covered, even from under other windows; 0 closes
+/// all, top first; a free handle is ignored.
 void CloseTextWindow(TextWindows& windows, int handle);
 /// Print colours of the current window; unchecked.
 void SetTextWindowColor(TextWindows& windows, int fg, int bg);
 /// Print position of the current window; unchecked: row 0 and height+1 are the frame lines.
 void SetTextWindowCursor(TextWindows& windows, int row, int column);
-/// Mode 1: print and go to the next row; -1: print and stay on the row; 4: centred on the row.
+/// Mode 1: print and go to the next row; -1: print and stay on the row; 4: centred on the row,
+/// then the next row; other modes print nothing. Printing never reaches past the frame. The
+/// next row after the last (or after the bottom frame line) scrolls the interior once and
+/// stays on the last row.
 void PrintInTextWindow(TextWindows& windows, int mode, std::string_view text);
 /// A line across the interior row `row` joined to the frame by tees.
 void DrawTextWindowLine(TextWindows& windows, int row);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+#include "window/text_windows.h"
+
+namespace codewash {
+
+/// Gives every cell its own character and colours, so a misplaced restore shows.
+inline void PaintPattern(Screen& screen) {
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      screen.At(row, column) =
+          Cell{static_cast<std::uint8_t>('!' + (row * 7 + column) % 90),
+               static_cast<std::uint8_t>((row + column) % 16), static_cast<std::uint8_t>(row % 8)};
+    }
+  }
+}
+
+/// Every cell, row by row.
+inline std::vector<Cell> Snapshot(const Screen& screen) {
+  std::vector<Cell> cells;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      cells.push_back(screen.At(row, column));
+    }
+  }
+  return cells;
+}
+
+/// The characters of `row` from column `from` to `to`.
+inline std::string RowText(const Screen& screen, int row, int from, int to) {
+  std::string text;
+  for (int column = from; column <= to; ++column) text.push_back(screen.At(row, column).ch);
+  return text;
+}
+
+/// A plain window with distinct print, window and title colours.
+inline TextWindowSpec WindowAt(int handle, int top, int left, int bottom, int right,
+                               int border = 1) {
+  TextWindowSpec spec;
+  spec.handle = handle;
+  spec.top = top;
+  spec.left = left;
+  spec.bottom = bottom;
+  spec.right = right;
+  spec.print_fg = 10;
+  spec.print_bg = 2;
+  spec.window_fg = 3;
+  spec.window_bg = 1;
+  spec.title_color = 14;
+  spec.border = border;
+  return spec;
+}
+
+}  // namespace codewash
