@@ -106,7 +106,7 @@ TEST(HandleFailure, ADenialIsRetriedAndTheRunCompletes) {
   sim.terminal = false;
   bool notice_seen = false;
   sim.on_idle = [&](const Screen& screen) {
-    notice_seen |= Text(screen, 20, 13, 24) == "  ReTry #1 in 5 Seconds ";
+    notice_seen |= Text(screen, 19, 13, 24) == "  ReTry #1 in 5 Seconds ";
   };
   EXPECT_EQ(RunWithInputFailing(sim, 70), 0);
   EXPECT_TRUE(notice_seen);
@@ -132,23 +132,25 @@ TEST(HandleFailure, TheErrorWindowShowsItsTexts) {
   Screen seen;
   bool captured = false;
   sim.on_idle = [&](const Screen& screen) {
-    if (!captured && Text(screen, 20, 13, 9) == "  ReTry #") {
+    if (!captured && Text(screen, 19, 13, 9) == "  ReTry #") {
       seen = screen;
       captured = true;
     }
   };
   EXPECT_EQ(RunWithInputFailing(sim, 70), 0);
   ASSERT_TRUE(captured);
-  EXPECT_EQ(Text(seen, 13, 11, 10), "\xDA Error ! ");
-  EXPECT_EQ(Text(seen, 15, 13, 34), "  Permission denied opening file :");
-  EXPECT_EQ(seen.At(15, 13).fg, 4);
-  EXPECT_EQ(seen.At(15, 13).bg, 7);
-  EXPECT_EQ(Text(seen, 16, 13, 14), "  ????????.???");
-  EXPECT_EQ(Text(seen, 18, 13, 16), "  Error Code 0:4");
-  EXPECT_EQ(seen.At(18, 13).fg, 0);
-  EXPECT_EQ(Text(seen, 17, 11, 3), "\xC3\xC4\xC4");
-  EXPECT_EQ(seen.At(17, 68).ch, 0xC4);
-  EXPECT_EQ(seen.At(17, 69).ch, 0xB4);
+  EXPECT_EQ(seen.At(13, 11).ch, 0xDA);
+  EXPECT_EQ(Text(seen, 13, 35, 10), "  Error ! ");
+  EXPECT_EQ(seen.At(13, 37).fg, 15);
+  EXPECT_EQ(Text(seen, 14, 13, 34), "  Permission denied opening file :");
+  EXPECT_EQ(seen.At(14, 15).fg, 4);
+  EXPECT_EQ(seen.At(14, 15).bg, 7);
+  EXPECT_EQ(Text(seen, 15, 13, 14), "  ????????.???");
+  EXPECT_EQ(Text(seen, 17, 13, 16), "  Error Code 0:4");
+  EXPECT_EQ(seen.At(17, 15).fg, 0);
+  EXPECT_EQ(Text(seen, 16, 11, 3), "\xC3\xC4\xC4");
+  EXPECT_EQ(seen.At(16, 68).ch, 0xC4);
+  EXPECT_EQ(seen.At(16, 69).ch, 0xB4);
 }
 
 TEST(HandleFailure, FortyOneDenialsAbortWithCode70) {
