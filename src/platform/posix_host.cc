@@ -1,78 +1,159 @@
 #include "platform/posix_host.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <thread>
+
+#include "platform/bios_ticks.h"
+#include "platform/cp437.h"
+#include "platform/posix_files.h"
+#include "platform/posix_memory.h"
+#include "platform/terminal_signals.h"
 
 extern char** environ;
 
 namespace codewash {
+namespace {
 
-PosixHost::PosixHost() = default;
-PosixHost::~PosixHost() = default;
+std::tm LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
 
-static int Code(int e) { return e == ENOENT ? 53 : e == EACCES ? 70 : e == ENOSPC ? 61 : 57; }
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+PosixHost::PosixHost()
+    : has_terminal_(isatty(STDOUT_FILENO) != 0),
+      renderer_(has_terminal_),
+      // Keys come only with a screen to show: without one a key is never pressed.
+      keyboard_(has_terminal_),
+      stderr_is_terminal_(isatty(STDERR_FILENO) != 0),
+      stderr_utf8_(stderr_is_terminal_ && LocaleIsUtf8()) {
+  if (renderer_.active() || keyboard_.active()) {
+    SetSignalRestoreModes(keyboard_.saved_modes());
+    ArmTerminalSignals();
+  }
+}
+
+PosixHost::~PosixHost() { GiveBackTerminal(); }
+
+void PosixHost::GiveBackTerminal() {
+  keyboard_.Restore();
+  SetSignalRestoreModes(nullptr);
+  DisarmTerminalSignals();
+}
 
 int PosixHost::OpenForReading(const std::string& name, FileHandle* file) {
-  *file = ::open(name.c_str(), O_RDONLY);
-  return *file < 0 ? Code(errno) : 0;
+  return posix::OpenForReading(name, file);
 }
 int PosixHost::OpenForAppending(const std::string& name, FileHandle* file) {
-  *file = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
-  return *file < 0 ? Code(errno) : 0;
+  return posix::OpenForAppending(name, file);
 }
 int PosixHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
-  ssize_t n = ::read(file, buffer, capacity);
-  *got = n > 0 ? n : 0;
-  return n < 0 ? Code(errno) : 0;
+  return posix::Read(file, buffer, capacity, got);
 }
 int PosixHost::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
-  ssize_t n = ::write(file, data, size);
-  *written = n > 0 ? n : 0;
-  return n < 0 ? Code(errno) : 0;
+  return posix::Write(file, data, size, written);
 }
-int PosixHost::Close(FileHandle file) { return ::close(file) < 0 ? Code(errno) : 0; }
-int PosixHost::Delete(const std::string& name) { return ::unlink(name.c_str()) < 0 ? Code(errno) : 0; }
-int PosixHost::SameFile(const std::string&, const std::string&, bool* same) { *same = false; return 0; }
-int PosixHost::MoveAside(const std::string&, std::string*) { return 57; }
-std::uint32_t PosixHost::Ticks() {
-  auto ns = std::chrono::steady_clock::now().time_since_epoch().count();
-  return static_cast<std::uint32_t>(ns * 1193182.0 / 65536.0 / 1e9);
+int PosixHost::Close(FileHandle file) { return posix::Close(file); }
+int PosixHost::Delete(const std::string& name) { return posix::Delete(name); }
+int PosixHost::SameFile(const std::string& a, const std::string& b, bool* same) {
+  return posix::SameFile(a, b, same);
 }
-void PosixHost::Idle() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
-void PosixHost::StartTone(int, double) {}
-bool PosixHost::KeyPressed() { return false; }
-int PosixHost::ReadKey() { return 0; }
+int PosixHost::MoveAside(const std::string& name, std::string* aside) {
+  return posix::MoveAside(name, aside);
+}
+
+std::uint32_t PosixHost::Ticks() { return TicksAt(MonotonicNanoseconds()); }
+
+void PosixHost::Idle() {
+  const std::uint64_t now = MonotonicNanoseconds();
+  renderer_.FlushDue(now);
+  std::uint64_t deadline = NextTickAt(now);
+  if (const auto due = renderer_.PendingDue()) deadline = std::min(deadline, *due);
+  keyboard_.WaitUntil(deadline);
+  renderer_.FlushDue(MonotonicNanoseconds());
+}
+
+void PosixHost::StartTone(int, double) { renderer_.Bell(); }
+
+bool PosixHost::KeyPressed() { return keyboard_.KeyPressed(); }
+
+int PosixHost::ReadKey() { return keyboard_.ReadKey(); }
+
 std::vector<std::string> PosixHost::Environment() {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  return env;
+  std::vector<std::string> strings;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    strings.emplace_back(*entry);
+  }
+  return strings;
 }
+
 std::string PosixHost::Date() {
-  std::time_t t = std::time(nullptr);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%m-%d-%Y", std::localtime(&t));
-  return buf;
+  const std::tm now = LocalNow();
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.tm_mon + 1, now.tm_mday,
+                now.tm_year + 1900);
+  return text;
 }
+
 std::string PosixHost::Time() {
-  std::time_t t = std::time(nullptr);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%H:%M:%S", std::localtime(&t));
-  return buf;
+  const std::tm now = LocalNow();
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+  return text;
 }
+
 bool PosixHost::ShareLoaded() { return true; }
+
 bool PosixHost::NetWareShellLoaded() { return false; }
-Host::Memory PosixHost::FreeMemory() { return {}; }
-bool PosixHost::HasTerminal() { return false; }
-void PosixHost::Present(const Screen&) {}
-void PosixHost::Finish(const Screen&) {}
+
+Host::Memory PosixHost::FreeMemory() { return MeasureFreeMemory(); }
+
+bool PosixHost::HasTerminal() { return has_terminal_; }
+
+void PosixHost::Present(const Screen& screen) {
+  if (renderer_.active()) renderer_.Present(screen, MonotonicNanoseconds());
+}
+
+void PosixHost::Finish(const Screen& screen) {
+  renderer_.Finish(screen);
+  GiveBackTerminal();
+}
+
 void PosixHost::Notice(std::string_view line) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::string text;
+  if (stderr_is_terminal_) {
+    // The line may carry bytes of a user's file; a terminal sees only their glyphs.
+    for (unsigned char byte : line) {
+      if (stderr_utf8_) {
+        text += Cp437ToUtf8(byte);
+      } else {
+        text += Cp437ToAscii(byte);
+      }
+    }
+  } else {
+    text.assign(line);
+  }
+  text += '\n';
+  WriteAll(STDERR_FILENO, text);
 }
 
 }  // namespace codewash

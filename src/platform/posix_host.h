@@ -1,14 +1,22 @@
 #pragma once
 
 #include "platform/host.h"
+#include "platform/terminal_keyboard.h"
+#include "platform/terminal_renderer.h"
 
 namespace codewash {
 
-/// The real machine: POSIX files, the monotonic clock, the terminal. Placeholder.
+/// The real machine: POSIX files under DOS-style names, the monotonic clock as the BIOS
+/// tick count, and the terminal behind standard output and input when there is one.
 class PosixHost : public Host {
  public:
+  /// Takes the terminal (keyboard modes, signal handlers) when standard output is one.
   PosixHost();
+  /// Gives the terminal back if Finish() has not.
   ~PosixHost() override;
+  PosixHost(const PosixHost&) = delete;
+  PosixHost& operator=(const PosixHost&) = delete;
+
   int OpenForReading(const std::string& name, FileHandle* file) override;
   int OpenForAppending(const std::string& name, FileHandle* file) override;
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override;
@@ -18,20 +26,36 @@ class PosixHost : public Host {
   int SameFile(const std::string& a, const std::string& b, bool* same) override;
   int MoveAside(const std::string& name, std::string* aside) override;
   std::uint32_t Ticks() override;
+  /// Draws a waiting frame, then sleeps until the next tick, a key or the waiting frame's
+  /// time, whichever is first.
   void Idle() override;
+  /// There is no sound device: the terminal's bell rings once per tone.
   void StartTone(int hz, double ticks) override;
   bool KeyPressed() override;
   int ReadKey() override;
   std::vector<std::string> Environment() override;
   std::string Date() override;
   std::string Time() override;
+  /// Always true: any number of processes may open one file here.
   bool ShareLoaded() override;
   bool NetWareShellLoaded() override;
+  /// See MeasureFreeMemory().
   Memory FreeMemory() override;
+  /// Standard output is a terminal.
   bool HasTerminal() override;
   void Present(const Screen& screen) override;
   void Finish(const Screen& screen) override;
+  /// Writes the line and "\n" to standard error; on a terminal its bytes show as PC glyphs.
   void Notice(std::string_view line) override;
+
+ private:
+  void GiveBackTerminal();
+
+  bool has_terminal_;
+  TerminalRenderer renderer_;
+  TerminalKeyboard keyboard_;
+  bool stderr_is_terminal_;
+  bool stderr_utf8_;
 };
 
 }  // namespace codewash

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/host.h"
+
+namespace codewash::posix {
+
+// The real machine's file primitives. Names are DOS-style (see ResolveDosName); every
+// failure returns the program's failure code for errno, 0 on success.
+
+/// Opens an existing file for reading; a folder is refused with 75.
+int OpenForReading(const std::string& name, FileHandle* file);
+/// Opens for appending, creating the file (mode 0666 less the umask) when missing; no lock.
+int OpenForAppending(const std::string& name, FileHandle* file);
+/// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
+int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got);
+/// Writes every byte or fails; `*written` counts the bytes that landed before the failure.
+int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written);
+int Close(FileHandle file);
+int Delete(const std::string& name);
+/// True in `*same` when both names lead to one existing file; false when either is missing.
+int SameFile(const std::string& a, const std::string& b, bool* same);
+/// Renames `name` to "<name>.ASIDE<n>" for the smallest n that no entry has; never replaces
+/// an existing file.
+int MoveAside(const std::string& name, std::string* aside);
+
+}  // namespace codewash::posix

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/host.h"
+
+namespace codewash {
+
+/// Free memory as this machine can tell it, for the out-of-memory report:
+/// - general: the smaller of MemAvailable in /proc/meminfo (or the free physical pages
+///   when there is no /proc) and the room left under RLIMIT_AS and RLIMIT_DATA, measured
+///   against the process's size in /proc/self/statm;
+/// - string space: the same figure, as strings come from the same heap here;
+/// - stack: the RLIMIT_STACK soft limit (8 MiB when unlimited) less the stack in use, the
+///   distance from the stack's start in /proc/self/stat to this call's frame.
+Host::Memory MeasureFreeMemory();
+
+}  // namespace codewash

@@ -1,0 +1,113 @@
+#include "platform/terminal_signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace codewash {
+namespace {
+
+constexpr int kDyingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+constexpr int kSignalCount = sizeof kDyingSignals / sizeof kDyingSignals[0];
+
+// Two buffers: the text being replaced is never the one the handler may be reading.
+struct SignalState {
+  char text[2][128];
+  std::size_t length[2];
+  volatile std::sig_atomic_t current;
+  termios modes;
+  volatile std::sig_atomic_t have_modes;
+  volatile std::sig_atomic_t resized;
+  struct sigaction previous[kSignalCount];
+  bool caught[kSignalCount];
+  struct sigaction previous_winch;
+  bool armed;
+};
+
+SignalState g_signals;
+
+void OnDyingSignal(int signal_number) {
+  const int saved_errno = errno;
+  const int which = g_signals.current;
+  const char* text = g_signals.text[which];
+  std::size_t left = g_signals.length[which];
+  while (left > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, text, left);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) {
+      text += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+  if (g_signals.have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.modes);
+  errno = saved_errno;
+  // The handler was installed with SA_RESETHAND and SA_NODEFER: this raise meets the
+  // default action at once.
+  raise(signal_number);
+}
+
+void OnResize(int) { g_signals.resized = 1; }
+
+}  // namespace
+
+void ArmTerminalSignals() {
+  if (g_signals.armed) return;
+  g_signals.armed = true;
+  for (int i = 0; i < kSignalCount; ++i) {
+    g_signals.caught[i] = false;
+    struct sigaction old {};
+    sigaction(kDyingSignals[i], nullptr, &old);
+    // An ignored signal stays ignored (nohup); one someone else handles stays theirs.
+    if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;
+    struct sigaction action {};
+    action.sa_handler = OnDyingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    g_signals.caught[i] = sigaction(kDyingSignals[i], &action, &g_signals.previous[i]) == 0;
+  }
+  struct sigaction winch {};
+  winch.sa_handler = OnResize;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &winch, &g_signals.previous_winch);
+}
+
+void DisarmTerminalSignals() {
+  if (!g_signals.armed) return;
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (g_signals.caught[i]) sigaction(kDyingSignals[i], &g_signals.previous[i], nullptr);
+    g_signals.caught[i] = false;
+  }
+  sigaction(SIGWINCH, &g_signals.previous_winch, nullptr);
+  g_signals.armed = false;
+}
+
+void SetSignalRestoreText(std::string_view text) {
+  const int next = 1 - g_signals.current;
+  const std::size_t length = std::min(text.size(), sizeof g_signals.text[next]);
+  std::memcpy(g_signals.text[next], text.data(), length);
+  g_signals.length[next] = length;
+  std::atomic_signal_fence(std::memory_order_release);  // the text is complete before it shows
+  g_signals.current = next;
+}
+
+void SetSignalRestoreModes(const termios* modes) {
+  g_signals.have_modes = 0;
+  if (modes == nullptr) return;
+  g_signals.modes = *modes;
+  std::atomic_signal_fence(std::memory_order_release);
+  g_signals.have_modes = 1;
+}
+
+bool TakeResize() {
+  if (!g_signals.resized) return false;
+  g_signals.resized = 0;
+  return true;
+}
+
+}  // namespace codewash
