@@ -2,34 +2,18 @@
 // disk or terminal.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "support/sim_host.h"
+#include "support/source_files.h"
 
 namespace codewash {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The real display files beside the repository, or the project's own examples without them.
 std::string Corpus() {
-  const std::filesystem::path root(CODEWASH_SOURCE_DIR);
   std::string all;
-  for (const auto& folder : {root / ".." / "shared" / "corpus", root / "examples"}) {
-    if (!std::filesystem::is_directory(folder)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      if (entry.path().extension() != ".pcb" && entry.path().extension() != ".PCB") continue;
-      std::string text = ReadFile(entry.path());
-      all += text.substr(0, text.find('\x1a'));
-    }
-    if (!all.empty()) break;
+  for (const auto& file : CorpusFiles()) all += BeforeEndOfFile(ReadFileBytes(file));
+  for (const char* name : {"WELCOME.PCB", "FILES.PCB", "BULLETIN.PCB"}) {
+    if (CorpusFiles().empty()) all += BeforeEndOfFile(ExampleText(name));
   }
   return all;
 }

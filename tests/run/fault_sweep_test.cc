@@ -3,27 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "support/sim_host.h"
+#include "support/source_files.h"
 
 namespace codewash {
 namespace {
-
-std::string ReadExample(const std::string& name) {
-  std::ifstream in(std::string(CODEWASH_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Several blocks of input and output, so reads and writes fail in the middle too.
 std::string SweepInput() {
   std::string one;
   for (const char* name : {"WELCOME.PCB", "FILES.PCB", "BULLETIN.PCB"}) {
-    std::string text = ReadExample(name);
-    one += text.substr(0, text.find('\x1a'));
+    one += BeforeEndOfFile(ExampleText(name));
   }
   std::string input;
   while (input.size() < 150 * 1024) input += one;

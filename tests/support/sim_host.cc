@@ -105,7 +105,8 @@ int SimHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::size
   if (it == handles_.end()) return 52;
   if (int code = Check(Op::kRead, it->second.key)) return code;
   const std::string& content = files_[it->second.key];
-  const std::size_t n = std::min(capacity, content.size() - std::min(content.size(), it->second.position));
+  const std::size_t n =
+      std::min(capacity, content.size() - std::min(content.size(), it->second.position));
   std::copy_n(content.data() + it->second.position, n, buffer);
   it->second.position += n;
   *got = n;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace codewash {
+
+/// How a program ran without a terminal: standard input empty, output captured.
+struct ProcessResult {
+  int exit_code = -1;  ///< -1 when a signal ended it
+  std::string out;
+  std::string err;
+};
+
+/// Runs `argv` in `cwd` with exactly `env`, standard input from /dev/null and both outputs
+/// captured through pipes, so it has no terminal at all.
+ProcessResult RunWithoutTerminal(const std::vector<std::string>& argv,
+                                 const std::vector<std::string>& env, const std::string& cwd);
+
+}  // namespace codewash

@@ -1,0 +1,162 @@
+// Real failures of the real program, each in a sandbox whose "/" is a scratch folder, so the
+// error log never touches the machine's own root.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/child_process.h"
+#include "e2e/pty_terminal.h"
+#include "support/scratch_dir.h"
+
+namespace codewash {
+namespace {
+
+using std::chrono::seconds;
+
+class Sandbox {
+ public:
+  const ScratchDir& root() const { return root_; }
+  const ScratchDir& work() const { return work_; }
+
+  /// bwrap with the scratch root, the system read-only, the program at /opt/codewash, then
+  /// `extra` options and the command.
+  std::vector<std::string> Command(const std::vector<std::string>& extra,
+                                   const std::vector<std::string>& command) const {
+    std::vector<std::string> argv = {"bwrap",     "--bind",    root_.path(),    "/",
+                                     "--ro-bind", "/usr",      "/usr",          "--symlink",
+                                     "usr/bin",   "/bin",      "--symlink",     "usr/lib",
+                                     "/lib",      "--symlink", "usr/lib64",     "/lib64",
+                                     "--ro-bind", "/etc",      "/etc",          "--dev",
+                                     "/dev",      "--proc",    "/proc",         "--tmpfs",
+                                     "/tmp",      "--ro-bind", CODEWASH_BINARY, "/opt/codewash"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back("--");
+    argv.insert(argv.end(), command.begin(), command.end());
+    return argv;
+  }
+  /// The work folder as the current folder /work.
+  std::vector<std::string> WithWork(const char* bind = "--bind") const {
+    return {bind, work_.path(), "/work", "--chdir", "/work"};
+  }
+
+ private:
+  ScratchDir root_;
+  ScratchDir work_;
+};
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> env = PtyTerminal::Utf8Environment();
+  env.push_back("TZ=UTC");
+  return env;
+}
+
+bool SandboxWorks() {
+  static const bool works = RunWithoutTerminal({"/usr/bin/bwrap", "--ro-bind", "/", "/",
+                                                "--unshare-user", "--uid", "1000", "/bin/true"},
+                                               Environment(), "")
+                                .exit_code == 0;
+  return works;
+}
+
+class RealFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
+  }
+  Sandbox sandbox_;
+  PtyTerminal terminal_;
+};
+
+TEST_F(RealFailure, ADeniedWorkFileIsRetriedUntilItIsAllowed) {
+  sandbox_.work().Write("IN.PCB", "one\r\ntwo\r\n");
+  sandbox_.work().Write("Strip.$$$", "old\r\n");
+  // A read-only work file in a folder nobody may change: it can be neither removed nor opened.
+  chmod((sandbox_.work() / "Strip.$$$").c_str(), 0444);
+  chmod(sandbox_.work().path().c_str(), 0555);
+  std::vector<std::string> options = sandbox_.WithWork();
+  options.insert(options.end(), {"--unshare-user", "--uid", "1000", "--gid", "1000"});
+  terminal_.Run(sandbox_.Command(options, {"/opt/codewash", "in.pcb"}), Environment());
+  ASSERT_TRUE(terminal_.WaitForText("ReTry #1 in 5 Seconds")) << terminal_.ScreenText();
+  EXPECT_NE(terminal_.ScreenText().find("Permission denied opening file :"), std::string::npos);
+  EXPECT_NE(terminal_.ScreenText().find(" Error ! "), std::string::npos);
+  chmod((sandbox_.work() / "Strip.$$$").c_str(), 0644);
+  terminal_.SendKeys(" ");
+  ASSERT_TRUE(terminal_.WaitForText("Done!")) << terminal_.ScreenText();
+  const auto exit = terminal_.WaitExit();
+  chmod(sandbox_.work().path().c_str(), 0755);
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  // The old file could not be removed, so this run's lines follow what it held.
+  EXPECT_EQ(sandbox_.work().Read("Strip.$$$"), "old\r\none\r\ntwo\r\n");
+  const std::string log = sandbox_.root().Read("BRAMBLE.ERR");
+  EXPECT_EQ(log.substr(0, 65), std::string(63, '*') + "\r\n");
+  EXPECT_NE(log.find("Bramblekit v1.0\r\n  Permission denied, trying again"), std::string::npos)
+      << log;
+}
+
+TEST_F(RealFailure, AFullDiskEndsWith61AndKeepsTheLinesWritten) {
+  ScratchDir input, out;
+  std::string big;
+  for (int i = 0; big.size() < 300 * 1024; ++i) {
+    big += "@X1FLine " + std::to_string(i) + " of a long bulletin, @USER@.\r\n";
+  }
+  input.Write("BIG.PCB", big);
+  // The whole result, from a run with room enough.
+  ScratchDir roomy;
+  roomy.Write("BIG.PCB", big);
+  ASSERT_EQ(RunWithoutTerminal({CODEWASH_BINARY, "big.pcb"}, Environment(), roomy.path()).exit_code,
+            0);
+  const std::string whole = roomy.Read("Strip.$$$");
+
+  // A leading "/" is a switch mark, so an absolute name takes two; its case is found anyway.
+  terminal_.Run(
+      sandbox_.Command({"--size", "65536", "--tmpfs", "/work", "--ro-bind", input.path(), "/in",
+                        "--bind", out.path(), "/out", "--chdir", "/work"},
+                       {"/bin/sh", "-c",
+                        "/opt/codewash //in/big.pcb; echo $? > /out/rc; cp 'Strip.$$$' /out/work"}),
+      Environment());
+  ASSERT_TRUE(terminal_.WaitForText("Disk full")) << terminal_.ScreenText();
+  EXPECT_EQ(terminal_.TextAt(12, 12, 9), "Disk full");
+  EXPECT_EQ(terminal_.TextAt(15, 12, 14), "Error Code 0:4");
+  terminal_.SendKeys(" ");
+  ASSERT_TRUE(terminal_.WaitExit());
+  EXPECT_EQ(out.Read("rc"), "61\n");
+  const std::string kept = out.Read("work");
+  EXPECT_GT(kept.size(), 32u * 1024);
+  EXPECT_TRUE(whole.compare(0, kept.size(), kept) == 0) << "not a prefix of the whole result";
+  EXPECT_NE(sandbox_.root().Read("BRAMBLE.ERR").find("Disk full\r\n  Error Code 0:4\r\n"),
+            std::string::npos);
+}
+
+TEST_F(RealFailure, AnUnwritableLogReachesStandardError) {
+  sandbox_.work().Write("IN.PCB", "one\r\n");
+  ScratchDir out;
+  // Nothing can be written but to /out: the work file fails to open, and so does the log.
+  std::vector<std::string> options = sandbox_.WithWork("--ro-bind");
+  options.insert(options.end(), {"--bind", out.path(), "/out", "--remount-ro", "/"});
+  terminal_.Run(sandbox_.Command(options, {"/bin/sh", "-c",
+                                           "/opt/codewash in.pcb 2>/out/err; echo $? >/out/rc"}),
+                Environment());
+  ASSERT_TRUE(terminal_.WaitForText("Path/file access error opening:")) << terminal_.ScreenText();
+  EXPECT_EQ(terminal_.TextAt(15, 12, 12), "????????.???");
+  terminal_.SendKeys(" ");
+  ASSERT_TRUE(terminal_.WaitExit());
+  EXPECT_EQ(out.Read("rc"), "75\n");
+  EXPECT_TRUE(terminal_.CursorVisible());
+  const std::string err = out.Read("err");
+  EXPECT_EQ(err.rfind("Codewash: could not write the error log \\BRAMBLE.ERR (path/file access "
+                      "error); it would have held:\n" +
+                          std::string(63, '*') + "\n",
+                      0),
+            0u)
+      << err;
+  EXPECT_NE(err.find(" Bramblekit v1.0\nPath/file access error opening:\n  Error Code 0:4\n"),
+            std::string::npos)
+      << err;
+  EXPECT_TRUE(sandbox_.root().Read("BRAMBLE.ERR").empty());
+}
+
+}  // namespace
+}  // namespace codewash
