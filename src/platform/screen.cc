@@ -11,17 +11,34 @@ bool Screen::OnScreen(int row, int column) {
   return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
 }
 
-Cell& Screen::At(int row, int column) {
-  ++version_;
-  return const_cast<Cell&>(std::as_const(*this).At(row, column));
+bool Screen::Contiguous(int row, int column, int last) const {
+  if (row < region_.top || row > region_.bottom) return true;
+  const bool inside = column >= region_.left && column <= region_.right;
+  return inside ? last <= region_.right : last < region_.left || column > region_.right;
 }
 
-const Cell& Screen::At(int row, int column) const {
-  if (region_.Contains(row, column)) {
-    const int height = region_.bottom - region_.top + 1;
-    row = region_.top + (row - region_.top + region_.offset) % height;
+void Screen::Fill(int row, int column, int count, Cell cell) {
+  if (count <= 0) return;
+  ++version_;
+  const int last = column + count - 1;
+  if (!Contiguous(row, column, last)) {
+    for (int c = column; c <= last; ++c) grid_[Index(row, c)] = cell;
+    return;
   }
-  return grid_[(row - 1) * kColumns + (column - 1)];
+  std::fill_n(grid_.begin() + Index(row, column), count, cell);
+}
+
+void Screen::Write(int row, int column, std::string_view text, std::uint8_t fg,
+                   std::uint8_t bg) {
+  if (text.empty()) return;
+  ++version_;
+  const int last = column + static_cast<int>(text.size()) - 1;
+  if (!Contiguous(row, column, last)) {
+    for (unsigned char ch : text) grid_[Index(row, column++)] = Cell{ch, fg, bg};
+    return;
+  }
+  Cell* cell = &grid_[Index(row, column)];
+  for (unsigned char ch : text) *cell++ = Cell{ch, fg, bg};
 }
 
 void Screen::Flatten() {
@@ -48,7 +65,7 @@ void Screen::ScrollUp(int top, int left, int bottom, int right, Cell blank) {
   }
   const int height = bottom - top + 1;
   region_.offset = (region_.offset + 1) % height;
-  for (int column = left; column <= right; ++column) At(bottom, column) = blank;
+  Fill(bottom, left, right - left + 1, blank);
 }
 
 void Screen::SetColor(int fg, int bg) {

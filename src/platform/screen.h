@@ -28,8 +28,15 @@ class Screen {
   Screen();
 
   /// The cell at (row, column); both must lie on the screen.
-  Cell& At(int row, int column);
-  const Cell& At(int row, int column) const;
+  Cell& At(int row, int column) {
+    ++version_;
+    return grid_[Index(row, column)];
+  }
+  const Cell& At(int row, int column) const { return grid_[Index(row, column)]; }
+  /// Writes `count` copies of `cell` from (row, column) on; the cells must lie on one row.
+  void Fill(int row, int column, int count, Cell cell);
+  /// Writes the characters of `text` in one colour from (row, column) on, along one row.
+  void Write(int row, int column, std::string_view text, std::uint8_t fg, std::uint8_t bg);
   /// True when (row, column) lies on the screen.
   static bool OnScreen(int row, int column);
 
@@ -63,6 +70,15 @@ class Screen {
       return row >= top && row <= bottom && column >= left && column <= right;
     }
   };
+  int Index(int row, int column) const {
+    if (region_.Contains(row, column)) {
+      const int height = region_.bottom - region_.top + 1;
+      row = region_.top + (row - region_.top + region_.offset) % height;
+    }
+    return (row - 1) * kColumns + (column - 1);
+  }
+  // True when cells from `column` to `last` on `row` lie side by side in the grid.
+  bool Contiguous(int row, int column, int last) const;
   void Flatten();  // writes the ring back into the grid in screen order
   void NextLine();
 

@@ -12,15 +12,18 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+// Written without branches so the compiler can turn the loops into vector code.
 void MakeUpperCase(std::string& text) {
   for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const unsigned char u = static_cast<unsigned char>(c);
+    c = static_cast<char>(u - (static_cast<unsigned char>(u - 'a') < 26 ? 32 : 0));
   }
 }
 
 void MakeLowerCase(std::string& text) {
   for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const unsigned char u = static_cast<unsigned char>(c);
+    c = static_cast<char>(u + (static_cast<unsigned char>(u - 'A') < 26 ? 32 : 0));
   }
 }
 

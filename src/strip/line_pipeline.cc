@@ -1,5 +1,7 @@
 #include "strip/line_pipeline.h"
 
+#include <algorithm>
+
 #include "startup/run.h"
 #include "strings/text.h"
 #include "strip/rewrite_line.h"
@@ -10,6 +12,16 @@ namespace {
 
 constexpr std::string_view kDropMarker = "DELETE LINE";
 constexpr int kDetabWidth = 8;
+
+// The marker test under a case option: only the letters A-Z and a-z fold.
+bool IsMarkerIgnoringCase(std::string_view text) {
+  if (text.size() != kDropMarker.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
+    if (c != kDropMarker[i]) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -25,13 +37,12 @@ bool ProcessLine(Run& run, const StripOptions& options, std::string& line) {
   if (options.locase) MakeLowerCase(line);
   if (options.upcase) MakeUpperCase(line);
   const std::string_view trimmed = TrimBlanks(line);
-  if (options.upcase || options.locase ? UpperCase(trimmed) == kDropMarker
-                                       : trimmed == kDropMarker) {
+  if (options.upcase || options.locase ? IsMarkerIgnoringCase(trimmed) : trimmed == kDropMarker) {
     return false;
   }
   if (line.find('\f') != std::string::npos) line = ReplaceAll(line, "\f", " ");
   if (options.rblank) {
-    if (line.find_first_of("\n\r") != std::string::npos) {
+    if (std::any_of(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; })) {
       line = DetabCr(DetabLf(line, kDetabWidth), kDetabWidth);
     }
     if (TrimBlanks(line).empty()) return false;

@@ -21,9 +21,17 @@ long long HalfToEven(long long length) {
 // is dropped. Control codes go into the cells as their bytes.
 void PutText(Screen& screen, const Window& window, long long row, long long column,
              std::string_view text) {
-  for (unsigned char ch : text) {
-    PutWindowCell(screen, window, row, column++, MakeCell(ch, window.print_fg, window.print_bg));
-  }
+  if (row < 0 || row > window.height + 1) return;
+  const long long first = std::max<long long>(column, 0);
+  const long long last =
+      std::min<long long>(column + static_cast<long long>(text.size()) - 1, window.width + 1);
+  if (first > last) return;
+  const Cell colours = MakeCell(' ', window.print_fg, window.print_bg);
+  screen.Write(window.spec.top - 1 + static_cast<int>(row),
+               window.spec.left - 1 + static_cast<int>(first),
+               text.substr(static_cast<std::size_t>(first - column),
+                           static_cast<std::size_t>(last - first + 1)),
+               colours.fg, colours.bg);
 }
 
 // Row+1 and column 1. Past the last interior row the interior scrolls up one line and the
