@@ -196,6 +196,25 @@ TEST(HandleFailure, EachGroupCountsItsOwnRetries) {
   }
 }
 
+TEST(HandleFailure, TheStageLineTellsWhereTheRunWas) {
+  for (int stage : {0, 66, 4}) {
+    SCOPED_TRACE(stage);
+    SimHost sim;
+    codewash::Run run(sim);
+    run.failure.error_stage = stage;
+    try {
+      Fail(run, 57);
+      ADD_FAILURE() << "Fail returned";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.exit_code, 57);
+    }
+    const std::string stage_line = "Error Code 0:" + std::to_string(stage);
+    EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"),
+              kHeader + Lines({"Device i/o error", "  " + stage_line}));
+    EXPECT_EQ(Text(run.screen, 15, 12, stage_line.size()), stage_line);
+  }
+}
+
 TEST(HandleFailure, AKeyCutsEachPauseShort) {
   {
     SimHost sim;
