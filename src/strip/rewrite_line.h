@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace codewash {
+
+struct Run;
+
+/// The drop marker: a line that comes back as exactly this is not written.
+inline constexpr const char* kDeleteLine = "DELETE LINE";
+
+/// Rewrites one display-file line (without its line end) in place: fills in a missing
+/// description on a file-listing line, drops the slashes of a line whose first "/" is in
+/// column 34, then applies the 296 @-code entries in order. An upload line comes back as
+/// exactly "DELETE LINE". A delay code too near the end of the line, or a position code left
+/// of its own column, fails with code 5 in the rewriting handler group. Costs about one scan
+/// of a line without "@" and "|", and time linear in the line and its codes otherwise.
+void RewriteLine(Run& run, std::string& line);
+
+/// The description fill of a file-listing line: with "-" at columns 26 and 29 and nothing
+/// but blanks in columns 34 to 73, the line is trimmed and "  Description not yet available"
+/// added.
+void FillMissingDescription(std::string& line);
+
+/// With the first "/" of the line in column 34, every "/" is removed.
+void ApplySlashRule(std::string& line);
+
+}  // namespace codewash
