@@ -141,6 +141,7 @@ constexpr CodeTable MakeCodeTable() {
     const std::string_view text = table.Compare(i);
     if (text.size() < 4) continue;  // the bar, found on its own
     const unsigned bucket = CodeTable::Bucket(text[0], text[1], text[2], text[3]);
+    table.head_[i] = CodeTable::Head(text[0], text[1], text[2], text[3]);
     if (last[bucket] == 0) {
       table.bucket_[bucket] = static_cast<std::uint16_t>(i);
     } else {
@@ -160,15 +161,19 @@ static_assert(kFixedTable.Compare(236) == "| UPLOADED BY:");
 static_assert(kFixedTable.Compare(247) == "@ALIAS@");
 static_assert(kFixedTable.Compare(296) == "@POS:");
 static_assert(ColourCodeIndex('1', 'F') == 17 && ColourCodeIndex('F', 'F') == 212);
+static_assert(LaterColourCodeIndex('0', 'A') == 222 && LaterColourCodeIndex('0', '8') == 235);
 
 }  // namespace
 
 int CodeTable::FindAt(std::string_view text, std::size_t at, int after) const {
   if (at >= text.size()) return 0;
   if (text.size() - at >= 4) {
-    for (int i = bucket_[Bucket(text[at], text[at + 1], text[at + 2], text[at + 3])]; i != 0;
-         i = next_in_bucket_[i]) {
-      if (i > after && text.compare(at, Compare(i).size(), Compare(i)) == 0) return i;
+    const char* const p = text.data() + at;
+    const std::uint32_t head = Head(p[0], p[1], p[2], p[3]);
+    for (int i = bucket_[Bucket(p[0], p[1], p[2], p[3])]; i != 0; i = next_in_bucket_[i]) {
+      if (i <= after || head_[i] != head) continue;
+      const std::string_view code = Compare(i);
+      if (code.size() == 4 || text.compare(at, code.size(), code) == 0) return i;
     }
   }
   return text[at] == '|' && after < 295 ? 295 : 0;

@@ -61,10 +61,19 @@ class CodeTable {
     return (key * 2654435761u) >> (32 - kBucketBits);
   }
 
+  /// The first four bytes of a text as one number, for comparing them at once.
+  static constexpr std::uint32_t Head(char a, char b, char c, char d) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(d)) << 24;
+  }
+
   static constexpr int kBucketBits = 10;
   std::array<CodeEntry, kLast + 1> entries_{};             // [0] is unused
   std::array<std::uint16_t, 1u << kBucketBits> bucket_{};  // first entry of each bucket
   std::array<std::uint16_t, kLast + 1> next_in_bucket_{};  // ascending within a bucket
+  std::array<std::uint32_t, kLast + 1> head_{};            // Head of each compare text
 };
 
 /// Builds the 296 entries in index order: the colour codes 1 to 212 by their rule, 213 to 296
@@ -85,6 +94,15 @@ constexpr int ColourCodeIndex(char first, char second) {
   const std::size_t j = kSecondDigits.find(second);
   if (k == std::string_view::npos || j == std::string_view::npos) return 0;
   return 3 + 15 * static_cast<int>(k) + static_cast<int>(j);
+}
+
+/// The index of the colour code "@X0" `second` among the later entries: 222 to 227 for
+/// "@X0A" to "@X0F", 228 to 235 for "@X01" to "@X08", 294 for "@X09"; 0 for any other.
+constexpr int LaterColourCodeIndex(char first, char second) {
+  if (first != '0') return 0;
+  if (second >= 'A' && second <= 'F') return 222 + (second - 'A');
+  if (second >= '1' && second <= '8') return 228 + (second - '1');
+  return second == '9' ? 294 : 0;
 }
 
 }  // namespace codewash

@@ -1,7 +1,9 @@
 #include "strip/colour_sweep.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "strip/code_table.h"
 
@@ -9,66 +11,112 @@ namespace codewash {
 namespace {
 
 int ZeroFirstIndex(char first, char second) {
-  if (first != '0') return 0;
-  if (second >= 'A' && second <= 'F') return 222 + (second - 'A');
-  if (second >= '1' && second <= '8') return 228 + (second - '1');
-  return 0;
+  const int index = LaterColourCodeIndex(first, second);
+  return index <= 235 ? index : 0;
 }
 
-// The output is a stack. Beside each kept byte stands the index of the latest entry whose
-// removal joined it to the byte before (0 for bytes that were adjacent from the start). A
-// code on top of the stack came into being when its last inner join was made; the entry's
-// pass removes it only if that was before the pass, since a pass never finds a code that its
-// own removals join. Colour codes never overlap, so a code that stays is never broken up
-// later, and deciding each code as soon as its fourth byte lands is exact.
-template <int (*IndexOf)(char, char)>
-bool Sweep(std::string_view in, std::string& out, std::vector<std::uint8_t>& joins) {
-  out.clear();
-  joins.clear();
-  out.reserve(in.size());
-  joins.reserve(in.size());
-  bool removed = false;
-  std::uint8_t pending = 0;  // join index for the next byte kept
-  const char* const base = in.data();
-  std::size_t i = 0;
-  const std::size_t n = in.size();
-  while (i < n) {
-    std::size_t m = out.size();
-    const bool near_at = (m >= 1 && out[m - 1] == '@') || (m >= 2 && out[m - 2] == '@') ||
-                         (m >= 3 && out[m - 3] == '@');
-    if (!near_at && in[i] != '@') {
-      // No code can end before the next "@" has come in: copy up to it.
-      const void* found = std::memchr(base + i, '@', n - i);
-      const std::size_t j =
-          found ? static_cast<std::size_t>(static_cast<const char*>(found) - base) : n;
-      out.append(base + i, j - i);
-      joins.push_back(pending);
-      joins.resize(out.size(), 0);
-      pending = 0;
-      i = j;
-      continue;
-    }
-    out.push_back(in[i++]);
-    joins.push_back(pending);
-    pending = 0;
-    m = out.size();
-    if (m < 4 || out[m - 4] != '@' || out[m - 3] != 'X') continue;
-    const int index = IndexOf(out[m - 2], out[m - 1]);
-    if (index == 0 || std::max({joins[m - 3], joins[m - 2], joins[m - 1]}) >= index) continue;
-    pending = static_cast<std::uint8_t>(std::max<int>(joins[m - 4], index));
-    out.resize(m - 4);
-    joins.resize(m - 4);
-    removed = true;
+// The output is a stack. Each kept byte has a join: the index of the latest entry whose
+// removal joined it to the byte before (0 for bytes adjacent from the start). A code on top of
+// the stack came into being with its latest inner join; the entry's pass removes it only if
+// that join was made before the pass, since a pass never finds a code that its own removals
+// join. Colour codes never overlap, so a code that stays is never broken up later, and
+// deciding each code as soon as its fourth byte lands is exact.
+//
+// Only joins of bytes taken one at a time near an "@" are ever read: a byte copied in bulk has
+// no "@" among the three bytes before it, so it is never inside a code, nor is it an "@".
+// Those joins are kept on a small stack of their own, by position, and only when not 0.
+// The place of the first "@" at or after `from`, or `n`. Colour codes often stand a few
+// bytes apart, where a plain loop beats a library call.
+std::size_t NextAt(const char* base, std::size_t from, std::size_t n) {
+  for (const std::size_t near_end = std::min(n, from + 16); from < near_end; ++from) {
+    if (base[from] == '@') return from;
   }
-  return removed;
+  if (from == n) return n;
+  const void* found = std::memchr(base + from, '@', n - from);
+  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - base) : n;
 }
+
+template <int (*IndexOf)(char, char)>
+class Sweep {
+ public:
+  Sweep(std::string_view in, std::string& out) : in_(in), out_(out) {}
+
+  bool Run() {
+    out_.clear();
+    out_.reserve(in_.size());
+    const char* const base = in_.data();
+    const std::size_t n = in_.size();
+    std::size_t i = 0;
+    while (i < n) {
+      const std::size_t m = out_.size();
+      const bool near_at = (m >= 1 && out_[m - 1] == '@') || (m >= 2 && out_[m - 2] == '@') ||
+                           (m >= 3 && out_[m - 3] == '@');
+      if (!near_at) {
+        // Nothing can complete a code before the next "@": copy up to it.
+        const std::size_t j = NextAt(base, i, n);
+        if (j > i) {
+          out_.append(base + i, j - i);
+          pending_ = 0;
+          i = j;
+          continue;
+        }
+        // A whole code at an "@" with no "@" just before it in the output goes at once.
+        int index = 0;
+        if (n - i >= 4 && base[i + 1] == 'X' && (index = IndexOf(base[i + 2], base[i + 3])) != 0) {
+          pending_ = static_cast<std::uint8_t>(std::max<int>(pending_, index));
+          removed_ = true;
+          i += 4;
+          continue;
+        }
+      }
+      Push(base[i++]);
+      TryRemoveTop();
+    }
+    return removed_;
+  }
+
+ private:
+  struct Join {
+    std::size_t at;
+    std::uint8_t index;
+  };
+
+  void Push(char c) {
+    if (pending_ != 0) joins_.push_back({out_.size(), pending_});
+    out_.push_back(c);
+    pending_ = 0;
+  }
+
+  int JoinAt(std::size_t at) const {
+    for (auto it = joins_.rbegin(); it != joins_.rend() && it->at >= at; ++it) {
+      if (it->at == at) return it->index;
+    }
+    return 0;
+  }
+
+  void TryRemoveTop() {
+    const std::size_t m = out_.size();
+    if (m < 4 || out_[m - 4] != '@' || out_[m - 3] != 'X') return;
+    const int index = IndexOf(out_[m - 2], out_[m - 1]);
+    if (index == 0 || std::max({JoinAt(m - 3), JoinAt(m - 2), JoinAt(m - 1)}) >= index) return;
+    pending_ = static_cast<std::uint8_t>(std::max(JoinAt(m - 4), index));
+    out_.resize(m - 4);
+    while (!joins_.empty() && joins_.back().at >= m - 4) joins_.pop_back();
+    removed_ = true;
+  }
+
+  std::string_view in_;
+  std::string& out_;
+  std::vector<Join> joins_;
+  std::uint8_t pending_ = 0;  // join of the next byte kept
+  bool removed_ = false;
+};
 
 }  // namespace
 
-bool SweepColourCodes(ColourRun run, std::string_view in, std::string& out,
-                      std::vector<std::uint8_t>& joins) {
-  return run == ColourRun::kMain ? Sweep<ColourCodeIndex>(in, out, joins)
-                                 : Sweep<ZeroFirstIndex>(in, out, joins);
+bool SweepColourCodes(ColourRun run, std::string_view in, std::string& out) {
+  return run == ColourRun::kMain ? Sweep<ColourCodeIndex>(in, out).Run()
+                                 : Sweep<ZeroFirstIndex>(in, out).Run();
 }
 
 }  // namespace codewash

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace codewash {
 
@@ -16,9 +14,8 @@ enum class ColourRun {
 /// Applies a run of colour-code removals to `in` in one left-to-right pass, writing the result
 /// to `out`: exactly what removing each entry's code in index order would leave. A removal
 /// that joins text into the code of a later entry lets that entry remove it; a code joined by
-/// the removal of an entry at or after its own stays. `joins` is scratch space. Returns true
-/// when anything was removed.
-bool SweepColourCodes(ColourRun run, std::string_view in, std::string& out,
-                      std::vector<std::uint8_t>& joins);
+/// the removal of an entry at or after its own stays. Returns true when anything was removed;
+/// `out` is then the result, else undefined.
+bool SweepColourCodes(ColourRun run, std::string_view in, std::string& out);
 
 }  // namespace codewash

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "strip/environment.h"
+#include "strip/line_pieces.h"
 #include "strip/replace_every.h"
 #include "strip/walk_state.h"
 
@@ -16,92 +17,26 @@ namespace {
 constexpr std::string_view kOpen = "@ENV=";
 constexpr std::string_view kClearToEnd = "@CLREOL@";
 constexpr std::size_t npos = std::string_view::npos;
-
-// The code's text as the walk collects it from its "@" at `p`.
-std::string_view CollectCode(std::string_view line, std::size_t p) {
-  const std::size_t close = line.find('@', p + 1);
-  return close == npos ? line.substr(p + 1) : line.substr(p, close - p + 1);
-}
+constexpr std::size_t kReach = LinePieces::kReach;
+static_assert(kReach == kClearToEnd.size() - 1, "edge views must hold any code but one byte");
 
 std::string ValueOf(WalkState& state, std::string_view code) {
   return LookupEnvironment(state.run(), state.Environment(), EnvironmentCodeName(code));
 }
 
-// The rounds one at a time, each searching the whole line: exact for every line, and used
-// from the point where a round's edits have formed a new "@ENV=" or "@CLREOL@".
-void ExpandRoundByRound(WalkState& state, bool clear_first) {
+// One round as written: the first code, collected from its "@" through the next "@" (or
+// from the byte after it to the end of the line), and every copy of it become the value;
+// then every "@CLREOL@" is removed. Returns false when the line holds no "@ENV=".
+bool ExpandOneRound(WalkState& state) {
   std::string& line = state.line();
-  if (clear_first) ReplaceEvery(line, kClearToEnd, "", state.scratch());
-  for (std::size_t p = line.find(kOpen); p != npos; p = line.find(kOpen)) {
-    const std::string code(CollectCode(line, p));
-    const std::string value = ValueOf(state, code);
-    ReplaceEvery(line, code, value, state.scratch());
-    ReplaceEvery(line, kClearToEnd, "", state.scratch());
-  }
+  const std::size_t p = line.find(kOpen);
+  if (p == npos) return false;
+  const std::size_t close = line.find('@', p + 1);
+  const std::string code = close == npos ? line.substr(p + 1) : line.substr(p, close - p + 1);
+  ReplaceEvery(line, code, ValueOf(state, code), state.scratch());
+  ReplaceEvery(line, kClearToEnd, "", state.scratch());
+  return true;
 }
-
-// The line as a list of pieces: the text between codes, and the codes, each holding either
-// its own text or, once its round has come, its value. Pieces are never empty.
-class Pieces {
- public:
-  static constexpr int kHead = 0, kTail = 1;
-
-  Pieces() : pieces_{{{}, -1, kTail}, {{}, kHead, -1}} {}
-
-  int Append(std::string_view text) {
-    const int id = static_cast<int>(pieces_.size());
-    const int last = pieces_[kTail].prev;
-    pieces_.push_back({text, last, kTail});
-    pieces_[last].next = id;
-    pieces_[kTail].prev = id;
-    return id;
-  }
-
-  // Gives piece `id` the text `text`; an empty text takes it out of the list.
-  void Set(int id, std::string_view text) {
-    Piece& piece = pieces_[id];
-    piece.text = text;
-    if (!text.empty()) return;
-    pieces_[piece.prev].next = piece.next;
-    pieces_[piece.next].prev = piece.prev;
-  }
-
-  // Up to `count` bytes before piece `id` and after it, with the piece's own text between.
-  std::string Window(int id, std::size_t count, std::size_t* before) const {
-    std::string left;
-    for (int at = pieces_[id].prev; at != kHead && left.size() < count; at = pieces_[at].prev) {
-      const std::string_view text = pieces_[at].text;
-      const std::size_t take = std::min(count - left.size(), text.size());
-      left.insert(0, text.substr(text.size() - take));
-    }
-    *before = left.size();
-    std::string window = left;
-    window.append(pieces_[id].text);
-    std::size_t right = 0;
-    for (int at = pieces_[id].next; at != kTail && right < count; at = pieces_[at].next) {
-      const std::string_view text = pieces_[at].text;
-      const std::size_t take = std::min(count - right, text.size());
-      window.append(text.substr(0, take));
-      right += take;
-    }
-    return window;
-  }
-
-  std::string Join() const {
-    std::string line;
-    for (int at = pieces_[kHead].next; at != kTail; at = pieces_[at].next) {
-      line.append(pieces_[at].text);
-    }
-    return line;
-  }
-
- private:
-  struct Piece {
-    std::string_view text;
-    int prev, next;
-  };
-  std::vector<Piece> pieces_;
-};
 
 // True when `window` holds "@ENV=" or "@CLREOL@" over some byte of the `size` bytes at
 // `begin`, or, for no bytes, across the place where they stood.
@@ -114,41 +49,76 @@ bool FormsCode(std::string_view window, std::size_t begin, std::size_t size) {
   return false;
 }
 
-struct Code {
-  int piece;
-  int next_copy = -1;  // the next code further right with the same text
-  bool done = false;
+// True when piece `id`'s present text formed "@ENV=" or "@CLREOL@" across one of its edges
+// (or across its place, when empty). A text longer than 2 * kReach is looked at near its
+// edges only: a code wholly inside it is looked for once for all its copies.
+bool FormsCodeAround(const LinePieces& pieces, int id) {
+  const std::string_view text = pieces.Text(id);
+  char window[4 * kReach];
+  const std::size_t before = pieces.Before(id, window);
+  if (text.size() <= 2 * kReach) {
+    text.copy(window + before, text.size());
+    const std::size_t after = pieces.After(id, window + before + text.size());
+    return FormsCode(std::string_view(window, before + text.size() + after), before, text.size());
+  }
+  text.copy(window + before, kReach);
+  if (FormsCode(std::string_view(window, before + kReach), before, kReach)) return true;
+  text.substr(text.size() - kReach).copy(window, kReach);
+  const std::size_t after = pieces.After(id, window + kReach);
+  return FormsCode(std::string_view(window, kReach + after), 0, kReach);
+}
+
+enum class Outcome {
+  kFinished,   // no "@ENV=" is left
+  kRoundDone,  // a round is done but may have formed a code: its "@CLREOL@" step is next
+  kOneByOne,   // nothing done; the next round must go the plain way
 };
 
-// Rounds as the walk takes them, but each one touches only the copies of its own code. This
-// holds while no round forms a new "@ENV=" or "@CLREOL@" next to what it changed; then the
-// first "@ENV=" is always the leftmost code not yet done, its copies are exactly the other
-// codes with its text, and every "@CLREOL@" step finds nothing. Returns false, with the line
-// untouched, when the line is not of that shape from the start.
-bool ExpandByCopies(WalkState& state) {
-  std::string& line = state.line();
-  if (line.find(kClearToEnd) != npos) return false;
+// A closed code of the line as pieces. Mostly the whole code is one piece; a closing "@"
+// that also opens the next code is a piece of its own, shared by both codes.
+struct Code {
+  int open, body, close;  // the same piece unless an "@" is shared
+  int next_copy = -1;     // the next code to the right with the same text
+  enum State { kRaw, kReplaced, kBroken } state = kRaw;
+};
 
-  Pieces pieces;
+// Rounds as the walk takes them, but each touching only the copies of its own code. That
+// holds while no round forms a new "@ENV=" or "@CLREOL@" and no round takes the closing "@"
+// of a code still to come: then the first "@ENV=" is always the leftmost code still raw, its
+// copies are the raw codes with its text (less those whose "@" the copy before took), and
+// every "@CLREOL@" step finds nothing. A code whose opening "@" a replaced code took is
+// broken and stays as text.
+Outcome ExpandByCopies(WalkState& state) {
+  std::string& line = state.line();
+  if (line.find(kClearToEnd) != npos) return Outcome::kOneByOne;
+  const std::string_view text(line);
+
+  LinePieces pieces;
   std::vector<Code> codes;
   std::vector<std::string_view> texts;
-  std::size_t unclosed = npos;  // a last code with no "@" after it
-  std::size_t from = 0;
-  for (std::size_t p = line.find(kOpen); p != npos;) {
-    const std::size_t close = line.find('@', p + 1);
+  int unclosed = -1;     // the opening "@" of a last code without a closing one
+  std::size_t from = 0;  // the first byte not yet in a piece
+  int shared = -1;       // the previous code's closing "@" when it opens this code
+  for (std::size_t p = text.find(kOpen); p != npos;) {
+    if (shared < 0 && p > from) pieces.Append(text.substr(from, p - from));
+    const std::size_t close = text.find('@', p + 1);
     if (close == npos) {
-      unclosed = p;
+      unclosed = shared >= 0 ? shared : pieces.Append(text.substr(p, 1));
+      from = p + 1;
       break;
     }
-    const std::size_t next = line.find(kOpen, close);
-    if (next == close) return false;  // two codes share an "@"
-    if (p > from) pieces.Append(std::string_view(line).substr(from, p - from));
-    texts.push_back(std::string_view(line).substr(p, close + 1 - p));
-    codes.push_back({pieces.Append(texts.back())});
+    const std::size_t next = text.find(kOpen, close);
+    const std::size_t begin = shared >= 0 ? p + 1 : p;
+    const std::size_t end = next == close ? close : close + 1;
+    const int body = pieces.Append(text.substr(begin, end - begin));
+    const int close_piece = next == close ? pieces.Append(text.substr(close, 1)) : body;
+    codes.push_back({shared >= 0 ? shared : body, body, close_piece});
+    texts.push_back(text.substr(p, close + 1 - p));
+    shared = next == close ? close_piece : -1;
     from = close + 1;
     p = next;
   }
-  if (from < line.size()) pieces.Append(std::string_view(line).substr(from));
+  if (from < text.size()) pieces.Append(text.substr(from));
 
   // Copies of one text are chained left to right through an open-addressing table.
   std::size_t slots = 16;
@@ -170,36 +140,52 @@ bool ExpandByCopies(WalkState& state) {
 
   std::deque<std::string> values;  // stable storage for the pieces' new texts
   for (std::size_t k = 0; k < codes.size(); ++k) {
-    if (codes[k].done) continue;
+    if (codes[k].state != Code::kRaw) continue;
     values.push_back(ValueOf(state, texts[k]));
     const std::string_view value = values.back();
-    // Each copy is looked at as soon as it is replaced: the copies to its left then read as
-    // they will after the round, and a code formed over this one cannot reach those to its
-    // right without also being formed over one of them.
-    bool formed = false;
-    for (int copy = static_cast<int>(k); copy >= 0; copy = codes[copy].next_copy) {
-      pieces.Set(codes[copy].piece, value);
-      codes[copy].done = true;
-      if (formed) continue;
-      std::size_t before = 0;
-      const std::string window = pieces.Window(codes[copy].piece, kClearToEnd.size() - 1, &before);
-      formed = FormsCode(window, before, value.size());
+    bool formed = value.find(kClearToEnd) != npos;
+    for (int c = static_cast<int>(k); c >= 0; c = codes[c].next_copy) {
+      Code& code = codes[c];
+      if (code.state != Code::kRaw) continue;
+      // Taking an "@" that closes a raw code to the left changes what that code collects.
+      if (c > 0 && codes[c - 1].close == code.open && codes[c - 1].state == Code::kRaw) {
+        formed = true;
+      }
+      if (c + 1 < static_cast<int>(codes.size()) && codes[c + 1].open == code.close) {
+        codes[c + 1].state = Code::kBroken;
+      }
+      // Shared "@"s go first, so that an emptied body still links to live neighbours.
+      if (code.close != code.body) pieces.Set(code.close, "");
+      if (code.open != code.body) pieces.Set(code.open, "");
+      pieces.Set(code.body, value);
+      code.state = Code::kReplaced;
+      if (!formed) formed = FormsCodeAround(pieces, code.body);
     }
     if (formed) {
       line = pieces.Join();
-      ExpandRoundByRound(state, true);
-      return true;
+      return Outcome::kRoundDone;
     }
   }
+  const bool unclosed_left = unclosed >= 0 && !pieces.Text(unclosed).empty();
   line = pieces.Join();
-  if (unclosed != npos) ExpandRoundByRound(state, false);
-  return true;
+  return unclosed_left ? Outcome::kOneByOne : Outcome::kFinished;
 }
 
 }  // namespace
 
 void ExpandEnvironmentCodes(WalkState& state) {
-  if (!ExpandByCopies(state)) ExpandRoundByRound(state, false);
+  for (;;) {
+    switch (ExpandByCopies(state)) {
+      case Outcome::kFinished:
+        return;
+      case Outcome::kRoundDone:
+        ReplaceEvery(state.line(), kClearToEnd, "", state.scratch());
+        break;
+      case Outcome::kOneByOne:
+        if (!ExpandOneRound(state)) return;
+        break;
+    }
+  }
 }
 
 }  // namespace codewash

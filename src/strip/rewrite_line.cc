@@ -25,8 +25,7 @@ void WalkListedEntries(WalkState& state) {
   for (int index = state.NextMarked(212); index != 0; index = state.NextMarked(index)) {
     if (index >= 222 && index <= 235) {
       // The colour codes with first digit 0 go in one sweep, as the removals 222 to 235 would.
-      std::vector<std::uint8_t> joins;
-      if (SweepColourCodes(ColourRun::kZeroFirst, state.line(), state.scratch(), joins)) {
+      if (SweepColourCodes(ColourRun::kZeroFirst, state.line(), state.scratch())) {
         state.line().swap(state.scratch());
         state.Survey(235);
       }
@@ -95,8 +94,7 @@ void RewriteLine(Run& run, std::string& line) {
 
   WalkState state(run, line);
   if (has_at) {
-    std::vector<std::uint8_t> joins;
-    if (SweepColourCodes(ColourRun::kMain, line, state.scratch(), joins)) {
+    if (SweepColourCodes(ColourRun::kMain, line, state.scratch())) {
       line.swap(state.scratch());
     }
   }

@@ -6,6 +6,7 @@
 #include "strings/text.h"
 #include "strip/day_number.h"
 #include "strip/read_number.h"
+#include "strip/rewrite_line.h"
 #include "strip/walk_state.h"
 
 namespace codewash {
@@ -67,7 +68,7 @@ std::string ClockValue(WalkState& state, int index) {
 bool DropUploadLine(WalkState& state) {
   std::string& line = state.line();
   if (TrimBlanks(line).substr(0, 14) == "| Uploaded by:") {
-    line = "DELETE LINE";
+    line = kDeleteLine;
     return true;
   }
   state.ReplaceEvery(state.table().Compare(236), "", 236);

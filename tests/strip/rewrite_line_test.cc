@@ -104,6 +104,9 @@ const Case kCases[] = {
     {"environment value forms a new code", "@@ENV=E@=PATH@", "C:\\DOS"},
     {"environment value forms a @CLREOL@, removed again", "@CL@ENV=V@OL@x", "x"},
     {"environment codes sharing an @", "@ENV=NOPE@ENV=PATH@", "ENV=PATH@"},
+    {"a chain of codes sharing @s", "@ENV=PATH@ENV=BBS@ENV=NOPE@x", "C:\\DOSENV=BBSx"},
+    {"a copy takes the closing @ of a code to its left", "@ENV=PATH@ @ENV=BBS@ENV=PATH@",
+     "C:\\DOS @"},
     {"clock codes on 21 December",
      "@SYSDATE@ @SYSTIME@ @PWXDAYS@ @PWXDATE@ @LOGDATE@ @LOGTIME@ @logtime@",
      "12-21-94 13:05 6 12-27-94 12-21-94 13:05 @logtime@"},
@@ -159,14 +162,33 @@ INSTANTIATE_TEST_SUITE_P(FastAndLiteral, RewriteTable,
                          ::testing::Values(Rewrite(RewriteLine), Rewrite(LiteralRewriteLine)),
                          [](const auto& info) { return info.index == 0 ? "Fast" : "Literal"; });
 
-TEST(RewriteLine, PlainLinesNeverAskTheHost) {
-  // A host whose date and time would show if they were read.
-  SimHost sim;
-  sim.date = "XX";
-  codewash::Run run(sim);
-  std::string line = "no codes at all | but a bar @X1F@SYSDATE";
-  RewriteLine(run, line);
-  EXPECT_EQ(line, "no codes at all  but a bar @SYSDATE");
+// A simulated machine that counts how often the clock and the environment are read.
+class CountingHost : public SimHost {
+ public:
+  std::string Date() override { return ++asked, SimHost::Date(); }
+  std::string Time() override { return ++asked, SimHost::Time(); }
+  std::vector<std::string> Environment() override { return ++asked, SimHost::Environment(); }
+  int asked = 0;
+};
+
+TEST(RewriteLine, AsksTheHostOnlyForLinesThatNeedIt) {
+  const struct {
+    std::string line;
+    int asked;
+  } kCases[] = {
+      {"plain text, long enough to be looked at by the strip run", 0},
+      {"@X1F| colour, bars, @USER@ @CLS@ and @SYSDATE without its @", 0},
+      {"@SYSDATE@ @SYSTIME@", 2},
+      {"@ENV=PATH@ @ENV=COMSPEC@ @ENV=NOPE@", 1},  // the environment is read once a line
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    CountingHost host;
+    codewash::Run run(host);
+    std::string line = c.line;
+    RewriteLine(run, line);
+    EXPECT_EQ(host.asked, c.asked);
+  }
 }
 
 }  // namespace
