@@ -131,6 +131,26 @@ const std::vector<std::string>& Corpus() {
   return lines;
 }
 
+// Plain text lines of 40 to 79 characters, as in a bulletin's body.
+const std::vector<std::string>& PlainLines() {
+  static const std::vector<std::string> lines = [] {
+    std::vector<std::string> made;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 2000; ++i) {
+      std::string line;
+      for (int n = 40 + i % 40; static_cast<int>(line.size()) < n;) {
+        seed = seed * 1664525u + 1013904223u;
+        line += static_cast<char>((seed >> 24) % 5 == 0 ? ' ' : 'a' + (seed >> 16) % 26);
+      }
+      made.push_back(line);
+    }
+    return made;
+  }();
+  return lines;
+}
+
+void CopyOnly(Run&, std::string&) {}
+
 template <void (*Rewrite)(Run&, std::string&)>
 void RewriteAll(benchmark::State& state, const std::vector<std::string>& lines) {
   SimHost sim;
@@ -153,6 +173,9 @@ void BM_CorpusFast(benchmark::State& state) { RewriteAll<RewriteLine>(state, Cor
 void BM_CorpusLiteral(benchmark::State& state) { RewriteAll<LiteralRewriteLine>(state, Corpus()); }
 void BM_MixFast(benchmark::State& state) { RewriteAll<RewriteLine>(state, MixLines()); }
 void BM_MixLiteral(benchmark::State& state) { RewriteAll<LiteralRewriteLine>(state, MixLines()); }
+// Lines without "@" and "|": RewriteLine against copying the line only.
+void BM_PlainFast(benchmark::State& state) { RewriteAll<RewriteLine>(state, PlainLines()); }
+void BM_PlainCopyOnly(benchmark::State& state) { RewriteAll<CopyOnly>(state, PlainLines()); }
 
 // A million colour codes of every kind, with a letter after each.
 void BM_MillionColourCodesFast(benchmark::State& state) {
@@ -187,6 +210,8 @@ BENCHMARK(codewash::BM_CorpusFast);
 BENCHMARK(codewash::BM_CorpusLiteral);
 BENCHMARK(codewash::BM_MixFast);
 BENCHMARK(codewash::BM_MixLiteral);
+BENCHMARK(codewash::BM_PlainFast);
+BENCHMARK(codewash::BM_PlainCopyOnly);
 BENCHMARK(codewash::BM_MillionColourCodesFast)->Unit(benchmark::kMillisecond);
 BENCHMARK(codewash::BM_MillionEnvironmentCodesFast)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -103,7 +103,15 @@ constexpr Row kListed[] = {
 };
 static_assert(std::size(kListed) == 296 - 212);
 
-constexpr CodeTable MakeCodeTable() {
+}  // namespace
+
+// Fills a table at compile time; the only code that writes one.
+class CodeTableBuilder {
+ public:
+  static constexpr CodeTable Build();
+};
+
+constexpr CodeTable CodeTableBuilder::Build() {
   CodeTable table;
   int index = 0;
   auto add = [&](std::string_view text, CodeRule rule, std::string_view sample) {
@@ -152,7 +160,9 @@ constexpr CodeTable MakeCodeTable() {
   return table;
 }
 
-constexpr CodeTable kFixedTable = MakeCodeTable();
+namespace {
+
+constexpr CodeTable kFixedTable = CodeTableBuilder::Build();
 
 static_assert(kFixedTable.Compare(17) == "@X1F");
 static_assert(kFixedTable.Compare(123) == "@XA0");
@@ -179,7 +189,7 @@ int CodeTable::FindAt(std::string_view text, std::size_t at, int after) const {
   return text[at] == '|' && after < 295 ? 295 : 0;
 }
 
-CodeTable BuildCodeTable() { return MakeCodeTable(); }
+CodeTable BuildCodeTable() { return CodeTableBuilder::Build(); }
 
 const CodeTable& FixedCodeTable() { return kFixedTable; }
 

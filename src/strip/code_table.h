@@ -37,6 +37,8 @@ struct CodeEntry {
   std::string_view sample;  // the fixed value of a sample entry; empty otherwise
 };
 
+class CodeTableBuilder;
+
 /// The 296 @-codes in the order the line walk applies them, indexed 1 to 296, with an index
 /// by leading bytes for finding which entry's compare text starts at a place in a line.
 class CodeTable {
@@ -52,6 +54,9 @@ class CodeTable {
   /// The smallest index above `after` whose compare text stands in `text` at `at`; 0 if
   /// none. Only "@X01" stands twice (2 and 228), so `after` picks the one still to come.
   int FindAt(std::string_view text, std::size_t at, int after) const;
+
+  /// The number of finding buckets, as a power of two.
+  static constexpr int kBucketBits = 10;
 
   /// Bucket of the four bytes a compare text of four or more bytes begins with.
   static constexpr unsigned Bucket(char a, char b, char c, char d) {
@@ -69,7 +74,9 @@ class CodeTable {
            static_cast<std::uint32_t>(static_cast<unsigned char>(d)) << 24;
   }
 
-  static constexpr int kBucketBits = 10;
+  friend class CodeTableBuilder;
+
+ private:
   std::array<CodeEntry, kLast + 1> entries_{};             // [0] is unused
   std::array<std::uint16_t, 1u << kBucketBits> bucket_{};  // first entry of each bucket
   std::array<std::uint16_t, kLast + 1> next_in_bucket_{};  // ascending within a bucket

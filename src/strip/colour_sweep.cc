@@ -15,16 +15,6 @@ int ZeroFirstIndex(char first, char second) {
   return index <= 235 ? index : 0;
 }
 
-// The output is a stack. Each kept byte has a join: the index of the latest entry whose
-// removal joined it to the byte before (0 for bytes adjacent from the start). A code on top of
-// the stack came into being with its latest inner join; the entry's pass removes it only if
-// that join was made before the pass, since a pass never finds a code that its own removals
-// join. Colour codes never overlap, so a code that stays is never broken up later, and
-// deciding each code as soon as its fourth byte lands is exact.
-//
-// Only joins of bytes taken one at a time near an "@" are ever read: a byte copied in bulk has
-// no "@" among the three bytes before it, so it is never inside a code, nor is it an "@".
-// Those joins are kept on a small stack of their own, by position, and only when not 0.
 // The place of the first "@" at or after `from`, or `n`. Colour codes often stand a few
 // bytes apart, where a plain loop beats a library call.
 std::size_t NextAt(const char* base, std::size_t from, std::size_t n) {
@@ -36,6 +26,16 @@ std::size_t NextAt(const char* base, std::size_t from, std::size_t n) {
   return found ? static_cast<std::size_t>(static_cast<const char*>(found) - base) : n;
 }
 
+// The output is a stack. Each kept byte has a join: the index of the latest entry whose
+// removal joined it to the byte before (0 for bytes adjacent from the start). A code on top of
+// the stack came into being with its latest inner join; the entry's pass removes it only if
+// that join was made before the pass, since a pass never finds a code that its own removals
+// join. Colour codes never overlap, so a code that stays is never broken up later, and
+// deciding each code as soon as its fourth byte lands is exact.
+//
+// Only joins of bytes taken one at a time near an "@" are ever read: a byte copied in bulk has
+// no "@" among the three bytes before it, so it is never inside a code, nor is it an "@".
+// Those joins are kept on a small stack of their own, by position, and only when not 0.
 template <int (*IndexOf)(char, char)>
 class Sweep {
  public:

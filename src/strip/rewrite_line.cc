@@ -18,6 +18,22 @@ bool Holds(const std::string& line, char c) {
   return std::memchr(line.data(), c, line.size()) != nullptr;
 }
 
+// A file-listing line (dashes of its date in columns 26 and 29) with nothing but blanks in
+// columns 34 to 73 is trimmed and gets a stand-in description.
+void FillMissingDescription(std::string& line) {
+  if (line.size() < 29 || line[25] != '-' || line[28] != '-') return;
+  const std::string_view description =
+      line.size() > 33 ? std::string_view(line).substr(33, 40) : std::string_view();
+  if (!TrimBlanks(description).empty()) return;
+  line = std::string(TrimBlanks(line)).append("  Description not yet available");
+}
+
+// With the first "/" of the line in column 34, every "/" goes.
+void ApplySlashRule(std::string& line) {
+  if (line.find('/') != 33) return;
+  std::erase(line, '/');
+}
+
 // Entries 213 to 296, taking only those whose code may be in the line. Returns early for an
 // upload line: no later entry can match anything in the drop marker.
 void WalkListedEntries(WalkState& state) {
@@ -71,19 +87,6 @@ void WalkListedEntries(WalkState& state) {
 }
 
 }  // namespace
-
-void FillMissingDescription(std::string& line) {
-  if (line.size() < 29 || line[25] != '-' || line[28] != '-') return;
-  const std::string_view description =
-      line.size() > 33 ? std::string_view(line).substr(33, 40) : std::string_view();
-  if (!TrimBlanks(description).empty()) return;
-  line = std::string(TrimBlanks(line)).append("  Description not yet available");
-}
-
-void ApplySlashRule(std::string& line) {
-  if (line.find('/') != 33) return;
-  std::erase(line, '/');
-}
 
 void RewriteLine(Run& run, std::string& line) {
   HandlerScope scope(run, HandlerGroup::kRewriting);

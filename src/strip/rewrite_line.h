@@ -17,12 +17,4 @@ inline constexpr const char* kDeleteLine = "DELETE LINE";
 /// of a line without "@" and "|", and time linear in the line and its codes otherwise.
 void RewriteLine(Run& run, std::string& line);
 
-/// The description fill of a file-listing line: with "-" at columns 26 and 29 and nothing
-/// but blanks in columns 34 to 73, the line is trimmed and "  Description not yet available"
-/// added.
-void FillMissingDescription(std::string& line);
-
-/// With the first "/" of the line in column 34, every "/" is removed.
-void ApplySlashRule(std::string& line);
-
 }  // namespace codewash

@@ -23,9 +23,13 @@ class WalkState {
   WalkState(const WalkState&) = delete;
   WalkState& operator=(const WalkState&) = delete;
 
+  /// The run the line belongs to.
   Run& run() { return run_; }
+  /// The caller's line, rewritten in place.
   std::string& line() { return line_; }
+  /// A work buffer for building the next form of the line; its contents mean nothing.
   std::string& scratch() { return scratch_; }
+  /// The code table the walk goes through.
   const CodeTable& table() const { return table_; }
 
   /// The first entry after `after` whose code (or the text its rule looks for) may be in
@@ -41,9 +45,11 @@ class WalkState {
   /// the later entries the edits may have formed. Returns the number replaced.
   std::size_t ReplaceEvery(std::string_view find, std::string_view replacement, int index);
 
-  /// Today's date "MM-DD-YYYY", the time "HH:MM:SS" and the environment strings.
+  /// Today's date "MM-DD-YYYY", read from the host once a line.
   const std::string& Date();
+  /// The time of day "HH:MM:SS", read from the host once a line.
   const std::string& Time();
+  /// The environment strings, read from the host once a line.
   const std::vector<std::string>& Environment();
 
  private:
