@@ -1,7 +1,108 @@
 #include "strip/rewrite_line.h"
 
-namespace codewash {
+#include <cstring>
+#include <string_view>
 
-void RewriteLine(Run&, std::string&) {}
+#include "failure/handler.h"
+#include "startup/run.h"
+#include "strings/text.h"
+#include "strip/colour_sweep.h"
+#include "strip/environment_codes.h"
+#include "strip/walk_rules.h"
+#include "strip/walk_state.h"
+
+namespace codewash {
+namespace {
+
+bool Holds(const std::string& line, char c) {
+  return std::memchr(line.data(), c, line.size()) != nullptr;
+}
+
+// A file-listing line (dashes of its date in columns 26 and 29) with nothing but blanks in
+// columns 34 to 73 is trimmed and gets a stand-in description.
+void FillMissingDescription(std::string& line) {
+  if (line.size() < 29 || line[25] != '-' || line[28] != '-') return;
+  const std::string_view description =
+      line.size() > 33 ? std::string_view(line).substr(33, 40) : std::string_view();
+  if (!TrimBlanks(description).empty()) return;
+  line = std::string(TrimBlanks(line)).append("  Description not yet available");
+}
+
+// With the first "/" of the line in column 34, every "/" goes.
+void ApplySlashRule(std::string& line) {
+  if (line.find('/') != 33) return;
+  std::erase(line, '/');
+}
+
+// Entries 213 to 296, taking only those whose code may be in the line. Returns early for an
+// upload line: no later entry can match anything in the drop marker.
+void WalkListedEntries(WalkState& state) {
+  const CodeTable& table = state.table();
+  for (int index = state.NextMarked(212); index != 0; index = state.NextMarked(index)) {
+    if (index >= 222 && index <= 235) {
+      // The colour codes with first digit 0 go in one sweep, as the removals 222 to 235 would.
+      if (SweepColourCodes(ColourRun::kZeroFirst, state.line(), state.scratch())) {
+        state.line().swap(state.scratch());
+        state.Survey(235);
+      }
+      index = 235;
+      continue;
+    }
+    switch (index) {
+      case 218:
+        ExpandEnvironmentCodes(state);
+        state.Survey(218);
+        break;
+      case 236:
+        if (DropUploadLine(state)) return;
+        break;
+      case 244:
+        ExpandDelayCode(state);
+        break;
+      case 245:
+        ExpandConferenceCode(state);
+        break;
+      case 246:
+        ExpandOptionText(state);
+        break;
+      case 295:
+        ApplyBarRule(state);
+        break;
+      case 296:
+        ExpandPositionCode(state);
+        break;
+      default: {
+        const CodeEntry& entry = table[index];
+        if (entry.rule == CodeRule::kSample) {
+          state.ReplaceEvery(entry.compare.view(), entry.sample, index);
+        } else if (entry.rule == CodeRule::kClock) {
+          if (state.line().find(entry.compare.view()) == std::string::npos) break;
+          state.ReplaceEvery(entry.compare.view(), ClockValue(state, index), index);
+        } else {
+          state.ReplaceEvery(entry.compare.view(), "", index);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void RewriteLine(Run& run, std::string& line) {
+  HandlerScope scope(run, HandlerGroup::kRewriting);
+  FillMissingDescription(line);
+  ApplySlashRule(line);
+  const bool has_at = Holds(line, '@');
+  if (!has_at && !Holds(line, '|')) return;
+
+  WalkState state(run, line);
+  if (has_at) {
+    if (SweepColourCodes(ColourRun::kMain, line, state.scratch())) {
+      line.swap(state.scratch());
+    }
+  }
+  state.Survey(212);
+  WalkListedEntries(state);
+}
 
 }  // namespace codewash

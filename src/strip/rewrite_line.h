@@ -6,7 +6,15 @@ namespace codewash {
 
 struct Run;
 
-/// Turns one display-file line into plain text in place. Placeholder: leaves it unchanged.
+/// The drop marker: a line that comes back as exactly this is not written.
+inline constexpr const char* kDeleteLine = "DELETE LINE";
+
+/// Rewrites one display-file line (without its line end) in place: fills in a missing
+/// description on a file-listing line, drops the slashes of a line whose first "/" is in
+/// column 34, then applies the 296 @-code entries in order. An upload line comes back as
+/// exactly "DELETE LINE". A delay code too near the end of the line, or a position code left
+/// of its own column, fails with code 5 in the rewriting handler group. Costs about one scan
+/// of a line without "@" and "|", and time linear in the line and its codes otherwise.
 void RewriteLine(Run& run, std::string& line);
 
 }  // namespace codewash

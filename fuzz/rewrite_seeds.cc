@@ -1,0 +1,101 @@
+// Writes the fuzz target's seed inputs and dictionary: one seed for every line of the display
+// files in the given folders, a few hand-made lines for the tricky rules, and every code text.
+//   rewrite_seeds SEED_DIR DICT_FILE [DISPLAY_FILE_DIR...]
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "strip/code_table.h"
+
+namespace {
+
+const std::vector<std::string> kEnvironment = {
+    "PATH=C:\\DOS", "COMSPEC=C:\\COMMAND.COM", "USER=  night owl  ", "A=@X0", "E=ENV",
+    "CL=@CLREOL"};
+
+const char* const kHandMade[] = {
+    "@X@X1F01",
+    "@X@X0901",
+    "@X1F@USER@ and @FIRST@ @FIRSTU@ @alias@ @ALIAS@",
+    "@X0F| Uploaded by: Sysop",
+    "@X09| Uploaded by: Sysop",
+    "|  bar first | and | more",
+    "FILENAME.ZIP   12345  12-21-94",
+    "a/b/c and more text reaching out to 34/ here /",
+    "ab@POS:10@c",
+    "@POS:1@x",
+    "word@DELAY:05@ next",
+    "@INCONF@ @INCONF:@",
+    "DOWNLOAD with @OPTEXT@",
+    "@ENV=PATH@ @ENV=USER@ @ENV=NOPE",
+    "@ENV=A@1@ENV=E@=X@",
+    "@SYSDATE@ @PWXDAYS@ @EXPDATE@ @EXPDAYS@ @SYSTIME@ @logtime@ @pwxdate@",
+    "@CL@X1FS@ @CLS@X1F @@NOCHAR@ODE@ @CLR@CLREOL@EOL@ENV=CL@@",
+};
+
+void WriteSeed(const std::filesystem::path& dir, int number, const std::string& bytes) {
+  std::ofstream(dir / ("seed-" + std::to_string(number)), std::ios::binary) << bytes;
+}
+
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\' || c < 32 || c > 126) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s SEED_DIR DICT_FILE [DISPLAY_FILE_DIR...]\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path seeds = argv[1];
+  std::filesystem::create_directories(seeds);
+  int number = 0;
+  for (const char* line : kHandMade) {
+    WriteSeed(seeds, number++, codewash::EncodeFuzzCase(kEnvironment, line));
+  }
+  for (int dir = 3; dir < argc; ++dir) {
+    for (const auto& file : std::filesystem::directory_iterator(argv[dir])) {
+      if (file.path().extension() != ".pcb") continue;
+      std::ifstream in(file.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string line;
+      for (std::istringstream lines(text.str()); std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > codewash::kFuzzLineLimit) line.resize(codewash::kFuzzLineLimit);
+        WriteSeed(seeds, number++, codewash::EncodeFuzzCase(kEnvironment, line));
+      }
+    }
+  }
+
+  std::ofstream dict(argv[2]);
+  const codewash::CodeTable& table = codewash::FixedCodeTable();
+  for (int i = codewash::CodeTable::kFirst; i <= codewash::CodeTable::kLast; ++i) {
+    dict << Quoted(table[i].compare.view()) << "\n";
+    if (table[i].stored.view() != table[i].compare.view()) {
+      dict << Quoted(table[i].stored.view()) << "\n";
+    }
+  }
+  for (const char* extra : {"@DELAY:", "@INCONF@", "@X", "@X0", "PROT", "DOWNL", "TRANS",
+                            "ENV=", "POS:", "@CLREOL", "12-27-", "\n", "  "}) {
+    dict << Quoted(extra) << "\n";
+  }
+  std::printf("%d seeds in %s, dictionary in %s\n", number, argv[1], argv[2]);
+  return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace codewash {
+
+struct Run;
+
+/// The value an environment code shows for variable `name`: of every string in `environment`
+/// (up to the first empty one) whose capitalised start equals `name` followed by "=", the
+/// last one's value up to its first "=", in capitals and trimmed; empty when none matches.
+/// A name holding a small letter never matches. Belongs to the screen handler group.
+std::string LookupEnvironment(Run& run, const std::vector<std::string>& environment,
+                              std::string_view name);
+
+/// The variable name an environment code names: the second "="-word of the code's collected
+/// text without its closing "@", so "@ENV=PATH@" names PATH.
+std::string_view EnvironmentCodeName(std::string_view code);
+
+}  // namespace codewash
