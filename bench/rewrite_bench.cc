@@ -3,41 +3,26 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "startup/run.h"
 #include "strings/text.h"
+#include "strip/line_pipeline.h"
 #include "strip/rewrite_line.h"
 #include "support/literal_rewrite.h"
 #include "support/sim_host.h"
+#include "support/source_files.h"
 
 namespace codewash {
 namespace {
 
-// The lines the strip run hands to RewriteLine: those with "@" or "/", a leading bar, or
-// more than 30 characters once trimmed.
-bool NeedsRewrite(const std::string& line) {
-  const std::string_view trimmed = TrimBlanks(line);
-  return line.find_first_of("@/") != std::string::npos || trimmed.substr(0, 1) == "|" ||
-         trimmed.size() > 30;
-}
-
 std::vector<std::string> CorpusLines() {
   std::vector<std::string> lines;
-  const std::filesystem::path dir =
-      std::filesystem::path(CODEWASH_SOURCE_DIR) / ".." / "shared" / "corpus";
-  if (!std::filesystem::is_directory(dir)) return lines;
-  for (const auto& file : std::filesystem::directory_iterator(dir)) {
-    if (file.path().extension() != ".pcb") continue;
-    std::ifstream in(file.path(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+  for (const auto& file : CorpusFiles()) {
     std::string line;
-    for (std::istringstream split(text.str()); std::getline(split, line);) {
+    for (std::istringstream split(ReadFileBytes(file)); std::getline(split, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (NeedsRewrite(line)) lines.push_back(line);
     }

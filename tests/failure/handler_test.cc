@@ -101,6 +101,20 @@ TEST(HandleFailure, ReportLinesByCode) {
   }
 }
 
+TEST(HandleFailure, ABadDelayOrPositionCodeEndsTheRunWithCode5) {
+  for (const char* bad : {"a short delay @DELAY:5@", "xyz@POS:2@"}) {
+    SCOPED_TRACE(bad);
+    SimHost sim;
+    sim.AddFile("IN.PCB", std::string("kept\r\n@X1Falso kept\r\n") + bad + "\r\nnever\r\n");
+    EXPECT_EQ(sim.RunArguments({"in.pcb"}), 5);
+    EXPECT_EQ(sim.FileText("Strip.$$$"), "kept\r\nalso kept\r\n");
+    EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"),
+              kHeader + Lines({"Misc Error =  5", "  Error Code 0:4"}));
+    EXPECT_EQ(Text(sim.screen(), 12, 12, 15), "Misc Error =  5");
+    EXPECT_EQ(sim.open_handles(), 0);
+  }
+}
+
 TEST(HandleFailure, ADenialIsRetriedAndTheRunCompletes) {
   SimHost sim;
   sim.terminal = false;
