@@ -2,27 +2,28 @@
 
 namespace codewash {
 
-void NextWord(std::string& rest, std::string_view separators, std::string& word) {
-  word.clear();
-  if (rest.empty()) return;
+std::string_view TakeNextWord(std::string_view& rest, std::string_view separators) {
   const std::size_t i = rest.find_first_not_of(separators);
-  if (i == std::string::npos) {
-    rest.clear();
-    return;
+  if (i == std::string_view::npos) {
+    rest = {};
+    return {};
   }
   const std::size_t j = rest.find_first_of(separators, i);
-  if (j == std::string::npos) {
-    word = rest.substr(i);
-    rest.clear();
-    return;
+  if (j == std::string_view::npos) {
+    const std::string_view word = rest.substr(i);
+    rest = {};
+    return word;
   }
-  word = rest.substr(i, j - i);
+  const std::string_view word = rest.substr(i, j - i);
   const std::size_t k = rest.find_first_not_of(separators, j);
-  if (k == std::string::npos) {
-    rest.clear();
-  } else {
-    rest.erase(0, k);
-  }
+  rest = k == std::string_view::npos ? std::string_view() : rest.substr(k);
+  return word;
+}
+
+void NextWord(std::string& rest, std::string_view separators, std::string& word) {
+  std::string_view view = rest;
+  word = TakeNextWord(view, separators);
+  rest = std::string(view);
 }
 
 void SplitWords(std::string_view text, std::string_view separators,

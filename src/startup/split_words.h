@@ -6,6 +6,9 @@
 
 namespace codewash {
 
+/// NextWord on views: returns the word and leaves `rest` behind it, both views into one text.
+std::string_view TakeNextWord(std::string_view& rest, std::string_view separators);
+
 /// Takes the next word off the front of `rest`: separators before it are skipped, and the run
 /// of separators after it goes too. An empty word means the text is used up.
 void NextWord(std::string& rest, std::string_view separators, std::string& word);
