@@ -24,12 +24,6 @@ std::string RetryLine(int before) {
          std::to_string(before) + ")";
 }
 
-std::string Text(const Screen& screen, int row, int column, std::size_t length) {
-  std::string text;
-  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(screen.At(row, column + i).ch);
-  return text;
-}
-
 // A run whose input opens at the check but fails with `code` when the run opens it.
 int RunWithInputFailing(SimHost& sim, int code, int times = 1) {
   sim.AddFile("IN.PCB", "first\r\nsecond\r\n");
@@ -48,8 +42,8 @@ TEST(HandleFailure, FileNotFoundLogsFourLinesReportsAndEndsWith53) {
   EXPECT_EQ(RunWithInputFailing(sim, 53), 53);
   EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"),
             "earlier\r\n" + kHeader + Lines({"File not found:", "  Error Code 0:4"}));
-  EXPECT_EQ(Text(sim.screen(), 12, 12, 15), "File not found:");
-  EXPECT_EQ(Text(sim.screen(), 15, 12, 12), "????????.???");
+  EXPECT_EQ(TextAt(sim.screen(), 12, 12, 15), "File not found:");
+  EXPECT_EQ(TextAt(sim.screen(), 15, 12, 12), "????????.???");
   EXPECT_EQ(sim.CellAt(12, 12).fg, 0);
   EXPECT_EQ(sim.CellAt(12, 12).bg, 7);
   EXPECT_EQ(sim.CellAt(15, 23).bg, 7);
@@ -93,8 +87,8 @@ TEST(HandleFailure, ReportLinesByCode) {
     EXPECT_EQ(RunWithInputFailing(sim, c.code), c.code);
     // Only line 1 goes to the log; the memory report is for the screen.
     EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"), kHeader + Lines({c.line1, "  Error Code 0:4"}));
-    EXPECT_EQ(Text(sim.screen(), 12, 12, c.line1.size()), c.line1);
-    EXPECT_EQ(Text(sim.screen(), 15, 12, c.line2.size() + 1), c.line2 + " ");
+    EXPECT_EQ(TextAt(sim.screen(), 12, 12, c.line1.size()), c.line1);
+    EXPECT_EQ(TextAt(sim.screen(), 15, 12, c.line2.size() + 1), c.line2 + " ");
     std::vector<std::string> expected = {c.line1};
     if (!c.line2.empty()) expected.push_back(c.line2);
     EXPECT_EQ(sim.notices(), expected);
@@ -110,7 +104,7 @@ TEST(HandleFailure, ABadDelayOrPositionCodeEndsTheRunWithCode5) {
     EXPECT_EQ(sim.FileText("Strip.$$$"), "kept\r\nalso kept\r\n");
     EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"),
               kHeader + Lines({"Misc Error =  5", "  Error Code 0:4"}));
-    EXPECT_EQ(Text(sim.screen(), 12, 12, 15), "Misc Error =  5");
+    EXPECT_EQ(TextAt(sim.screen(), 12, 12, 15), "Misc Error =  5");
     EXPECT_EQ(sim.open_handles(), 0);
   }
 }
@@ -120,7 +114,7 @@ TEST(HandleFailure, ADenialIsRetriedAndTheRunCompletes) {
   sim.terminal = false;
   bool notice_seen = false;
   sim.on_idle = [&](const Screen& screen) {
-    notice_seen |= Text(screen, 19, 13, 24) == "  ReTry #1 in 5 Seconds ";
+    notice_seen |= TextAt(screen, 19, 13, 24) == "  ReTry #1 in 5 Seconds ";
   };
   EXPECT_EQ(RunWithInputFailing(sim, 70), 0);
   EXPECT_TRUE(notice_seen);
@@ -143,26 +137,21 @@ TEST(HandleFailure, ASecondDenialWritesTheHeaderAgainWithTheDetailLines) {
 
 TEST(HandleFailure, TheErrorWindowShowsItsTexts) {
   SimHost sim;
-  Screen seen;
-  bool captured = false;
-  sim.on_idle = [&](const Screen& screen) {
-    if (!captured && Text(screen, 19, 13, 9) == "  ReTry #") {
-      seen = screen;
-      captured = true;
-    }
-  };
+  sim.CaptureScreenWhen(
+      [](const Screen& screen) { return TextAt(screen, 19, 13, 9) == "  ReTry #"; });
   EXPECT_EQ(RunWithInputFailing(sim, 70), 0);
-  ASSERT_TRUE(captured);
+  ASSERT_TRUE(sim.captured());
+  const Screen& seen = *sim.captured();
   EXPECT_EQ(seen.At(13, 11).ch, 0xDA);
-  EXPECT_EQ(Text(seen, 13, 35, 10), "  Error ! ");
+  EXPECT_EQ(TextAt(seen, 13, 35, 10), "  Error ! ");
   EXPECT_EQ(seen.At(13, 37).fg, 15);
-  EXPECT_EQ(Text(seen, 14, 13, 34), "  Permission denied opening file :");
+  EXPECT_EQ(TextAt(seen, 14, 13, 34), "  Permission denied opening file :");
   EXPECT_EQ(seen.At(14, 15).fg, 4);
   EXPECT_EQ(seen.At(14, 15).bg, 7);
-  EXPECT_EQ(Text(seen, 15, 13, 14), "  ????????.???");
-  EXPECT_EQ(Text(seen, 17, 13, 16), "  Error Code 0:4");
+  EXPECT_EQ(TextAt(seen, 15, 13, 14), "  ????????.???");
+  EXPECT_EQ(TextAt(seen, 17, 13, 16), "  Error Code 0:4");
   EXPECT_EQ(seen.At(17, 15).fg, 0);
-  EXPECT_EQ(Text(seen, 16, 11, 3), "\xC3\xC4\xC4");
+  EXPECT_EQ(TextAt(seen, 16, 11, 3), "\xC3\xC4\xC4");
   EXPECT_EQ(seen.At(16, 68).ch, 0xC4);
   EXPECT_EQ(seen.At(16, 69).ch, 0xB4);
 }
@@ -225,7 +214,7 @@ TEST(HandleFailure, TheStageLineTellsWhereTheRunWas) {
     const std::string stage_line = "Error Code 0:" + std::to_string(stage);
     EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"),
               kHeader + Lines({"Device i/o error", "  " + stage_line}));
-    EXPECT_EQ(Text(run.screen, 15, 12, stage_line.size()), stage_line);
+    EXPECT_EQ(TextAt(run.screen, 15, 12, stage_line.size()), stage_line);
   }
 }
 

@@ -6,25 +6,12 @@
 namespace codewash {
 namespace {
 
-std::string Text(const Screen& screen, int row, int column, std::size_t length) {
-  std::string text;
-  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(screen.At(row, column + i).ch);
-  return text;
-}
-
 // The screen as it stands when the run waits with "Done!" shown.
 Screen ScreenAtDone(SimHost& sim, const std::vector<std::string>& arguments) {
-  Screen seen;
-  bool captured = false;
-  sim.on_idle = [&](const Screen& screen) {
-    if (!captured && Text(screen, 13, 38, 5) == "Done!") {
-      seen = screen;
-      captured = true;
-    }
-  };
+  sim.CaptureScreenWhen([](const Screen& screen) { return TextAt(screen, 13, 38, 5) == "Done!"; });
   EXPECT_EQ(sim.RunArguments(arguments), 0);
-  EXPECT_TRUE(captured);
-  return seen;
+  EXPECT_TRUE(sim.captured());
+  return sim.captured().value_or(Screen());
 }
 
 TEST(StripScreen, FrameTextsEchoAndDoneWindow) {
@@ -35,19 +22,19 @@ TEST(StripScreen, FrameTextsEchoAndDoneWindow) {
   EXPECT_EQ(screen.At(3, 1).ch, 0xDA);
   EXPECT_EQ(screen.At(3, 79).ch, 0xBF);
   EXPECT_EQ(screen.At(22, 1).ch, 0xC0);
-  EXPECT_EQ(Text(screen, 3, 32, 15), " Codewash v1.0 ");
+  EXPECT_EQ(TextAt(screen, 3, 32, 15), " Codewash v1.0 ");
   EXPECT_EQ(screen.At(3, 33).fg, 15);
   EXPECT_EQ(screen.At(3, 33).bg, 4);
-  EXPECT_EQ(Text(screen, 22, 30, 21), " IN.PCB -> Strip.$$$ ");
+  EXPECT_EQ(TextAt(screen, 22, 30, 21), " IN.PCB -> Strip.$$$ ");
   EXPECT_EQ(screen.At(22, 31).fg, 15);
   EXPECT_EQ(screen.At(22, 31).bg, 1);
   // The latest lines stand above an empty last row, in yellow; a long one is cut at 77.
-  EXPECT_EQ(Text(screen, 21, 2, 77), std::string(77, ' '));
-  EXPECT_EQ(Text(screen, 20, 2, 9), "last line");
+  EXPECT_EQ(TextAt(screen, 21, 2, 77), std::string(77, ' '));
+  EXPECT_EQ(TextAt(screen, 20, 2, 9), "last line");
   EXPECT_EQ(screen.At(20, 2).fg, 14);
-  EXPECT_EQ(Text(screen, 19, 2, 77), std::string(77, 'L'));
+  EXPECT_EQ(TextAt(screen, 19, 2, 77), std::string(77, 'L'));
   EXPECT_EQ(screen.At(19, 79).ch, 0xB3);
-  EXPECT_EQ(Text(screen, 18, 2, 10), "first line");
+  EXPECT_EQ(TextAt(screen, 18, 2, 10), "first line");
   // The completion window over it.
   EXPECT_EQ(screen.At(11, 24).ch, 0xDA);
   EXPECT_EQ(screen.At(16, 56).ch, 0xD9);
@@ -62,7 +49,7 @@ TEST(StripScreen, UpcaseWithLocaseEchoesCapitals) {
   SimHost sim;
   sim.AddFile("IN.PCB", "MiXeD\r\n");
   const Screen screen = ScreenAtDone(sim, {"in.pcb;UPCASE;LOCASE"});
-  EXPECT_EQ(Text(screen, 20, 2, 5), "MIXED");
+  EXPECT_EQ(TextAt(screen, 20, 2, 5), "MIXED");
   EXPECT_EQ(sim.FileText("Strip.$$$"), "mixed\r\n");
 }
 
@@ -71,7 +58,7 @@ TEST(StripScreen, EndsOnAClearedScreenAfterClosingBothWindows) {
   sim.AddFile("IN.PCB", "x\r\n");
   std::uint32_t done_at = 0;
   sim.on_idle = [&](const Screen& screen) {
-    if (!done_at && Text(screen, 13, 38, 5) == "Done!") done_at = sim.Ticks();
+    if (!done_at && TextAt(screen, 13, 38, 5) == "Done!") done_at = sim.Ticks();
   };
   EXPECT_EQ(sim.RunArguments({"in.pcb"}), 0);
   EXPECT_EQ(sim.Ticks() - done_at, 12u);

@@ -62,16 +62,12 @@ TEST(StartUp, EitherFileSharingOrNetWareLetsItRun) {
 TEST(StartUp, PaintsTheTitleRowAndTheShadedBackground) {
   SimHost sim;
   sim.date = "09-05-1994";
-  Screen painted;
-  bool captured = false;
-  // The usage text clears the screen, so look at it while the strip run waits at its end.
+  // The run clears the screen at its end, so look at it while the strip run waits.
   sim.AddFile("IN.PCB", "");
-  sim.on_idle = [&](const Screen& screen) {
-    if (!captured) painted = screen;
-    captured = true;
-  };
+  sim.CaptureScreenWhen([](const Screen&) { return true; });
   EXPECT_EQ(sim.RunArguments({"in.pcb"}), 0);
-  ASSERT_TRUE(captured);
+  ASSERT_TRUE(sim.captured());
+  const Screen& painted = *sim.captured();
   std::string row1;
   for (int column = 1; column <= 80; ++column) row1 += static_cast<char>(painted.At(1, column).ch);
   EXPECT_EQ(row1, std::string(11, ' ') + "Codewash v1.0" + std::string(20, ' ') +

@@ -171,6 +171,20 @@ int SimHost::ReadKey() {
   return 13;
 }
 
+void SimHost::CaptureScreenWhen(std::function<bool(const Screen&)> when) {
+  on_idle = [this, when = std::move(when)](const Screen& screen) {
+    if (!captured_ && when(screen)) captured_ = screen;
+  };
+}
+
+std::string TextAt(const Screen& screen, int row, int column, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    text += static_cast<char>(screen.At(row, column + static_cast<int>(i)).ch);
+  }
+  return text;
+}
+
 void SimHost::Finish(const Screen& screen) {
   last_screen_ = screen;
   live_screen_ = nullptr;

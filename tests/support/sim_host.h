@@ -55,6 +55,10 @@ class SimHost : public Host {
   Memory memory{41 * 1024, 312 * 1024, 1630};
   /// Called at every idle wait with the live screen.
   std::function<void(const Screen&)> on_idle;
+  /// Keeps a copy of the first screen an idle wait shows for which `when` holds.
+  void CaptureScreenWhen(std::function<bool(const Screen&)> when);
+  /// The screen CaptureScreenWhen kept, if one came.
+  const std::optional<Screen>& captured() const { return captured_; }
 
   /// Runs the whole program with the command line `tail` (split at blanks into arguments).
   int RunTail(const std::string& tail);
@@ -126,6 +130,10 @@ class SimHost : public Host {
   const Screen* live_screen_ = nullptr;
   Screen last_screen_;
   int aside_counter_ = 0;
+  std::optional<Screen> captured_;
 };
+
+/// `length` characters of the screen from (row, column) on.
+std::string TextAt(const Screen& screen, int row, int column, std::size_t length);
 
 }  // namespace codewash
