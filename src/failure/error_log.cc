@@ -7,12 +7,18 @@ namespace {
 
 std::string Describe(int code) {
   switch (code) {
-    case 53: return "it was not found";
-    case 61: return "the disk is full";
-    case 70: return "permission denied";
-    case 75: return "path/file access error";
-    case 76: return "path not found";
-    default: return "failure code " + std::to_string(code);
+    case 53:
+      return "it was not found";
+    case 61:
+      return "the disk is full";
+    case 70:
+      return "permission denied";
+    case 75:
+      return "path/file access error";
+    case 76:
+      return "path not found";
+    default:
+      return "failure code " + std::to_string(code);
   }
 }
 
@@ -20,8 +26,8 @@ std::string Describe(int code) {
 void KeepUnlogged(Run& run, int code, std::string_view line) {
   FailureState& failure = run.failure;
   if (failure.unlogged.empty()) {
-    failure.unlogged.push_back(std::string("Codewash: could not write the error log ") +
-                               kErrorLog + " (" + Describe(code) + "); it would have held:");
+    failure.unlogged.push_back(std::string("Codewash: could not write the error log ") + kErrorLog +
+                               " (" + Describe(code) + "); it would have held:");
   }
   failure.unlogged.emplace_back(line);
 }

@@ -26,10 +26,10 @@ struct FailureState {
   HandlerGroup group = HandlerGroup::kMain;
   std::array<std::string, 16> report_lines;  // only entries 1 and 2 are ever written
   FileHandle log = -1;
-  int log_open_code = 0;  // why the log could not be opened, when it could not
+  int log_open_code = 0;              // why the log could not be opened, when it could not
   std::vector<std::string> unlogged;  // lines the log could not take, headed by the reason
-  bool handling = false;  // inside the handler: a second failure must not loop
-  int first_code = 0;     // the failure being handled, which a second one must not hide
+  bool handling = false;              // inside the handler: a second failure must not loop
+  int first_code = 0;                 // the failure being handled, which a second one must not hide
 };
 
 /// Arms `group`'s copy of the handler for the lifetime of the scope, then gives the caller's

@@ -9,8 +9,7 @@ namespace codewash {
 
 void ReportFailure(Run& run, int code) {
   FailureState& failure = run.failure;
-  const ReportLines lines =
-      ComposeReportLines(code, failure.error_stage, run.host.FreeMemory());
+  const ReportLines lines = ComposeReportLines(code, failure.error_stage, run.host.FreeMemory());
   failure.report_lines[1] = lines.line1;
   failure.report_lines[2] = lines.line2;
   AppendToErrorLog(run, lines.line1);

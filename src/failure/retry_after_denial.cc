@@ -15,9 +15,18 @@ constexpr std::string_view kDenied = "  Permission denied opening file :";
 
 void ShowErrorWindow(Run& run) {
   TextWindows& windows = run.windows;
-  OpenTextWindow(windows, {.handle = kErrorWindow, .top = 14, .left = 12, .bottom = 19,
-                           .right = 68, .print_fg = 0, .print_bg = 7, .window_fg = 4,
-                           .window_bg = 7, .title_color = 15, .no_menu = -1, .border = 1,
+  OpenTextWindow(windows, {.handle = kErrorWindow,
+                           .top = 14,
+                           .left = 12,
+                           .bottom = 19,
+                           .right = 68,
+                           .print_fg = 0,
+                           .print_bg = 7,
+                           .window_fg = 4,
+                           .window_bg = 7,
+                           .title_color = 15,
+                           .no_menu = -1,
+                           .border = 1,
                            .title = " Error !"});
   SetTextWindowCursor(windows, 1, 2);
   SetTextWindowColor(windows, 4, 7);

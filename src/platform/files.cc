@@ -79,9 +79,8 @@ void ReadLine(Run& run, int id, std::string& line) {
     const char* begin = file.in.data() + file.in_pos;
     const char* end = file.in.data() + file.in_end;
     // Plain bytes are copied in runs; only the four special bytes need a look.
-    const char* stop = std::find_if(begin, end, [](char c) {
-      return c == '\r' || c == '\n' || c == '\0' || c == kCtrlZ;
-    });
+    const char* stop = std::find_if(
+        begin, end, [](char c) { return c == '\r' || c == '\n' || c == '\0' || c == kCtrlZ; });
     line.append(begin, stop);
     file.in_pos += stop - begin;
     if (stop == end) continue;

@@ -21,8 +21,8 @@ class Files {
     FileHandle handle = -1;
     std::vector<char> in;  // read buffer
     std::size_t in_pos = 0, in_end = 0;
-    bool at_eof = false;     // the host has no more bytes
-    std::string out;         // bytes not yet handed to the host
+    bool at_eof = false;  // the host has no more bytes
+    std::string out;      // bytes not yet handed to the host
     bool write_failed = false;
   };
 

@@ -28,8 +28,7 @@ class Host {
   /// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
   virtual int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) = 0;
   /// Writes all bytes or fails; `*written` tells how many landed before a failure.
-  virtual int Write(FileHandle file, const char* data, std::size_t size,
-                    std::size_t* written) = 0;
+  virtual int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) = 0;
   /// Releases the handle, also when it reports a failure.
   virtual int Close(FileHandle file) = 0;
   virtual int Delete(const std::string& name) = 0;

@@ -28,8 +28,7 @@ void Screen::Fill(int row, int column, int count, Cell cell) {
   std::fill_n(grid_.begin() + Index(row, column), count, cell);
 }
 
-void Screen::Write(int row, int column, std::string_view text, std::uint8_t fg,
-                   std::uint8_t bg) {
+void Screen::Write(int row, int column, std::string_view text, std::uint8_t fg, std::uint8_t bg) {
   if (text.empty()) return;
   ++version_;
   const int last = column + static_cast<int>(text.size()) - 1;
@@ -47,7 +46,8 @@ void Screen::Flatten() {
   for (int column = region_.left; column <= region_.right; ++column) {
     std::array<Cell, kRows> cells;
     for (int i = 0; i < height; ++i) cells[i] = At(region_.top + i, column);
-    for (int i = 0; i < height; ++i) grid_[(region_.top + i - 1) * kColumns + column - 1] = cells[i];
+    for (int i = 0; i < height; ++i)
+      grid_[(region_.top + i - 1) * kColumns + column - 1] = cells[i];
   }
   region_.offset = 0;
 }

@@ -15,7 +15,6 @@ void NextWord(std::string& rest, std::string_view separators, std::string& word)
 
 /// Fills `list` from its first entry on with the words of `text`, stopping at the first entry
 /// that comes out empty; later entries are not touched and the rest of the text is dropped.
-void SplitWords(std::string_view text, std::string_view separators,
-                std::vector<std::string>& list);
+void SplitWords(std::string_view text, std::string_view separators, std::vector<std::string>& list);
 
 }  // namespace codewash

@@ -82,8 +82,7 @@ std::string MonthName(std::string_view date) {
   static constexpr std::array<std::string_view, 12> kMonths = {
       "January", "February", "March",     "April",   "May",      "June",
       "July",    "August",   "September", "October", "November", "December"};
-  if (date.size() == 10 && date[0] >= '0' && date[0] <= '1' && date[1] >= '0' &&
-      date[1] <= '9') {
+  if (date.size() == 10 && date[0] >= '0' && date[0] <= '1' && date[1] >= '0' && date[1] <= '9') {
     const int month = (date[0] - '0') * 10 + (date[1] - '0');
     if (month >= 1 && month <= 12) return std::string(kMonths[month - 1]);
   }

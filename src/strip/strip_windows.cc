@@ -24,9 +24,18 @@ std::string StripWindowFooter(std::string_view input) {
 
 void OpenStripWindow(Run& run, std::string_view input) {
   TextWindows& windows = run.windows;
-  OpenTextWindow(windows, {.handle = 4, .top = 4, .left = 2, .bottom = 21, .right = 78,
-                           .print_fg = 1, .print_bg = 0, .window_fg = 1, .window_bg = 0,
-                           .title_color = 14, .border = 1, .title = ""});
+  OpenTextWindow(windows, {.handle = 4,
+                           .top = 4,
+                           .left = 2,
+                           .bottom = 21,
+                           .right = 78,
+                           .print_fg = 1,
+                           .print_bg = 0,
+                           .window_fg = 1,
+                           .window_bg = 0,
+                           .title_color = 14,
+                           .border = 1,
+                           .title = ""});
   SetTextWindowColor(windows, 15, 4);
   SetTextWindowCursor(windows, 0, 1);
   PrintInTextWindow(windows, 4, " " + std::string(kProgramName) + " ");
@@ -47,9 +56,18 @@ void EchoLine(Run& run, std::string_view line) {
 void ShowDoneWindow(Run& run) {
   HandlerScope scope(run, HandlerGroup::kScreen);
   TextWindows& windows = run.windows;
-  OpenTextWindow(windows, {.handle = 5, .top = 12, .left = 25, .bottom = 15, .right = 55,
-                           .print_fg = 4, .print_bg = 0, .window_fg = 4, .window_bg = 0,
-                           .title_color = 14, .border = 1, .title = ""});
+  OpenTextWindow(windows, {.handle = 5,
+                           .top = 12,
+                           .left = 25,
+                           .bottom = 15,
+                           .right = 55,
+                           .print_fg = 4,
+                           .print_bg = 0,
+                           .window_fg = 4,
+                           .window_bg = 0,
+                           .title_color = 14,
+                           .border = 1,
+                           .title = ""});
   SetTextWindowColor(windows, 15, 0);
   SetTextWindowCursor(windows, 2, 1);
   PrintInTextWindow(windows, 4, "Done!");

@@ -27,8 +27,8 @@ std::string RetryLine(int before) {
 // A run whose input opens at the check but fails with `code` when the run opens it.
 int RunWithInputFailing(SimHost& sim, int code, int times = 1) {
   sim.AddFile("IN.PCB", "first\r\nsecond\r\n");
-  sim.AddFault({.op = SimHost::Op::kOpenRead, .name = "IN.PCB", .code = code, .skip = 1,
-                .times = times});
+  sim.AddFault(
+      {.op = SimHost::Op::kOpenRead, .name = "IN.PCB", .code = code, .skip = 1, .times = times});
   return sim.RunArguments({"in.pcb"});
 }
 
@@ -50,8 +50,8 @@ TEST(HandleFailure, FileNotFoundLogsFourLinesReportsAndEndsWith53) {
   // The windows stay underneath: the strip window's frame is still there.
   EXPECT_EQ(sim.CellAt(3, 1).ch, 0xDA);
   const std::uint32_t t = sim.tones().front().start;
-  EXPECT_EQ(sim.tones(), (std::vector<SimHost::ToneRecord>{
-                             {1000, 2, t}, {300, 1, t + 2}, {1000, 3, t + 3}}));
+  EXPECT_EQ(sim.tones(),
+            (std::vector<SimHost::ToneRecord>{{1000, 2, t}, {300, 1, t + 2}, {1000, 3, t + 3}}));
   // Ten seconds of pause after the last tone started.
   EXPECT_EQ(sim.Ticks(), t + 3 + 183);
   EXPECT_EQ(sim.screen().CursorRow(), 23);
@@ -120,9 +120,9 @@ TEST(HandleFailure, ADenialIsRetriedAndTheRunCompletes) {
   EXPECT_TRUE(notice_seen);
   EXPECT_EQ(sim.FileText("Strip.$$$"), "first\r\nsecond\r\n");
   EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"), kHeader + Lines({RetryLine(0)}));
-  EXPECT_EQ(sim.notices(), (std::vector<std::string>{
-                               "Permission denied opening file : ????????.???",
-                               "ReTry #1 in 5 Seconds"}));
+  EXPECT_EQ(sim.notices(),
+            (std::vector<std::string>{"Permission denied opening file : ????????.???",
+                                      "ReTry #1 in 5 Seconds"}));
 }
 
 TEST(HandleFailure, ASecondDenialWritesTheHeaderAgainWithTheDetailLines) {
@@ -130,8 +130,8 @@ TEST(HandleFailure, ASecondDenialWritesTheHeaderAgainWithTheDetailLines) {
   EXPECT_EQ(RunWithInputFailing(sim, 70, 3), 0);
   EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"),
             kHeader + Lines({RetryLine(0)}) + kHeader +
-                Lines({"  Permission denied opening file :", "  ????????.???", "  ????????.???",
-                       "", RetryLine(1), RetryLine(2)}));
+                Lines({"  Permission denied opening file :", "  ????????.???", "  ????????.???", "",
+                       RetryLine(1), RetryLine(2)}));
   EXPECT_EQ(sim.FileText("Strip.$$$"), "first\r\nsecond\r\n");
 }
 
@@ -164,8 +164,8 @@ TEST(HandleFailure, FortyOneDenialsAbortWithCode70) {
   for (int n = 2; n < 40; ++n) retries += RetryLine(n) + "\r\n";
   EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"),
             kHeader + Lines({RetryLine(0)}) + kHeader +
-                Lines({"  Permission denied opening file :", "  ????????.???", "  ????????.???",
-                       "", RetryLine(1)}) +
+                Lines({"  Permission denied opening file :", "  ????????.???", "  ????????.???", "",
+                       RetryLine(1)}) +
                 retries + Lines({"  Tried 40 Times.  Aborting."}));
   EXPECT_EQ(sim.notices().back(), "Tried 40 Times.  Aborting.");
   const auto& tones = sim.tones();
@@ -230,8 +230,8 @@ TEST(HandleFailure, AKeyCutsEachPauseShort) {
   {
     SimHost sim;
     sim.AddFile("IN.PCB", "x\r\n");
-    sim.AddFault({.op = SimHost::Op::kOpenRead, .name = "IN.PCB", .code = 70, .skip = 1,
-                  .times = 41});
+    sim.AddFault(
+        {.op = SimHost::Op::kOpenRead, .name = "IN.PCB", .code = 70, .skip = 1, .times = 41});
     // One key for each of the 40 retry pauses and one for the abort pause.
     for (int i = 0; i < 41; ++i) sim.PressKeyAt(1000);
     EXPECT_EQ(sim.RunArguments({"in.pcb"}), 70);
@@ -243,8 +243,7 @@ TEST(HandleFailure, AKeyCutsEachPauseShort) {
 TEST(HandleFailure, AnUnwritableLogGoesToStandardErrorAfterTheRun) {
   SimHost sim;
   sim.terminal = true;
-  sim.AddFault({.op = SimHost::Op::kOpenAppend, .name = "\\BRAMBLE.ERR", .code = 70,
-                .times = 100});
+  sim.AddFault({.op = SimHost::Op::kOpenAppend, .name = "\\BRAMBLE.ERR", .code = 70, .times = 100});
   EXPECT_EQ(RunWithInputFailing(sim, 61), 61);
   EXPECT_FALSE(sim.Exists("\\BRAMBLE.ERR"));
   EXPECT_EQ(sim.notices(),
@@ -256,8 +255,7 @@ TEST(HandleFailure, AnUnwritableLogGoesToStandardErrorAfterTheRun) {
 
 TEST(HandleFailure, ALogThatFillsUpKeepsTheRestForStandardError) {
   SimHost sim;
-  sim.AddFault({.op = SimHost::Op::kWrite, .name = "\\BRAMBLE.ERR", .code = 61,
-                .after_bytes = 65});
+  sim.AddFault({.op = SimHost::Op::kWrite, .name = "\\BRAMBLE.ERR", .code = 61, .after_bytes = 65});
   EXPECT_EQ(RunWithInputFailing(sim, 57), 57);
   EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"), kStars + "\r\n");
   ASSERT_EQ(sim.notices().size(), 4u);

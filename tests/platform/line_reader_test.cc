@@ -28,7 +28,10 @@ TEST(ReadLine, FollowsTheDosTextFormat) {
            Case{"cr after a kept lf stays", "a\n\rb\r\nc", {"a\n\rb", "c"}},
            Case{"lf cr lf", "\n\r\nx", {"\n\r\nx"}},
            Case{"nul dropped", std::string("a\0\0b", 4), {"ab"}},
-           Case{"ctrl-z mid line", "ab\x1a" "cd", {"ab"}},
+           Case{"ctrl-z mid line",
+                "ab\x1a"
+                "cd",
+                {"ab"}},
            Case{"ctrl-z after cr lf", "ab\r\n\x1a\r\n", {"ab"}},
            Case{"sauce after ctrl-z", "x\r\n\x1aSAUCE00", {"x"}},
        }) {

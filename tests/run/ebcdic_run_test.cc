@@ -19,15 +19,16 @@ TEST(EbcdicRun, TranslatesLineByLine) {
            TransformCase{"and back", "in;DECRIPT", "\xC8\x85\x93\x93\x96\r\n", "Hello\r\n"},
            TransformCase{"tab", "in;ENCRIPT", "\t", "\x05\r\n"},
            TransformCase{"high bytes pass encoding", "in;ENCRIPT", "\xC1\xFF", "\xC1\xFF\r\n"},
-           TransformCase{"EBCDIC line feed stays in the line", "in;DECRIPT", "a\x25" "b",
+           TransformCase{"EBCDIC line feed stays in the line", "in;DECRIPT",
+                         "a\x25"
+                         "b",
                          "/\nb\r\n"},
            TransformCase{"decoding ASCII", "in;DECRIPT", "Aa @?", "A/  \x1a\r\n"},
            TransformCase{"empty file", "in;ENCRIPT", "", ""},
            TransformCase{"empty lines", "in;ENCRIPT", "\r\n\r\nA", "\r\n\r\n\xC1\r\n"},
            TransformCase{"no options apply", "in;UPCASE;ENCRIPT", "a\f\r\n\r\n@X1F",
                          "\x81\x0C\r\n\r\n\x7C\xE7\xF1\xC6\r\n"},
-           TransformCase{"the first transform word decides", "in;DECRIPT;ENCRIPT", "\xC1",
-                         "A\r\n"},
+           TransformCase{"the first transform word decides", "in;DECRIPT;ENCRIPT", "\xC1", "A\r\n"},
        }) {
     SCOPED_TRACE(c.what);
     SimHost sim;

@@ -48,8 +48,8 @@ TEST(NextWord, TakesTheWordAndTheSeparatorsAfterIt) {
     const char* word;
     const char* left;
   };
-  for (const Case& c : {Case{"AB;;CD", "AB", "CD"}, Case{";;AB", "AB", ""},
-                        Case{"AB;;", "AB", ""}, Case{";;;", "", ""}, Case{"", "", ""}}) {
+  for (const Case& c : {Case{"AB;;CD", "AB", "CD"}, Case{";;AB", "AB", ""}, Case{"AB;;", "AB", ""},
+                        Case{";;;", "", ""}, Case{"", "", ""}}) {
     SCOPED_TRACE(c.rest);
     std::string rest = c.rest;
     std::string word = "stale";
