@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds the rewriting fuzz target with clang and runs it for DURATION seconds (default 60),
-# seeded from the display files in ../shared/corpus and a few hand-made lines.
+# Builds the fuzz targets with clang and runs the rewriting one for DURATION seconds (default
+# 60), seeded from the display files in ../shared/corpus and a few hand-made lines. With
+# FUZZ_TARGET=line_reader it runs the line reader's target instead, on the same seeds.
 #   fuzz/run.sh [DURATION] [extra libFuzzer flags...]
 set -eu
 duration=${1:-60}
@@ -11,7 +12,7 @@ work=$root/fuzz/corpus-run
 
 CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCODEWASH_FUZZ=ON -DCODEWASH_TESTS=OFF -DCODEWASH_BENCH=OFF >/dev/null
-cmake --build "$build" --target rewrite_fuzz rewrite_seeds
+cmake --build "$build" --target rewrite_fuzz line_reader_fuzz rewrite_seeds
 
 mkdir -p "$work/corpus" "$work/seeds"
 shared=$root/../shared/corpus
@@ -19,5 +20,10 @@ shared=$root/../shared/corpus
 "$build/fuzz/rewrite_seeds" "$work/seeds" "$work/rewrite.dict" $shared
 
 cd "$work"
+if [ "${FUZZ_TARGET:-rewrite}" = line_reader ]; then
+  mkdir -p "$work/reader-corpus"
+  exec "$build/fuzz/line_reader_fuzz" -max_total_time="$duration" -timeout=10 -max_len=4096 \
+    -print_final_stats=1 "$@" "$work/reader-corpus" "$work/seeds"
+fi
 exec "$build/fuzz/rewrite_fuzz" -max_total_time="$duration" -timeout=10 -max_len=700 \
   -dict="$work/rewrite.dict" -print_final_stats=1 "$@" "$work/corpus" "$work/seeds"

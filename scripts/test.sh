@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Codewash and runs the whole test suite through CTest, installing missing Debian
 # packages first. With CI=true (or --all) it also runs the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer and fuzzes the line rewriting for a minute.
+# UndefinedBehaviorSanitizer, fuzzes the line rewriting for a minute and the line reader for
+# twenty seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,8 +24,7 @@ if [ "$full" = true ]; then
   cmake --build build-sanitize -j "$jobs"
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
-  if [ -x fuzz/run.sh ]; then
-    echo "== fuzz the line rewriting"
-    fuzz/run.sh 60
-  fi
+  echo "== fuzz the line rewriting and the line reader"
+  fuzz/run.sh 60
+  FUZZ_TARGET=line_reader fuzz/run.sh 20
 fi
