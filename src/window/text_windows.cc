@@ -25,32 +25,32 @@ void InitTextWindows(TextWindows& windows) {
   windows.stack_.clear();
 }
 
-void OpenTextWindow(TextWindows& windows, const TextWindowSpec& requested) {
-  TextWindowSpec spec = requested;
-  if (spec.top > spec.bottom) std::swap(spec.top, spec.bottom);
-  if (spec.left > spec.right) std::swap(spec.left, spec.right);
-  if (spec.handle < 1 || spec.handle > TextWindows::kHandles) return;
-  if (spec.top < 3 || spec.left < 2 || spec.bottom > 24 || spec.right > 79) return;
+void OpenTextWindow(TextWindows& windows, const TextWindowParams& requested) {
+  TextWindowParams params = requested;
+  if (params.top > params.bottom) std::swap(params.top, params.bottom);
+  if (params.left > params.right) std::swap(params.left, params.right);
+  if (params.handle < 1 || params.handle > TextWindows::kHandles) return;
+  if (params.top < 3 || params.left < 2 || params.bottom > 24 || params.right > 79) return;
 
-  CloseTextWindow(windows, spec.handle);
+  CloseTextWindow(windows, params.handle);
   Screen& screen = windows.screen_;
   // Only the top window casts a shadow, so the cells saved below never hold one.
   if (TextWindows::Window* below = windows.Current()) RemoveShadow(screen, *below);
 
-  TextWindows::Window& window = windows.slots_[spec.handle - 1];
+  TextWindows::Window& window = windows.slots_[params.handle - 1];
   window = TextWindows::Window{};
   window.title = std::string(requested.title.substr(0, 15));
-  spec.title = {};  // the caller's text need not outlive this call
-  window.spec = spec;
-  window.width = spec.right - spec.left + 1;
-  window.height = spec.bottom - spec.top + 1;
-  window.print_fg = spec.print_fg;
-  window.print_bg = spec.print_bg;
+  params.title = {};  // the caller's text need not outlive this call
+  window.params = params;
+  window.width = params.right - params.left + 1;
+  window.height = params.bottom - params.top + 1;
+  window.print_fg = params.print_fg;
+  window.print_bg = params.print_bg;
   window.saved = ReadBox(screen, window);
   DrawFrame(screen, window);
   DrawTitle(screen, window);
-  windows.in_use_[spec.handle - 1] = true;
-  windows.stack_.push_back(spec.handle);
+  windows.in_use_[params.handle - 1] = true;
+  windows.stack_.push_back(params.handle);
   CastShadow(screen, window);
 }
 

@@ -10,7 +10,7 @@
 namespace codewash {
 
 /// The arguments of OpenTextWindow, by name.
-struct TextWindowSpec {
+struct TextWindowParams {
   int handle = 0;
   int top = 0, left = 0, bottom = 0, right = 0;
   int print_fg = 7, print_bg = 0;
@@ -30,8 +30,8 @@ class TextWindows {
   Screen& screen() { return screen_; }
 
   struct Window {
-    TextWindowSpec spec;  // corners ordered; spec.title is cleared, the title lives below
-    std::string title;    // the first 15 characters of the title
+    TextWindowParams params;  // corners ordered; params.title is cleared, the title lives below
+    std::string title;        // the first 15 characters of the title
     int width = 0, height = 0;
     int row = 1, column = 1;  // print position in the interior
     int print_fg = 7, print_bg = 0;
@@ -46,7 +46,7 @@ class TextWindows {
 
  private:
   friend void InitTextWindows(TextWindows&);
-  friend void OpenTextWindow(TextWindows&, const TextWindowSpec&);
+  friend void OpenTextWindow(TextWindows&, const TextWindowParams&);
   friend void CloseTextWindow(TextWindows&, int);
   Screen& screen_;
   std::array<Window, kHandles> slots_{};
@@ -60,7 +60,7 @@ void InitMenuBar(TextWindows& windows);
 void InitTextWindows(TextWindows& windows);
 /// Opens a framed, shadowed window on top; does nothing unless top>=3, left>=2, bottom<=24,
 /// right<=79 and the handle is 1-10. A window already open under the handle is closed first.
-void OpenTextWindow(TextWindows& windows, const TextWindowSpec& spec);
+void OpenTextWindow(TextWindows& windows, const TextWindowParams& params);
 /// Puts back exactly the cells the window covered, even from under other windows; 0 closes
 /// all, top first; a free handle is ignored.
 void CloseTextWindow(TextWindows& windows, int handle);

@@ -13,14 +13,14 @@ using Window = TextWindows::Window;
 // Shadow cells in one fixed order, so the cells kept under them line up on removal.
 template <typename Visit>
 void ForEachShadowCell(const Window& window, Visit visit) {
-  const TextWindowSpec& spec = window.spec;
-  for (int row = spec.top; row <= spec.bottom + 1; ++row) {
-    for (int column = spec.right + 2; column <= spec.right + 3; ++column) {
+  const TextWindowParams& params = window.params;
+  for (int row = params.top; row <= params.bottom + 1; ++row) {
+    for (int column = params.right + 2; column <= params.right + 3; ++column) {
       if (Screen::OnScreen(row, column)) visit(row, column);
     }
   }
-  for (int column = spec.left + 1; column <= spec.right + 3; ++column) {
-    if (Screen::OnScreen(spec.bottom + 2, column)) visit(spec.bottom + 2, column);
+  for (int column = params.left + 1; column <= params.right + 3; ++column) {
+    if (Screen::OnScreen(params.bottom + 2, column)) visit(params.bottom + 2, column);
   }
 }
 
@@ -44,15 +44,15 @@ Cell MakeCell(unsigned char ch, int fg, int bg) {
 void PutWindowCell(Screen& screen, const Window& window, long long row, long long column,
                    Cell cell) {
   if (row < 0 || row > window.height + 1 || column < 0 || column > window.width + 1) return;
-  screen.At(window.spec.top - 1 + static_cast<int>(row),
-            window.spec.left - 1 + static_cast<int>(column)) = cell;
+  screen.At(window.params.top - 1 + static_cast<int>(row),
+            window.params.left - 1 + static_cast<int>(column)) = cell;
 }
 
 std::vector<Cell> ReadBox(const Screen& screen, const Window& window) {
   std::vector<Cell> cells;
   cells.reserve(static_cast<std::size_t>((window.height + 2) * (window.width + 2)));
-  for (int row = window.spec.top - 1; row <= window.spec.bottom + 1; ++row) {
-    for (int column = window.spec.left - 1; column <= window.spec.right + 1; ++column) {
+  for (int row = window.params.top - 1; row <= window.params.bottom + 1; ++row) {
+    for (int column = window.params.left - 1; column <= window.params.right + 1; ++column) {
       cells.push_back(screen.At(row, column));
     }
   }
@@ -61,16 +61,16 @@ std::vector<Cell> ReadBox(const Screen& screen, const Window& window) {
 
 void WriteBox(Screen& screen, const Window& window, const std::vector<Cell>& cells) {
   std::size_t next = 0;
-  for (int row = window.spec.top - 1; row <= window.spec.bottom + 1; ++row) {
-    for (int column = window.spec.left - 1; column <= window.spec.right + 1; ++column) {
+  for (int row = window.params.top - 1; row <= window.params.bottom + 1; ++row) {
+    for (int column = window.params.left - 1; column <= window.params.right + 1; ++column) {
       screen.At(row, column) = cells[next++];
     }
   }
 }
 
 void DrawFrame(Screen& screen, const Window& window) {
-  const FrameGlyphs glyphs = FrameGlyphsFor(window.spec.border);
-  const int fg = window.spec.window_fg, bg = window.spec.window_bg;
+  const FrameGlyphs glyphs = FrameGlyphsFor(window.params.border);
+  const int fg = window.params.window_fg, bg = window.params.window_bg;
   const int last_row = window.height + 1, last_column = window.width + 1;
   for (int row = 0; row <= last_row; ++row) {
     for (int column = 0; column <= last_column; ++column) {
@@ -102,7 +102,7 @@ void DrawTitle(Screen& screen, const Window& window) {
   }
   for (unsigned char ch : shown) {
     PutWindowCell(screen, window, 0, column++,
-                  MakeCell(ch, window.spec.title_color, window.spec.window_bg));
+                  MakeCell(ch, window.params.title_color, window.params.window_bg));
   }
 }
 

@@ -27,8 +27,8 @@ void PutText(Screen& screen, const Window& window, long long row, long long colu
       std::min<long long>(column + static_cast<long long>(text.size()) - 1, window.width + 1);
   if (first > last) return;
   const Cell colours = MakeCell(' ', window.print_fg, window.print_bg);
-  screen.Write(window.spec.top - 1 + static_cast<int>(row),
-               window.spec.left - 1 + static_cast<int>(first),
+  screen.Write(window.params.top - 1 + static_cast<int>(row),
+               window.params.left - 1 + static_cast<int>(first),
                text.substr(static_cast<std::size_t>(first - column),
                            static_cast<std::size_t>(last - first + 1)),
                colours.fg, colours.bg);
@@ -46,9 +46,9 @@ void NextRow(Screen& screen, Window& window) {
     return;
   }
   window.row = window.height;
-  const TextWindowSpec& spec = window.spec;
-  screen.ScrollUp(spec.top, spec.left, spec.bottom, spec.right,
-                  MakeCell(' ', spec.window_fg, spec.window_bg));
+  const TextWindowParams& params = window.params;
+  screen.ScrollUp(params.top, params.left, params.bottom, params.right,
+                  MakeCell(' ', params.window_fg, params.window_bg));
 }
 
 std::string_view Cut(std::string_view text, long long count) {
@@ -97,8 +97,8 @@ void DrawTextWindowLine(TextWindows& windows, int row) {
   Window* window = windows.Current();
   if (window == nullptr) return;
   Screen& screen = windows.screen();
-  const FrameGlyphs glyphs = FrameGlyphsFor(window->spec.border);
-  const int fg = window->spec.window_fg, bg = window->spec.window_bg;
+  const FrameGlyphs glyphs = FrameGlyphsFor(window->params.border);
+  const int fg = window->params.window_fg, bg = window->params.window_bg;
   PutWindowCell(screen, *window, row, 0, MakeCell(glyphs.left_tee, fg, bg));
   for (int column = 1; column <= window->width; ++column) {
     PutWindowCell(screen, *window, row, column, MakeCell(glyphs.horizontal, fg, bg));

@@ -18,9 +18,9 @@ class TextWindowsTest : public ::testing::Test {
 
 TEST_F(TextWindowsTest, FramedWindowHasTitleAndShadow) {
   const Screen before = screen_;
-  TextWindowSpec spec = WindowAt(1, 5, 10, 8, 30, 2);  // interior 4 x 21
-  spec.title = "Menu";
-  OpenTextWindow(windows_, spec);
+  TextWindowParams params = WindowAt(1, 5, 10, 8, 30, 2);  // interior 4 x 21
+  params.title = "Menu";
+  OpenTextWindow(windows_, params);
 
   // Title " Menu " from column left-1+floor((21-4)/2) = 17.
   EXPECT_EQ(RowText(screen_, 4, 9, 31),
@@ -68,9 +68,9 @@ TEST_F(TextWindowsTest, BordersAndTitles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "border " << c.border << " title '" << c.title << "'");
-    TextWindowSpec spec = WindowAt(1, 5, 10, 8, c.right, c.border);
-    spec.title = c.title;
-    OpenTextWindow(windows_, spec);
+    TextWindowParams params = WindowAt(1, 5, 10, 8, c.right, c.border);
+    params.title = c.title;
+    OpenTextWindow(windows_, params);
     EXPECT_EQ(RowText(screen_, 4, 9, c.right + 1), c.top_line);
     CloseTextWindow(windows_, 1);
   }
@@ -162,7 +162,7 @@ TEST_F(TextWindowsTest, ReopeningAHandleAndClosingAllRestoreTheScreen) {
 
 TEST_F(TextWindowsTest, InvalidWindowDrawsNothing) {
   const auto original = Snapshot(screen_);
-  const TextWindowSpec cases[] = {
+  const TextWindowParams cases[] = {
       WindowAt(1, 2, 5, 10, 40),   // top above row 3
       WindowAt(1, 5, 1, 10, 40),   // left of column 2
       WindowAt(1, 5, 5, 25, 40),   // bottom past row 24
@@ -171,10 +171,10 @@ TEST_F(TextWindowsTest, InvalidWindowDrawsNothing) {
       WindowAt(0, 5, 5, 10, 40),   // no such handle
       WindowAt(11, 5, 5, 10, 40),  // no such handle
   };
-  for (const TextWindowSpec& spec : cases) {
-    SCOPED_TRACE(testing::Message() << "handle " << spec.handle << " " << spec.top << ","
-                                    << spec.left << "," << spec.bottom << "," << spec.right);
-    OpenTextWindow(windows_, spec);
+  for (const TextWindowParams& params : cases) {
+    SCOPED_TRACE(testing::Message() << "handle " << params.handle << " " << params.top << ","
+                                    << params.left << "," << params.bottom << "," << params.right);
+    OpenTextWindow(windows_, params);
     EXPECT_EQ(windows_.Current(), nullptr);
     EXPECT_EQ(Snapshot(screen_), original);
   }

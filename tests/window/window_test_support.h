@@ -38,21 +38,21 @@ inline std::string RowText(const Screen& screen, int row, int from, int to) {
 }
 
 /// A plain window with distinct print, window and title colours.
-inline TextWindowSpec WindowAt(int handle, int top, int left, int bottom, int right,
-                               int border = 1) {
-  TextWindowSpec spec;
-  spec.handle = handle;
-  spec.top = top;
-  spec.left = left;
-  spec.bottom = bottom;
-  spec.right = right;
-  spec.print_fg = 10;
-  spec.print_bg = 2;
-  spec.window_fg = 3;
-  spec.window_bg = 1;
-  spec.title_color = 14;
-  spec.border = border;
-  return spec;
+inline TextWindowParams WindowAt(int handle, int top, int left, int bottom, int right,
+                                 int border = 1) {
+  TextWindowParams params;
+  params.handle = handle;
+  params.top = top;
+  params.left = left;
+  params.bottom = bottom;
+  params.right = right;
+  params.print_fg = 10;
+  params.print_bg = 2;
+  params.window_fg = 3;
+  params.window_bg = 1;
+  params.title_color = 14;
+  params.border = border;
+  return params;
 }
 
 }  // namespace codewash
