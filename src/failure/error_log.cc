@@ -1,6 +1,7 @@
 #include "failure/error_log.h"
 
 #include "startup/run.h"
+#include "strings/text.h"
 
 namespace codewash {
 namespace {
@@ -63,8 +64,7 @@ void AppendLogHeader(Run& run) {
   const std::string date = run.host.Date();
   const std::string time = run.host.Time();
   AppendToErrorLog(run, std::string(63, '*'));
-  AppendToErrorLog(run, date.substr(0, 6) + date.substr(date.size() - 2) + " (" +
-                            time.substr(0, 5) + ") Bramblekit v1.0");
+  AppendToErrorLog(run, ShortDate(date) + " (" + time.substr(0, 5) + ") Bramblekit v1.0");
 }
 
 }  // namespace codewash

@@ -74,8 +74,8 @@ void ShowDateHeader(Run& run) {
   screen.SetColor(14, 1);
   const std::string date = run.host.Date();
   screen.Print(MonthName(date) + " ", false);
-  screen.Print(date.substr(3, 2) + ", ", false);
-  screen.Print(date.substr(date.size() - std::min<std::size_t>(4, date.size())), false);
+  screen.Print(std::string(MiddleCharacters(date, 3, 2)) + ", ", false);
+  screen.Print(LastCharacters(date, 4), false);
 }
 
 std::string MonthName(std::string_view date) {

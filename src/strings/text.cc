@@ -12,6 +12,18 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+std::string_view LastCharacters(std::string_view text, std::size_t count) {
+  return text.size() <= count ? text : text.substr(text.size() - count);
+}
+
+std::string_view MiddleCharacters(std::string_view text, std::size_t start, std::size_t count) {
+  return start >= text.size() ? std::string_view() : text.substr(start, count);
+}
+
+std::string ShortDate(std::string_view date) {
+  return std::string(date.substr(0, 6)).append(LastCharacters(date, 2));
+}
+
 // Written without branches so the compiler can turn the loops into vector code.
 void MakeUpperCase(std::string& text) {
   for (char& c : text) {

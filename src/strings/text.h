@@ -7,6 +7,12 @@ namespace codewash {
 
 /// The text without leading and trailing blanks, TABs and NULs; a view into `text`.
 std::string_view TrimBlanks(std::string_view text);
+/// The last `count` bytes, or all of a shorter text; a view into `text`.
+std::string_view LastCharacters(std::string_view text, std::size_t count);
+/// Up to `count` bytes from position `start` (from 0); empty past the end. A view.
+std::string_view MiddleCharacters(std::string_view text, std::size_t start, std::size_t count);
+/// "MM-DD-YY" of a date written "MM-DD-YYYY": its first six and last two characters.
+std::string ShortDate(std::string_view date);
 /// Capitals of A-Z only; other bytes stay.
 std::string UpperCase(std::string_view text);
 /// Small letters of a-z only; other bytes stay.

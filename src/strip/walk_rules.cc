@@ -14,15 +14,6 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-// The last `count` bytes, or all of a shorter text.
-std::string_view Last(std::string_view text, std::size_t count) {
-  return text.size() <= count ? text : text.substr(text.size() - count);
-}
-
-std::string ShortDate(std::string_view date) {
-  return std::string(date.substr(0, 6)).append(Last(date, 2));
-}
-
 // The text of a code whose "@" stands at `p`, collected as the walk does: through the next
 // "@" when there is one, else from the byte after the "@" to the end of the line.
 std::string CollectCode(std::string_view line, std::size_t p) {
@@ -53,9 +44,9 @@ std::string ClockValue(WalkState& state, int index) {
     case 264:
       return state.Time().substr(0, 5);
     case 261:
-      return std::string("12-27-").append(Last(state.Date(), 2));
+      return std::string("12-27-").append(LastCharacters(state.Date(), 2));
     case 262: {
-      const std::string december = std::string("12-27-").append(Last(state.Date(), 4));
+      const std::string december = std::string("12-27-").append(LastCharacters(state.Date(), 4));
       return std::to_string(DaysBetween(december, state.Date()));
     }
     case 289:
