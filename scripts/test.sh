@@ -13,14 +13,15 @@ jobs=$(nproc)
 scripts/install-deps.sh test
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCODEWASH_TESTS=ON \
+  -DCODEWASH_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 if [ "$full" = true ]; then
   echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCODEWASH_SANITIZE=ON \
-    -DCODEWASH_BENCH=OFF
+    -DCODEWASH_TESTS=ON -DCODEWASH_BENCH=OFF
   cmake --build build-sanitize -j "$jobs"
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
