@@ -10,15 +10,14 @@
 namespace codewash {
 namespace {
 
-constexpr std::string_view kDropMarker = "DELETE LINE";
 constexpr int kDetabWidth = 8;
 
 // The marker test under a case option: only the letters A-Z and a-z fold.
 bool IsMarkerIgnoringCase(std::string_view text) {
-  if (text.size() != kDropMarker.size()) return false;
+  if (text.size() != kDeleteLine.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
-    if (c != kDropMarker[i]) return false;
+    if (c != kDeleteLine[i]) return false;
   }
   return true;
 }
@@ -37,7 +36,7 @@ bool ProcessLine(Run& run, const StripOptions& options, std::string& line) {
   if (options.locase) MakeLowerCase(line);
   if (options.upcase) MakeUpperCase(line);
   const std::string_view trimmed = TrimBlanks(line);
-  if (options.upcase || options.locase ? IsMarkerIgnoringCase(trimmed) : trimmed == kDropMarker) {
+  if (options.upcase || options.locase ? IsMarkerIgnoringCase(trimmed) : trimmed == kDeleteLine) {
     return false;
   }
   if (line.find('\f') != std::string::npos) line = ReplaceAll(line, "\f", " ");

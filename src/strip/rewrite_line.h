@@ -1,13 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace codewash {
 
 struct Run;
 
 /// The drop marker: a line that comes back as exactly this is not written.
-inline constexpr const char* kDeleteLine = "DELETE LINE";
+inline constexpr std::string_view kDeleteLine = "DELETE LINE";
 
 /// Rewrites one display-file line (without its line end) in place: fills in a missing
 /// description on a file-listing line, drops the slashes of a line whose first "/" is in
