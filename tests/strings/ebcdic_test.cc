@@ -1,6 +1,7 @@
 #include "strings/ebcdic.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <set>
 #include <string>
@@ -43,6 +44,30 @@ TEST(Ebcdic, AgreesWithCodePage500ExceptTheVerticalBar) {
   ASSERT_EQ(table.size(), 128u);
   EXPECT_EQ(std::set<char>(table.begin(), table.end()).size(), 128u);
   EXPECT_EQ(tables.Identity(), AllBytes(0, 127));
+}
+
+// The C library's own IBM500 converter, byte for byte; the vertical bar is the one place the
+// program's table differs (6A for code page 500's BB).
+TEST(Ebcdic, MatchesTheSystemsCodePage500ConverterButForTheBar) {
+  iconv_t converter = iconv_open("IBM500", "ASCII");
+  if (converter == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no IBM500 converter here";
+  EbcdicTables tables;
+  for (int c = 0; c < 128; ++c) {
+    SCOPED_TRACE(c);
+    char in = static_cast<char>(c), out = 0;
+    char* in_at = &in;
+    char* out_at = &out;
+    std::size_t in_left = 1, out_left = 1;
+    ASSERT_NE(iconv(converter, &in_at, &in_left, &out_at, &out_left), static_cast<std::size_t>(-1));
+    const char ours = tables.Ebcdic()[c];
+    if (c == '|') {
+      EXPECT_EQ(out, '\xBB');
+      EXPECT_EQ(ours, '\x6A');
+    } else {
+      EXPECT_EQ(ours, out);
+    }
+  }
+  iconv_close(converter);
 }
 
 TEST(Ebcdic, RoundTripsEveryAsciiCharacter) {
