@@ -95,6 +95,21 @@ TEST(HandleFailure, ReportLinesByCode) {
   }
 }
 
+// A machine that runs out of memory when the environment is read.
+class OutOfMemoryHost : public SimHost {
+ public:
+  std::vector<std::string> Environment() override { throw std::bad_alloc(); }
+};
+
+TEST(HandleFailure, RunningOutOfMemoryIsFailure7) {
+  OutOfMemoryHost sim;
+  sim.AddFile("IN.PCB", "kept\r\n@ENV=PATH@\r\n");
+  EXPECT_EQ(sim.RunArguments({"in.pcb"}), 7);
+  EXPECT_EQ(sim.FileText("Strip.$$$"), "kept\r\n");
+  EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"), kHeader + Lines({"Out of memory", "  Error Code 0:4"}));
+  EXPECT_EQ(TextAt(sim.screen(), 15, 12, 26), "Str=41*Left=312*Stack=1630");
+}
+
 TEST(HandleFailure, ABadDelayOrPositionCodeEndsTheRunWithCode5) {
   for (const char* bad : {"a short delay @DELAY:5@", "xyz@POS:2@"}) {
     SCOPED_TRACE(bad);
