@@ -26,13 +26,14 @@ struct SignalState {
   struct sigaction previous[kSignalCount];
   bool caught[kSignalCount];
   struct sigaction previous_winch;
+  struct sigaction previous_stop;
+  bool caught_stop;
   bool armed;
 };
 
 SignalState g_signals;
 
-void OnDyingSignal(int signal_number) {
-  const int saved_errno = errno;
+void GiveTerminalBack() {
   const int which = g_signals.current;
   const char* text = g_signals.text[which];
   std::size_t left = g_signals.length[which];
@@ -45,6 +46,11 @@ void OnDyingSignal(int signal_number) {
     }
   }
   if (g_signals.have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.modes);
+}
+
+void OnDyingSignal(int signal_number) {
+  const int saved_errno = errno;
+  GiveTerminalBack();
   errno = saved_errno;
   // The handler was installed with SA_RESETHAND and SA_NODEFER: this raise meets the
   // default action at once.
@@ -52,6 +58,20 @@ void OnDyingSignal(int signal_number) {
 }
 
 void OnResize(int) { g_signals.resized = 1; }
+
+// Ctrl-Z: the shell gets its terminal back while the program is stopped, and on SIGCONT the
+// program takes it again and draws the whole screen anew, since anything may be on it now.
+// SIGSTOP rather than the default SIGTSTP, which the kernel drops for an orphaned group.
+void OnStopSignal(int) {
+  const int saved_errno = errno;
+  termios running;
+  const bool have_running = tcgetattr(STDIN_FILENO, &running) == 0;
+  GiveTerminalBack();
+  raise(SIGSTOP);
+  if (have_running && g_signals.have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &running);
+  g_signals.resized = 1;
+  errno = saved_errno;
+}
 
 }  // namespace
 
@@ -75,6 +95,16 @@ void ArmTerminalSignals() {
   sigemptyset(&winch.sa_mask);
   winch.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &winch, &g_signals.previous_winch);
+  struct sigaction old_stop {};
+  sigaction(SIGTSTP, nullptr, &old_stop);
+  g_signals.caught_stop = false;
+  if (old_stop.sa_handler == SIG_DFL && !(old_stop.sa_flags & SA_SIGINFO)) {
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    g_signals.caught_stop = sigaction(SIGTSTP, &stop, &g_signals.previous_stop) == 0;
+  }
 }
 
 void DisarmTerminalSignals() {
@@ -84,6 +114,8 @@ void DisarmTerminalSignals() {
     g_signals.caught[i] = false;
   }
   sigaction(SIGWINCH, &g_signals.previous_winch, nullptr);
+  if (g_signals.caught_stop) sigaction(SIGTSTP, &g_signals.previous_stop, nullptr);
+  g_signals.caught_stop = false;
   g_signals.armed = false;
 }
 

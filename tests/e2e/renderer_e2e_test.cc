@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,39 @@ TEST_F(RenderProbe, ASignalGivesTheTerminalBackAndStillEndsTheProgram) {
       EXPECT_EQ(terminal.Modes().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
     }
   }
+}
+
+// The state letter of a process in /proc: 'T' while it is stopped.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+TEST_F(RenderProbe, CtrlZGivesTheTerminalBackUntilTheProgramContinues) {
+  StartAndWaitForPhase1();
+  ASSERT_TRUE(WaitForCell(25, 80, U'Z')) << terminal_.ScreenText();
+  ASSERT_FALSE(terminal_.CursorVisible());
+  terminal_.SendKeys("\x1a");
+  const auto cooked = [&] {
+    return (terminal_.Modes().c_lflag & (ICANON | ECHO)) == (ICANON | ECHO) &&
+           terminal_.CursorVisible() && ProcessState(terminal_.pid()) == 'T';
+  };
+  ASSERT_TRUE(terminal_.WaitFor(cooked, seconds(10)));
+  EXPECT_TRUE(terminal_.PenIsDefault());
+  // On SIGCONT it takes the terminal again; the hidden cursor shows that it drew anew.
+  terminal_.Signal(SIGCONT);
+  const auto raw = [&] {
+    return (terminal_.Modes().c_lflag & (ICANON | ECHO)) == 0 && !terminal_.CursorVisible();
+  };
+  ASSERT_TRUE(terminal_.WaitFor(raw, seconds(10)));
+  EXPECT_EQ(terminal_.CellAt(12, 80).ch, U'▒');
+  terminal_.SendKeys("x");
+  ASSERT_TRUE(terminal_.WaitForText("PHASE 2 key=120")) << terminal_.ScreenText();
+  terminal_.SendKeys("q");
+  ASSERT_TRUE(terminal_.WaitExit().has_value());
 }
 
 TEST(RenderProbeWithoutTerminal, WritesNoEscapeCodeAtAll) {
