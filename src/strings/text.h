@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,16 @@ std::string_view LastCharacters(std::string_view text, std::size_t count);
 std::string_view MiddleCharacters(std::string_view text, std::size_t start, std::size_t count);
 /// "MM-DD-YY" of a date written "MM-DD-YYYY": its first six and last two characters.
 std::string ShortDate(std::string_view date);
+/// The capital of a-z; every other byte as it is.
+constexpr char CapitalOf(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+/// True when `text`, with a-z turned into capitals, equals `capitals`.
+constexpr bool EqualsInCapitals(std::string_view text, std::string_view capitals) {
+  if (text.size() != capitals.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (CapitalOf(text[i]) != capitals[i]) return false;
+  }
+  return true;
+}
 /// Capitals of A-Z only; other bytes stay.
 std::string UpperCase(std::string_view text);
 /// Small letters of a-z only; other bytes stay.

@@ -1,5 +1,7 @@
 #include "strip/code_table.h"
 
+#include "strings/text.h"
+
 namespace codewash {
 namespace {
 
@@ -138,8 +140,7 @@ constexpr CodeTable CodeTableBuilder::Build() {
     CodeEntry& entry = table.entries_[i];
     entry.compare = entry.stored;
     for (std::size_t at = 0; at < entry.compare.view().size(); ++at) {
-      const char c = entry.compare[at];
-      if (c >= 'a' && c <= 'z') entry.compare[at] = static_cast<char>(c - 'a' + 'A');
+      entry.compare[at] = CapitalOf(entry.compare[at]);
     }
   }
 

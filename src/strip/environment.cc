@@ -7,14 +7,9 @@
 namespace codewash {
 namespace {
 
-char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool NameMatches(std::string_view entry, std::string_view name) {
-  if (entry.size() <= name.size() || entry[name.size()] != '=') return false;
-  for (std::size_t at = 0; at < name.size(); ++at) {
-    if (Capital(entry[at]) != name[at]) return false;
-  }
-  return true;
+  return entry.size() > name.size() && entry[name.size()] == '=' &&
+         EqualsInCapitals(entry.substr(0, name.size()), name);
 }
 
 }  // namespace

@@ -12,16 +12,6 @@ namespace {
 
 constexpr int kDetabWidth = 8;
 
-// The marker test under a case option: only the letters A-Z and a-z fold.
-bool IsMarkerIgnoringCase(std::string_view text) {
-  if (text.size() != kDeleteLine.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32) : text[i];
-    if (c != kDeleteLine[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool NeedsRewrite(const std::string& line) {
@@ -36,7 +26,8 @@ bool ProcessLine(Run& run, const StripOptions& options, std::string& line) {
   if (options.locase) MakeLowerCase(line);
   if (options.upcase) MakeUpperCase(line);
   const std::string_view trimmed = TrimBlanks(line);
-  if (options.upcase || options.locase ? IsMarkerIgnoringCase(trimmed) : trimmed == kDeleteLine) {
+  if (options.upcase || options.locase ? EqualsInCapitals(trimmed, kDeleteLine)
+                                       : trimmed == kDeleteLine) {
     return false;
   }
   if (line.find('\f') != std::string::npos) line = ReplaceAll(line, "\f", " ");

@@ -24,14 +24,7 @@ std::string CollectCode(std::string_view line, std::size_t p) {
 bool ContainsInCapitals(std::string_view text, std::string_view word) {
   if (word.size() > text.size()) return false;
   for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
-    std::size_t k = 0;
-    while (k < word.size()) {
-      char c = text[at + k];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != word[k]) break;
-      ++k;
-    }
-    if (k == word.size()) return true;
+    if (EqualsInCapitals(text.substr(at, word.size()), word)) return true;
   }
   return false;
 }
