@@ -112,9 +112,9 @@ void FlushFile(Run& run, int id) {
   }
 }
 
-void WriteText(Run& run, int id, std::string_view text) {
+void WriteLine(Run& run, int id, std::string_view text) {
   Files::OpenFile& file = *run.files.Get(id);
-  file.out.append(text);
+  file.out.append(text).append("\r\n");
   if (file.out.size() >= Files::kBlock) FlushFile(run, id);
 }
 

@@ -45,8 +45,8 @@ bool AtEndOfInput(Run& run, int file);
 /// Reads the next line: a CR ends it and an LF right after belongs to it; any other LF stays,
 /// as does a CR right after such an LF; NULs are dropped; Ctrl-Z or the end of file ends it.
 void ReadLine(Run& run, int file, std::string& line);
-/// Appends `text` to the file's buffer, handing full blocks to the host.
-void WriteText(Run& run, int file, std::string_view text);
+/// Appends `text` and a CR LF to the file's buffer, handing full blocks to the host.
+void WriteLine(Run& run, int file, std::string_view text);
 /// Hands buffered bytes to the host; failures go to the armed handler.
 void FlushFile(Run& run, int file);
 /// Flushes and closes one file.

@@ -21,8 +21,7 @@ using Translation = std::string (*)(EbcdicTables&, std::string_view);
   while (!AtEndOfInput(run, files.input)) {
     ReadLine(run, files.input, line);
     const std::string translated = translate(run.ebcdic, line);
-    WriteText(run, files.work, translated);
-    WriteText(run, files.work, "\r\n");
+    WriteLine(run, files.work, translated);
     EchoLine(run, translated);
   }
   ShowDoneWindow(run);

@@ -57,9 +57,7 @@ void RunStrip(Run& run, const std::string& tail) {
   std::string line;
   while (!AtEndOfInput(run, files.input)) {
     ReadLine(run, files.input, line);
-    if (!ProcessLine(run, options, line)) continue;
-    line += "\r\n";
-    WriteText(run, files.work, line);
+    if (ProcessLine(run, options, line)) WriteLine(run, files.work, line);
   }
   ShowDoneWindow(run);
   CloseRunFiles(run, files);
