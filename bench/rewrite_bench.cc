@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/run.h"
+#include "runtime/run.h"
 #include "strings/text.h"
 #include "strip/line_pipeline.h"
 #include "strip/rewrite_line.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/files.h"
+#include "runtime/files.h"
 #include "support/literal_line_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

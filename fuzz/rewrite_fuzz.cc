@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "failure/program_end.h"
 #include "fuzz_input.h"
-#include "startup/run.h"
+#include "runtime/program_end.h"
+#include "runtime/run.h"
 #include "strip/rewrite_line.h"
 #include "support/literal_rewrite.h"
 #include "support/sim_host.h"

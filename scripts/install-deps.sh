@@ -5,22 +5,31 @@
 # Runs apt-get as root; a non-root user needs sudo.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make)
-if [ "${1:-build}" = test ]; then
-  packages+=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-             libvterm-dev pkg-config bubblewrap util-linux)
-fi
-
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
-    missing+=("$package")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=120 \
-  "${missing[@]}"
+updated=false
+
+install_missing() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  if [ "$updated" = false ]; then
+    "${sudo[@]}" apt-get update -qq
+    updated=true
+  fi
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=120 \
+    "${missing[@]}"
+}
+
+install_missing cmake ninja-build g++ make
+[ "${1:-build}" = test ] || exit 0
+
+install_missing clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pkg-config \
+  bubblewrap util-linux
+# The sanitizer and fuzzer runtime is packaged per clang release: take the installed clang's.
+major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -1)
+install_missing "libclang-rt-$major-dev"

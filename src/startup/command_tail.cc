@@ -1,9 +1,9 @@
 #include "startup/command_tail.h"
 
-#include "failure/program_end.h"
-#include "platform/files.h"
-#include "startup/messages.h"
-#include "startup/run.h"
+#include "runtime/files.h"
+#include "runtime/messages.h"
+#include "runtime/program_end.h"
+#include "runtime/run.h"
 #include "strings/text.h"
 #include "strip/run_strip.h"
 

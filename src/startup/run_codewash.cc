@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "failure/program_end.h"
+#include "runtime/program_end.h"
+#include "runtime/run.h"
 #include "startup/command_tail.h"
-#include "startup/run.h"
 #include "startup/start_up.h"
 
 namespace codewash {

@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "failure/program_end.h"
-#include "platform/files.h"
-#include "platform/waits.h"
+#include "runtime/files.h"
+#include "runtime/messages.h"
+#include "runtime/program_end.h"
+#include "runtime/run.h"
+#include "runtime/waits.h"
 #include "startup/command_tail.h"
-#include "startup/messages.h"
-#include "startup/run.h"
 #include "strings/text.h"
 
 namespace codewash {

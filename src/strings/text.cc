@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "strings/replace_every.h"
+
 namespace codewash {
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -52,18 +54,9 @@ std::string LowerCase(std::string_view text) {
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement) {
-  if (find.empty()) return std::string(text);
-  // Built in one pass: splicing into the text would copy its tail at every occurrence.
   std::string result;
-  result.reserve(text.size());
-  std::size_t start = 0;
-  for (std::size_t at = text.find(find); at != std::string_view::npos;
-       at = text.find(find, start)) {
-    result.append(text.substr(start, at - start));
-    result.append(replacement);
-    start = at + find.size();
-  }
-  result.append(text.substr(start));
+  if (find.empty() || ReplaceEveryInto(text, find, replacement, result) == 0)
+    return std::string(text);
   return result;
 }
 

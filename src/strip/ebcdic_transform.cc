@@ -1,8 +1,8 @@
 #include "strip/ebcdic_transform.h"
 
-#include "failure/program_end.h"
-#include "platform/files.h"
-#include "startup/run.h"
+#include "runtime/files.h"
+#include "runtime/program_end.h"
+#include "runtime/run.h"
 #include "strings/ebcdic.h"
 #include "strip/strip_windows.h"
 #include "strip/work_files.h"

@@ -1,6 +1,6 @@
 #include "strip/environment.h"
 
-#include "failure/handler.h"
+#include "runtime/handler.h"
 #include "strings/text.h"
 #include "strip/equals_words.h"
 

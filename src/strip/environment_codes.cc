@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "strings/replace_every.h"
 #include "strip/environment.h"
 #include "strip/line_pieces.h"
-#include "strip/replace_every.h"
 #include "strip/walk_state.h"
 
 namespace codewash {

@@ -1,6 +1,6 @@
 #include "strip/equals_words.h"
 
-#include "startup/split_words.h"
+#include "strings/split_words.h"
 
 namespace codewash {
 

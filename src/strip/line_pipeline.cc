@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "startup/run.h"
+#include "runtime/run.h"
 #include "strings/text.h"
 #include "strip/rewrite_line.h"
 #include "strip/strip_windows.h"

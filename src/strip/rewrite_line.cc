@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "failure/handler.h"
-#include "startup/run.h"
+#include "runtime/handler.h"
+#include "runtime/run.h"
 #include "strings/text.h"
 #include "strip/colour_sweep.h"
 #include "strip/environment_codes.h"

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "failure/program_end.h"
-#include "platform/files.h"
-#include "platform/waits.h"
-#include "startup/messages.h"
-#include "startup/run.h"
-#include "startup/split_words.h"
+#include "runtime/files.h"
+#include "runtime/messages.h"
+#include "runtime/program_end.h"
+#include "runtime/run.h"
+#include "runtime/waits.h"
+#include "strings/split_words.h"
 #include "strings/text.h"
 #include "strip/ebcdic_transform.h"
 #include "strip/line_pipeline.h"

@@ -1,11 +1,12 @@
 #include "strip/strip_windows.h"
 
-#include "failure/handler.h"
-#include "platform/waits.h"
-#include "startup/messages.h"
-#include "startup/run.h"
+#include "runtime/handler.h"
+#include "runtime/messages.h"
+#include "runtime/run.h"
+#include "runtime/waits.h"
 #include "strip/work_files.h"
 #include "window/text_windows.h"
+#include "window/window_print.h"
 
 namespace codewash {
 namespace {

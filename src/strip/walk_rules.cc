@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "failure/handler.h"
+#include "runtime/handler.h"
 #include "strings/text.h"
 #include "strip/day_number.h"
 #include "strip/read_number.h"

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "startup/run.h"
-#include "strip/replace_every.h"
+#include "runtime/run.h"
+#include "strings/replace_every.h"
 
 namespace codewash {
 namespace {

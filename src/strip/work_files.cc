@@ -1,8 +1,8 @@
 #include "strip/work_files.h"
 
-#include "failure/handler.h"
-#include "platform/files.h"
-#include "startup/run.h"
+#include "runtime/files.h"
+#include "runtime/handler.h"
+#include "runtime/run.h"
 
 namespace codewash {
 

@@ -1,8 +1,9 @@
+#include "window/window_print.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
 
-#include "window/text_windows.h"
 #include "window/window_frame.h"
 
 namespace codewash {

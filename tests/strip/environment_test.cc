@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/run.h"
+#include "runtime/run.h"
 #include "support/sim_host.h"
 
 namespace codewash {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "failure/program_end.h"
-#include "startup/run.h"
+#include "runtime/program_end.h"
+#include "runtime/run.h"
 #include "support/literal_rewrite.h"
 #include "support/sim_host.h"
 

@@ -1,7 +1,7 @@
 #include "support/literal_line_reader.h"
 
-#include "platform/files.h"
-#include "startup/run.h"
+#include "runtime/files.h"
+#include "runtime/run.h"
 #include "support/sim_host.h"
 
 namespace codewash {

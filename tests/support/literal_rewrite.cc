@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "failure/handler.h"
-#include "startup/run.h"
+#include "runtime/handler.h"
+#include "runtime/run.h"
 #include "strings/text.h"
 #include "strip/code_table.h"
 #include "strip/day_number.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "window/window_print.h"
 #include "window/window_test_support.h"
 
 namespace codewash {

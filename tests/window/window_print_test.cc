@@ -1,3 +1,5 @@
+#include "window/window_print.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

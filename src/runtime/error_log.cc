@@ -1,6 +1,6 @@
-#include "failure/error_log.h"
+#include "runtime/error_log.h"
 
-#include "startup/run.h"
+#include "runtime/run.h"
 #include "strings/text.h"
 
 namespace codewash {

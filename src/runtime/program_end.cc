@@ -1,8 +1,8 @@
-#include "failure/program_end.h"
+#include "runtime/program_end.h"
 
-#include "failure/error_log.h"
-#include "platform/files.h"
-#include "startup/run.h"
+#include "runtime/error_log.h"
+#include "runtime/files.h"
+#include "runtime/run.h"
 
 namespace codewash {
 

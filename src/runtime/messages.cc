@@ -1,7 +1,7 @@
-#include "startup/messages.h"
+#include "runtime/messages.h"
 
-#include "platform/waits.h"
-#include "startup/run.h"
+#include "runtime/run.h"
+#include "runtime/waits.h"
 
 namespace codewash {
 

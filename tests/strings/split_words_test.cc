@@ -1,5 +1,5 @@
 // The word splitter and the command tail.
-#include "startup/split_words.h"
+#include "strings/split_words.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "failure/report_lines.h"
+#include "runtime/report_lines.h"
 
 namespace codewash {
 

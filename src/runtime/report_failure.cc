@@ -1,9 +1,10 @@
-#include "failure/error_log.h"
-#include "failure/failure_paths.h"
-#include "failure/program_end.h"
-#include "failure/report_lines.h"
-#include "platform/waits.h"
-#include "startup/run.h"
+#include "runtime/report_failure.h"
+
+#include "runtime/error_log.h"
+#include "runtime/program_end.h"
+#include "runtime/report_lines.h"
+#include "runtime/run.h"
+#include "runtime/waits.h"
 
 namespace codewash {
 

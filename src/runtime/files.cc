@@ -1,9 +1,9 @@
-#include "platform/files.h"
+#include "runtime/files.h"
 
 #include <algorithm>
 
-#include "failure/handler.h"
-#include "startup/run.h"
+#include "runtime/handler.h"
+#include "runtime/run.h"
 
 namespace codewash {
 

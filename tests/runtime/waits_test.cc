@@ -1,9 +1,9 @@
 // Waits, tones and pauses above the seam, on the simulated machine's virtual clock.
-#include "platform/waits.h"
+#include "runtime/waits.h"
 
 #include <gtest/gtest.h>
 
-#include "startup/run.h"
+#include "runtime/run.h"
 #include "support/sim_host.h"
 
 namespace codewash {

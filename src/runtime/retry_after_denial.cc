@@ -1,10 +1,12 @@
-#include "failure/error_log.h"
-#include "failure/failure_paths.h"
-#include "failure/program_end.h"
-#include "failure/report_lines.h"
-#include "platform/waits.h"
-#include "startup/run.h"
+#include "runtime/retry_after_denial.h"
+
+#include "runtime/error_log.h"
+#include "runtime/program_end.h"
+#include "runtime/report_lines.h"
+#include "runtime/run.h"
+#include "runtime/waits.h"
 #include "window/text_windows.h"
+#include "window/window_print.h"
 
 namespace codewash {
 namespace {

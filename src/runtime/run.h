@@ -1,9 +1,9 @@
 #pragma once
 
-#include "failure/handler.h"
-#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/screen.h"
+#include "runtime/files.h"
+#include "runtime/handler.h"
 #include "strings/ebcdic.h"
 #include "window/text_windows.h"
 

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "platform/files.h"
+#include "runtime/files.h"
 #include "support/literal_line_reader.h"
 
 namespace codewash {

@@ -1,10 +1,10 @@
 // The failure handler on the simulated machine: log records, screen report, tones, retries.
-#include "failure/handler.h"
+#include "runtime/handler.h"
 
 #include <gtest/gtest.h>
 
-#include "failure/program_end.h"
-#include "startup/run.h"
+#include "runtime/program_end.h"
+#include "runtime/run.h"
 #include "support/sim_host.h"
 
 namespace codewash {

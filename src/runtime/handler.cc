@@ -1,9 +1,10 @@
-#include "failure/handler.h"
+#include "runtime/handler.h"
 
-#include "failure/error_log.h"
-#include "failure/failure_paths.h"
-#include "failure/program_end.h"
-#include "startup/run.h"
+#include "runtime/error_log.h"
+#include "runtime/program_end.h"
+#include "runtime/report_failure.h"
+#include "runtime/retry_after_denial.h"
+#include "runtime/run.h"
 
 namespace codewash {
 

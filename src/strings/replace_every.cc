@@ -1,4 +1,4 @@
-#include "strip/replace_every.h"
+#include "strings/replace_every.h"
 
 namespace codewash {
 

@@ -1,4 +1,4 @@
-#include "startup/split_words.h"
+#include "strings/split_words.h"
 
 namespace codewash {
 

@@ -1,6 +1,6 @@
-#include "platform/waits.h"
+#include "runtime/waits.h"
 
-#include "startup/run.h"
+#include "runtime/run.h"
 
 namespace codewash {
 namespace {
