@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 #include "runtime/files.h"
 #include "runtime/handler.h"
+#include "runtime/port_options.h"
 #include "strings/ebcdic.h"
 #include "window/text_windows.h"
 
@@ -17,6 +18,7 @@ struct Run {
   Run& operator=(const Run&) = delete;
 
   Host& host;
+  PortOptions options;
   Screen screen;
   TextWindows windows{screen};
   FailureState failure;

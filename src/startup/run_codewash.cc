@@ -4,6 +4,7 @@
 
 #include "runtime/program_end.h"
 #include "runtime/run.h"
+#include "startup/command_line.h"
 #include "startup/command_tail.h"
 #include "startup/start_up.h"
 
@@ -18,10 +19,10 @@ namespace {
   StartUp(run, std::move(tail));
 }
 
-int Execute(Run& run, const std::vector<std::string>& arguments) {
+int Execute(Run& run, const std::vector<std::string>& tail_words) {
   try {
     try {
-      StartProgram(run, CommandTail(arguments));
+      StartProgram(run, CommandTail(tail_words));
     } catch (const std::bad_alloc&) {
       HandleFailure(run, kOutOfMemory);
     }
@@ -34,8 +35,15 @@ int Execute(Run& run, const std::vector<std::string>& arguments) {
 }  // namespace
 
 int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
+  const CommandLine line = ParseCommandLine(arguments);
+  if (line.action != CommandLine::Action::kRun) {
+    host.Notice("codewash: unrecognized option '" + line.bad_option + "'");
+    host.Notice("Try 'codewash --help' for more information.");
+    return 2;
+  }
   Run run(host);
-  const int exit_code = Execute(run, arguments);
+  run.options = line.options;
+  const int exit_code = Execute(run, line.tail_words);
   host.Finish(run.screen);
   // What the error log could not take must still reach the user, now that the terminal is
   // back to normal.

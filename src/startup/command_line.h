@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/port_options.h"
+
+namespace codewash {
+
+/// The arguments split into this port's options, which come first, and the words that form
+/// the DOS-style command tail.
+struct CommandLine {
+  enum class Action { kRun, kHelp, kVersion, kBadOption };
+  Action action = Action::kRun;
+  PortOptions options;
+  std::string bad_option;               // the option that could not be read
+  std::vector<std::string> tail_words;  // joined into the command tail as DOS would
+};
+
+/// Reads options GNU style up to the first argument that is not one, or up to "--"; every
+/// argument after that belongs to the tail unchanged.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace codewash

@@ -1,0 +1,77 @@
+// The options in front of the DOS-style tail.
+#include "startup/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "support/sim_host.h"
+
+namespace codewash {
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(ParseCommandLine, OptionsComeFirstAndTheRestIsTheTail) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::vector<std::string> tail;
+  };
+  const std::vector<Case> cases = {
+      {{}, Action::kRun, {}},
+      {{"BULLET1;RBLANK"}, Action::kRun, {"BULLET1;RBLANK"}},
+      {{"/BULLET1", "--lf"}, Action::kRun, {"/BULLET1", "--lf"}},  // options only in front
+      {{"--lf", "--", "--help"}, Action::kRun, {"--help"}},
+      {{"-", "x"}, Action::kRun, {"-", "x"}},
+      {{"-h"}, Action::kHelp, {}},
+      {{"--help", "FILE"}, Action::kHelp, {"FILE"}},
+      {{"-V"}, Action::kVersion, {}},
+      {{"--version"}, Action::kVersion, {}},
+      {{"--bogus", "FILE"}, Action::kBadOption, {}},
+      {{"-x"}, Action::kBadOption, {}},
+      {{"--lf=yes"}, Action::kBadOption, {}},
+      {{"-o"}, Action::kBadOption, {}},
+      {{"--output"}, Action::kBadOption, {}},  // a long option takes its value after "="
+      {{"--output="}, Action::kBadOption, {}},
+      {{"-j", "0"}, Action::kBadOption, {}},
+      {{"--jobs=2x"}, Action::kBadOption, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.action);
+    if (c.action != Action::kBadOption) EXPECT_EQ(line.tail_words, c.tail);
+  }
+}
+
+TEST(ParseCommandLine, ReadsOptionValues) {
+  CommandLine line = ParseCommandLine({"-o", "out.txt", "--lf", "--all-codes", "-j3", "IN"});
+  EXPECT_EQ(line.options.output, "out.txt");
+  EXPECT_TRUE(line.options.lf_ends_line);
+  EXPECT_TRUE(line.options.all_codes);
+  EXPECT_EQ(line.options.jobs, 3);
+  EXPECT_EQ(line.tail_words, std::vector<std::string>{"IN"});
+
+  line = ParseCommandLine({"-o-", "--jobs=8", "--output=final.txt", "IN"});
+  EXPECT_EQ(line.options.output, "final.txt");  // the last one counts
+  EXPECT_EQ(line.options.jobs, 8);
+
+  line = ParseCommandLine({"IN"});
+  EXPECT_EQ(line.options.output, "Strip.$$$");
+  EXPECT_FALSE(line.options.lf_ends_line || line.options.all_codes);
+
+  line = ParseCommandLine({"--frobnicate=1", "IN"});
+  EXPECT_EQ(line.bad_option, "--frobnicate=1");
+}
+
+TEST(RunCodewash, AnUnknownOptionEndsWithCodeTwoBeforeAnythingIsDrawn) {
+  SimHost sim;
+  sim.AddFile("IN.PCB", "text\r\n");
+  EXPECT_EQ(sim.RunArguments({"--bogus", "IN.PCB"}), 2);
+  EXPECT_FALSE(sim.Exists("STRIP.$$$"));
+  EXPECT_TRUE(sim.operations().empty());
+  ASSERT_FALSE(sim.notices().empty());
+  EXPECT_NE(sim.notices().front().find("--bogus"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace codewash
