@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <utility>
 
 #include "platform/terminal_signals.h"
 
@@ -42,9 +43,9 @@ bool LocaleIsUtf8() {
   return utf8;
 }
 
-TerminalRenderer::TerminalRenderer(bool use_terminal)
-    : active_(use_terminal && isatty(STDOUT_FILENO)) {
-  if (!active_) return;
+TerminalRenderer::TerminalRenderer(bool use_terminal, ByteSink sink)
+    : active_(use_terminal && (sink != nullptr || isatty(STDOUT_FILENO))), sink_(std::move(sink)) {
+  if (!active_ || sink_) return;
   caps_.utf8 = LocaleIsUtf8();
   ReadSize(caps_);
 }
@@ -52,6 +53,10 @@ TerminalRenderer::TerminalRenderer(bool use_terminal)
 TerminalRenderer::~TerminalRenderer() { GiveBack(); }
 
 void TerminalRenderer::Send(const std::string& bytes) {
+  if (sink_) {
+    if (!sink_(bytes)) active_ = false;
+    return;
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
@@ -68,7 +73,7 @@ void TerminalRenderer::Send(const std::string& bytes) {
 }
 
 void TerminalRenderer::CheckResize() {
-  if (!TakeResize()) return;
+  if (sink_ || !TakeResize()) return;  // a sink's terminal keeps its size
   ReadSize(caps_);
   view_.known = false;  // what a resize did to the terminal's contents is anyone's guess
   pending_ = true;

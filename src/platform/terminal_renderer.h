@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/screen.h"
 #include "platform/terminal_frame.h"
@@ -20,8 +22,13 @@ class TerminalRenderer {
   /// The shortest time between two frames.
   static constexpr std::uint64_t kFrameNanoseconds = 33'000'000;
 
-  /// Takes standard output when `use_terminal` and it is a terminal. Writes nothing yet.
-  explicit TerminalRenderer(bool use_terminal);
+  /// Takes every byte the renderer writes; false when the terminal has gone.
+  using ByteSink = std::function<bool(std::string_view bytes)>;
+
+  /// Takes standard output when `use_terminal` and it is a terminal. With a `sink`, the
+  /// frames of an 80x25 UTF-8 terminal go there and standard output is left alone. Writes
+  /// nothing yet.
+  explicit TerminalRenderer(bool use_terminal, ByteSink sink = nullptr);
   /// Gives the terminal back if Finish() has not.
   ~TerminalRenderer();
   TerminalRenderer(const TerminalRenderer&) = delete;
@@ -49,6 +56,7 @@ class TerminalRenderer {
   void GiveBack();
 
   bool active_ = false;
+  ByteSink sink_;
   TerminalCaps caps_;
   TerminalView view_;
   const Screen* screen_ = nullptr;
