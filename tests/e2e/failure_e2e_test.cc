@@ -96,6 +96,30 @@ TEST_F(RealFailure, ADeniedWorkFileIsRetriedUntilItIsAllowed) {
       << log;
 }
 
+TEST_F(RealFailure, AnArrowKeyEndsOneDenialPauseOnly) {
+  sandbox_.work().Write("IN.PCB", "one\r\n");
+  sandbox_.work().Write("Strip.$$$", "old\r\n");
+  chmod((sandbox_.work() / "Strip.$$$").c_str(), 0444);
+  chmod(sandbox_.work().path().c_str(), 0555);
+  std::vector<std::string> options = sandbox_.WithWork();
+  options.insert(options.end(), {"--unshare-user", "--uid", "1000", "--gid", "1000"});
+  terminal_.Run(sandbox_.Command(options, {"/opt/codewash", "in.pcb"}), Environment());
+  ASSERT_TRUE(terminal_.WaitForText("ReTry #1 in 5 Seconds")) << terminal_.ScreenText();
+  // Three bytes, one key: the next pause must still run, to be ended by the next key.
+  terminal_.SendKeys("\x1b[A");
+  ASSERT_TRUE(terminal_.WaitForText("ReTry #2 in 5 Seconds")) << terminal_.ScreenText();
+  chmod((sandbox_.work() / "Strip.$$$").c_str(), 0644);
+  terminal_.SendKeys(" ");
+  ASSERT_TRUE(terminal_.WaitForText("Done!")) << terminal_.ScreenText();
+  const auto exit = terminal_.WaitExit();
+  chmod(sandbox_.work().path().c_str(), 0755);
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  const std::string log = sandbox_.root().Read("BRAMBLE.ERR");
+  EXPECT_NE(log.find("(retries made before: 1)"), std::string::npos) << log;
+  EXPECT_EQ(log.find("(retries made before: 2)"), std::string::npos) << log;
+}
+
 TEST_F(RealFailure, AFullDiskEndsWith61AndKeepsTheLinesWritten) {
   ScratchDir input, out;
   std::string big;
