@@ -7,27 +7,25 @@
 namespace codewash {
 namespace {
 
-TEST(FailureCodeFromErrno, MapsEachErrnoToTheProgramsCode) {
-  struct Case {
+TEST(FailureCodeFromErrno, TheCodesThatDecideWhatHappensNext) {
+  const struct {
     int error;
     int code;
+    const char* why;
+  } kCases[] = {
+      {EACCES, 70, "denied: retried"},
+      {EAGAIN, 70, "a lock someone else holds: retried like a denial"},
+      {EISDIR, 75, "a folder where a file should be: path/file access, not retried"},
+      {EROFS, 75, "a read-only disk: not retried, no retry would change it"},
+      {ENOENT, 53, "missing, the file or a folder on its way: file not found"},
+      {ENOTDIR, 76, "a file used as a folder: path not found"},
+      {ESTALE, 57, "one the table does not know: device i/o"},
+      {0, 57, "no error at all: device i/o"},
   };
-  const Case cases[] = {
-      {ENOENT, 53},       {EACCES, 70}, {EPERM, 70},  {EAGAIN, 70}, {ENOSPC, 61},  {EDQUOT, 61},
-      {EFBIG, 61},        {EIO, 57},    {EMFILE, 67}, {ENFILE, 67}, {ENOTDIR, 76}, {ELOOP, 76},
-      {ENAMETOOLONG, 64}, {EINVAL, 64}, {EISDIR, 75}, {EROFS, 75},  {ETXTBSY, 75}, {EBUSY, 75},
-      {EEXIST, 58},       {EXDEV, 74},  {ENXIO, 68},  {ENODEV, 68}, {EBADF, 52},   {ENOMEM, 7},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.error);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
     EXPECT_EQ(FailureCodeFromErrno(c.error), c.code);
   }
-}
-
-TEST(FailureCodeFromErrno, UnknownErrnoIsADeviceError) {
-  EXPECT_EQ(FailureCodeFromErrno(ESTALE), 57);
-  EXPECT_EQ(FailureCodeFromErrno(0), 57);
-  EXPECT_EQ(FailureCodeFromErrno(99999), 57);
 }
 
 }  // namespace

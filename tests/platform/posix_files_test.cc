@@ -42,6 +42,7 @@ TEST_F(PosixFiles, FailuresCarryTheProgramsCodes) {
   };
   const Case cases[] = {
       {Dos("NOPE.TXT"), 53},
+      {Dos("NOWHERE\\BLT1.TXT"), 53},      // a missing folder: the file is not found
       {Dos("GEN"), 75},                    // a folder is no file to read
       {Dos("GEN\\BLT1.TXT\\INSIDE"), 76},  // a file used as a folder
       {Dos(std::string(300, 'X')), 64},

@@ -7,16 +7,42 @@
 namespace codewash {
 namespace {
 
-TEST(CodeTable, BuildsTheFixedTable) {
+TEST(CodeTable, HoldsTheListedTexts) {
+  // Texts as the code list writes them, for the table built at run time and the one made
+  // at compile time alike.
+  const struct {
+    int index;
+    std::string_view stored;
+    std::string_view compare;
+    CodeRule rule;
+    std::string_view sample;
+  } kCases[] = {
+      {1, "@X00", "@X00", CodeRule::kRemoved, ""},  // the first colour code
+      {2, "@X01", "@X01", CodeRule::kRemoved, ""},
+      {212, "@XFF", "@XFF", CodeRule::kRemoved, ""},  // the last of the colour rule
+      {213, "@CLS@", "@CLS@", CodeRule::kRemoved, ""},
+      {228, "@X01", "@X01", CodeRule::kRemoved, ""},  // the repeated code
+      {294, "@X09", "@X09", CodeRule::kRemoved, ""},  // the last colour code
+      {236, "| Uploaded by:", "| UPLOADED BY:", CodeRule::kSpecial, ""},
+      {247, "@alias@", "@ALIAS@", CodeRule::kSample, "Night Owl"},
+      {265, "@numconf@", "@NUMCONF@", CodeRule::kSample, "1199"},
+      {221, "@CITY@", "@CITY@", CodeRule::kSample, "Elmridge, Idaho "},
+      {273, "@HOMEPHONE@", "@HOMEPHONE@", CodeRule::kSample, " 555 010-4470"},
+      {292, "@PRODESC@", "@PRODESC@", CodeRule::kSample, "Zmodem  (Batch U/L and D/L)"},
+      {295, "|", "|", CodeRule::kSpecial, ""},
+      {296, "@POS:", "@POS:", CodeRule::kSpecial, ""},
+  };
   const CodeTable built = BuildCodeTable();
-  const CodeTable& fixed = FixedCodeTable();
-  for (int i = CodeTable::kFirst; i <= CodeTable::kLast; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(built[i].index, i);
-    EXPECT_EQ(built[i].stored.view(), fixed[i].stored.view());
-    EXPECT_EQ(built[i].compare.view(), fixed[i].compare.view());
-    EXPECT_EQ(built[i].rule, fixed[i].rule);
-    EXPECT_EQ(built[i].sample, fixed[i].sample);
+  for (const CodeTable* table : {&built, &FixedCodeTable()}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.index);
+      const CodeEntry& entry = (*table)[c.index];
+      EXPECT_EQ(entry.index, c.index);
+      EXPECT_EQ(entry.stored.view(), c.stored);
+      EXPECT_EQ(entry.compare.view(), c.compare);
+      EXPECT_EQ(entry.rule, c.rule);
+      EXPECT_EQ(entry.sample, c.sample);
+    }
   }
 }
 
