@@ -41,6 +41,7 @@ class TerminalKeyboard {
 
  private:
   bool Poll(int timeout_ms);
+  /// Moves the bytes waiting on standard input to the end of `pending_`.
   void TakeWaiting();
 
   bool active_ = false;
