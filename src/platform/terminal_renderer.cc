@@ -85,12 +85,15 @@ void TerminalRenderer::Draw(std::uint64_t now_ns) {
   const Frame frame = Frame::Of(*screen_);
   drawn_once_ = true;
   drawn_version_ = screen_->Version();
-  out_.clear();
+  // Each frame is one synchronized update: a terminal that knows the mode shows it whole,
+  // one that does not ignores the two marks.
+  out_.assign(kBeginUpdate);
   DrawFrame(frame, caps_, view_, out_);
-  if (out_.empty()) return;
+  if (out_.size() == kBeginUpdate.size()) return;
+  out_ += kEndUpdate;
   // The restore text goes first: a signal that lands while the frame is on its way must
   // already undo what the frame does.
-  restore_ = RestoreText(view_, caps_);
+  restore_ = std::string(kEndUpdate) + RestoreText(view_, caps_);
   SetSignalRestoreText(restore_);
   Send(out_);
 }

@@ -21,6 +21,9 @@ class TerminalRenderer {
  public:
   /// The shortest time between two frames.
   static constexpr std::uint64_t kFrameNanoseconds = 33'000'000;
+  /// The marks around every frame (synchronized output, DEC private mode 2026).
+  static constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
+  static constexpr std::string_view kEndUpdate = "\x1b[?2026l";
 
   /// Takes every byte the renderer writes; false when the terminal has gone.
   using ByteSink = std::function<bool(std::string_view bytes)>;

@@ -51,7 +51,7 @@ TEST(Codewash, StripRunInATerminalWritesWhatARunWithoutOneWrites) {
   EXPECT_EQ(terminal.CellAt(1, 12).bg, kAnsiBlue);
   for (int row : {2, 24}) {
     const PtyTerminal::Cell shade = terminal.CellAt(row, 1);
-    EXPECT_EQ(shade.ch, U'\u2592');
+    EXPECT_EQ(shade.ch, U'\u2592') << terminal.ScreenText();
     EXPECT_EQ(shade.fg, kAnsiBlue);
     EXPECT_EQ(shade.bg, kAnsiRed);
   }

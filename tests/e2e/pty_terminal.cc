@@ -115,7 +115,27 @@ void PtyTerminal::Run(const std::vector<std::string>& argv, const std::vector<st
   fcntl(master_, F_SETFD, FD_CLOEXEC);
 }
 
+bool PtyTerminal::FeedOneFrame() {
+  // Whole frames only, one at a time, so that a wait sees every frame the program drew and
+  // never half of one, however the terminal's reads cut the output.
+  static constexpr std::string_view kFrameBegin = "\x1b[?2026h";
+  static constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+  std::size_t length = unfed_.size();
+  const std::size_t end = unfed_.find(kFrameEnd);
+  const std::size_t begin = unfed_.find(kFrameBegin);
+  if (end != std::string::npos) {
+    length = end + kFrameEnd.size();
+  } else if (begin != std::string::npos && !output_ended_) {
+    length = begin;  // the frame's end is still on its way
+  }
+  if (length == 0) return false;
+  vterm_input_write(vterm_, unfed_.data(), length);
+  unfed_.erase(0, length);
+  return true;
+}
+
 bool PtyTerminal::ReadSome(std::chrono::milliseconds timeout) {
+  if (FeedOneFrame()) return true;
   if (output_ended_) return false;
   pollfd master{master_, POLLIN, 0};
   const int ready = poll(&master, 1, static_cast<int>(timeout.count()));
@@ -124,18 +144,20 @@ bool PtyTerminal::ReadSome(std::chrono::milliseconds timeout) {
   const ssize_t n = ::read(master_, buffer, sizeof buffer);
   if (n > 0) {
     output_.append(buffer, static_cast<std::size_t>(n));
-    vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+    unfed_.append(buffer, static_cast<std::size_t>(n));
+    FeedOneFrame();
     return true;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   output_ended_ = true;  // EIO: every process holding the terminal has closed it
-  return false;
+  FeedOneFrame();
+  return true;
 }
 
 bool PtyTerminal::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (!done()) {
-    if (output_ended_) return false;  // nothing more will change the screen
+    if (output_ended_ && unfed_.empty()) return false;  // nothing more will change the screen
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;

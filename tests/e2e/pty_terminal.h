@@ -98,6 +98,9 @@ class PtyTerminal {
   static void OnOutput(const char* bytes, std::size_t length, void* user);
   /// Reads once, waiting at most `timeout`; false at the end of the child's output.
   bool ReadSome(std::chrono::milliseconds timeout);
+  /// Hands the terminal the unfed bytes up to the end of the next whole frame; false when
+  /// there was nothing to hand over.
+  bool FeedOneFrame();
 
   int rows_, columns_;
   VTerm* vterm_ = nullptr;
@@ -111,6 +114,7 @@ class PtyTerminal {
   bool used_alternate_screen_ = false;
   int bells_ = 0;
   std::string output_;
+  std::string unfed_;  // read from the child, not yet handed to the terminal
 };
 
 }  // namespace codewash
