@@ -36,6 +36,9 @@ class Host {
   virtual int SameFile(const std::string& a, const std::string& b, bool* same) = 0;
   /// Renames `name` to a fresh name beside it that no file has, returned in `*aside`.
   virtual int MoveAside(const std::string& name, std::string* aside) = 0;
+  /// A handle that writes to standard output; closing it leaves standard output open. On a
+  /// terminal the bytes show as PC glyphs, with CR and LF kept as line ends.
+  virtual int OpenStandardOutput(FileHandle* file) = 0;
 
   // Clock and devices.
   /// The BIOS timer tick count, 1193182/65536 ticks a second.
@@ -74,6 +77,11 @@ class Host {
   virtual void Finish(const Screen& screen) = 0;
   /// Writes a plain line to standard error; callers decide when a user needs one.
   virtual void Notice(std::string_view line) = 0;
+  /// From now on nothing is drawn and no key is read: a terminal that was taken is given back
+  /// as it was, and HasTerminal() is false. Called before anything is drawn.
+  virtual void DrawNothing() = 0;
+  /// Writes the program's own `text` to standard output as it is; only after DrawNothing().
+  virtual void Print(std::string_view text) = 0;
 };
 
 }  // namespace codewash

@@ -99,6 +99,11 @@ int SameFile(const std::string& a, const std::string& b, bool* same) {
   return 0;
 }
 
+int DuplicateStandardOutput(FileHandle* file) {
+  *file = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  return *file < 0 ? Failure() : 0;
+}
+
 int MoveAside(const std::string& name, std::string* aside) {
   const std::string path = ResolveDosName(name);
   // link() fails with EEXIST instead of replacing, so no file is ever clobbered.

@@ -22,6 +22,8 @@ int Close(FileHandle file);
 int Delete(const std::string& name);
 /// True in `*same` when both names lead to one existing file; false when either is missing.
 int SameFile(const std::string& a, const std::string& b, bool* same);
+/// A new descriptor for standard output, so that closing it leaves standard output open.
+int DuplicateStandardOutput(FileHandle* file);
 /// Renames `name` to "<name>.ASIDE<n>" for the smallest n that no entry has; never replaces
 /// an existing file.
 int MoveAside(const std::string& name, std::string* aside);

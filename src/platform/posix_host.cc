@@ -37,6 +37,23 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
+// The bytes as a terminal may show them: each one as its PC glyph, except that CR and LF
+// stay line ends when `keep_line_ends`.
+std::string TerminalText(std::string_view bytes, bool utf8, bool keep_line_ends) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (unsigned char byte : bytes) {
+    if (keep_line_ends && (byte == '\r' || byte == '\n')) {
+      text += static_cast<char>(byte);
+    } else if (utf8) {
+      text += Cp437ToUtf8(byte);
+    } else {
+      text += Cp437ToAscii(byte);
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 PosixHost::PosixHost()
@@ -45,7 +62,8 @@ PosixHost::PosixHost()
       // Keys come only with a screen to show: without one a key is never pressed.
       keyboard_(has_terminal_),
       stderr_is_terminal_(isatty(STDERR_FILENO) != 0),
-      stderr_utf8_(stderr_is_terminal_ && LocaleIsUtf8()) {
+      stderr_utf8_(stderr_is_terminal_ && LocaleIsUtf8()),
+      stdout_utf8_(isatty(STDOUT_FILENO) != 0 && LocaleIsUtf8()) {
   if (renderer_.active() || keyboard_.active()) {
     SetSignalRestoreModes(keyboard_.saved_modes());
     ArmTerminalSignals();
@@ -70,15 +88,30 @@ int PosixHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::si
   return posix::Read(file, buffer, capacity, got);
 }
 int PosixHost::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
-  return posix::Write(file, data, size, written);
+  if (file != output_to_terminal_) return posix::Write(file, data, size, written);
+  // A user's bytes never reach a terminal raw; what was handed over counts as written.
+  std::size_t shown = 0;
+  const std::string text = TerminalText({data, size}, stdout_utf8_, true);
+  const int code = posix::Write(file, text.data(), text.size(), &shown);
+  *written = code == 0 ? size : 0;
+  return code;
 }
-int PosixHost::Close(FileHandle file) { return posix::Close(file); }
+int PosixHost::Close(FileHandle file) {
+  if (file == output_to_terminal_) output_to_terminal_ = -1;
+  return posix::Close(file);
+}
 int PosixHost::Delete(const std::string& name) { return posix::Delete(name); }
 int PosixHost::SameFile(const std::string& a, const std::string& b, bool* same) {
   return posix::SameFile(a, b, same);
 }
 int PosixHost::MoveAside(const std::string& name, std::string* aside) {
   return posix::MoveAside(name, aside);
+}
+
+int PosixHost::OpenStandardOutput(FileHandle* file) {
+  if (const int code = posix::DuplicateStandardOutput(file)) return code;
+  if (isatty(STDOUT_FILENO)) output_to_terminal_ = *file;
+  return 0;
 }
 
 std::uint32_t PosixHost::Ticks() { return TicksAt(MonotonicNanoseconds()); }
@@ -139,21 +172,19 @@ void PosixHost::Finish(const Screen& screen) {
 }
 
 void PosixHost::Notice(std::string_view line) {
-  std::string text;
-  if (stderr_is_terminal_) {
-    // The line may carry bytes of a user's file; a terminal sees only their glyphs.
-    for (unsigned char byte : line) {
-      if (stderr_utf8_) {
-        text += Cp437ToUtf8(byte);
-      } else {
-        text += Cp437ToAscii(byte);
-      }
-    }
-  } else {
-    text.assign(line);
-  }
+  // The line may carry bytes of a user's file; a terminal sees only their glyphs.
+  std::string text =
+      stderr_is_terminal_ ? TerminalText(line, stderr_utf8_, false) : std::string(line);
   text += '\n';
   WriteAll(STDERR_FILENO, text);
 }
+
+void PosixHost::DrawNothing() {
+  has_terminal_ = false;
+  renderer_.GiveBack();
+  GiveBackTerminal();
+}
+
+void PosixHost::Print(std::string_view text) { WriteAll(STDOUT_FILENO, std::string(text)); }
 
 }  // namespace codewash

@@ -25,6 +25,8 @@ class PosixHost : public Host {
   int Delete(const std::string& name) override;
   int SameFile(const std::string& a, const std::string& b, bool* same) override;
   int MoveAside(const std::string& name, std::string* aside) override;
+  /// A duplicate of standard output's descriptor.
+  int OpenStandardOutput(FileHandle* file) override;
   std::uint32_t Ticks() override;
   /// Draws a waiting frame, then sleeps until the next tick, a key or the waiting frame's
   /// time, whichever is first.
@@ -41,12 +43,15 @@ class PosixHost : public Host {
   bool NetWareShellLoaded() override;
   /// See MeasureFreeMemory().
   Memory FreeMemory() override;
-  /// Standard output is a terminal.
+  /// Standard output is a terminal, and DrawNothing() has not been called.
   bool HasTerminal() override;
   void Present(const Screen& screen) override;
   void Finish(const Screen& screen) override;
   /// Writes the line and "\n" to standard error; on a terminal its bytes show as PC glyphs.
   void Notice(std::string_view line) override;
+  /// Gives back the keyboard and the signal handlers; the renderer has drawn nothing yet.
+  void DrawNothing() override;
+  void Print(std::string_view text) override;
 
  private:
   void GiveBackTerminal();
@@ -56,6 +61,8 @@ class PosixHost : public Host {
   TerminalKeyboard keyboard_;
   bool stderr_is_terminal_;
   bool stderr_utf8_;
+  bool stdout_utf8_;
+  FileHandle output_to_terminal_ = -1;  // the standard output handle, when that is a terminal
 };
 
 }  // namespace codewash

@@ -49,6 +49,8 @@ class TerminalRenderer {
   void Finish(const Screen& screen);
   /// Rings the terminal's bell.
   void Bell();
+  /// Gives the terminal back without drawing again; nothing is drawn afterwards.
+  void GiveBack();
   /// The restore bytes for the signal handler, kept current after every frame.
   const std::string& restore_text() const { return restore_; }
 
@@ -56,7 +58,6 @@ class TerminalRenderer {
   void Draw(std::uint64_t now_ns);
   void CheckResize();
   void Send(const std::string& bytes);
-  void GiveBack();
 
   bool active_ = false;
   ByteSink sink_;

@@ -158,6 +158,16 @@ int SimHost::MoveAside(const std::string& name, std::string* aside) {
   return 0;
 }
 
+int SimHost::OpenStandardOutput(FileHandle* file) {
+  const std::string key = Key(kStandardOutputFile);
+  *file = -1;
+  if (int code = Check(Op::kOpenAppend, key)) return code;
+  files_[key];
+  *file = next_handle_++;
+  handles_[*file] = Handle{key, 0, true};
+  return 0;
+}
+
 void SimHost::Idle() {
   if (live_screen_ && on_idle) on_idle(*live_screen_);
   ++ticks_;
@@ -185,9 +195,19 @@ std::string TextAt(const Screen& screen, int row, int column, std::size_t length
   return text;
 }
 
+void SimHost::Present(const Screen& screen) {
+  live_screen_ = &screen;
+  if (drawing_) ++frames_;
+}
+
 void SimHost::Finish(const Screen& screen) {
   last_screen_ = screen;
   live_screen_ = nullptr;
+}
+
+void SimHost::DrawNothing() {
+  drawing_ = false;
+  terminal = false;
 }
 
 }  // namespace codewash

@@ -71,6 +71,12 @@ class SimHost : public Host {
   std::string FileText(const std::string& name) const;
   const std::vector<ToneRecord>& tones() const { return tones_; }
   const std::vector<std::string>& notices() const { return notices_; }
+  /// Everything written to standard output: Print texts and the standard output handle's
+  /// bytes, in order.
+  std::string standard_output() const { return FileText(kStandardOutputFile); }
+  /// Frames presented while the screen was drawn (before DrawNothing()).
+  int frames() const { return frames_; }
+  bool drawing() const { return drawing_; }
   /// Every file operation so far, in order, as "OP NAME".
   const std::vector<std::string>& operations() const { return operations_; }
   int open_handles() const;
@@ -89,6 +95,8 @@ class SimHost : public Host {
   int Delete(const std::string& name) override;
   int SameFile(const std::string& a, const std::string& b, bool* same) override;
   int MoveAside(const std::string& name, std::string* aside) override;
+  /// Writes land in the file named kStandardOutputFile, which faults may name.
+  int OpenStandardOutput(FileHandle* file) override;
   std::uint32_t Ticks() override { return ticks_; }
   void Idle() override;
   void StartTone(int hz, double ticks) override { tones_.push_back({hz, ticks, ticks_}); }
@@ -101,9 +109,14 @@ class SimHost : public Host {
   bool NetWareShellLoaded() override { return netware_loaded; }
   Memory FreeMemory() override { return memory; }
   bool HasTerminal() override { return terminal; }
-  void Present(const Screen& screen) override { live_screen_ = &screen; }
+  void Present(const Screen& screen) override;
   void Finish(const Screen& screen) override;
   void Notice(std::string_view line) override { notices_.emplace_back(line); }
+  void DrawNothing() override;
+  void Print(std::string_view text) override { files_[Key(kStandardOutputFile)].append(text); }
+
+  /// The name under which standard output is kept among the files.
+  static constexpr const char* kStandardOutputFile = "<STDOUT>";
 
   /// Files are found as DOS finds them: letter case and "/" against "\" do not matter.
   static std::string Key(const std::string& name);
@@ -131,6 +144,8 @@ class SimHost : public Host {
   Screen last_screen_;
   int aside_counter_ = 0;
   std::optional<Screen> captured_;
+  bool drawing_ = true;
+  int frames_ = 0;
 };
 
 /// `length` characters of the screen from (row, column) on.
