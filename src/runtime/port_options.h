@@ -1,14 +1,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace codewash {
+
+/// The work file that receives the plain text unless an option names another.
+inline constexpr std::string_view kWorkFile = "Strip.$$$";
+/// The output name that stands for standard output.
+inline constexpr std::string_view kStandardOutput = "-";
 
 /// What the options in front of the DOS-style command tail ask for. The defaults are the
 /// DOS tool's behaviour.
 struct PortOptions {
-  /// Where the plain text goes; "-" is standard output.
-  std::string output = "Strip.$$$";
+  /// Where the plain text goes; kStandardOutput is standard output.
+  std::string output{kWorkFile};
   /// A bare LF also ends a line.
   bool lf_ends_line = false;
   /// One more pass removes or fills every PCBoard code the table does not know.

@@ -6,6 +6,7 @@
 #include "runtime/run.h"
 #include "startup/command_line.h"
 #include "startup/command_tail.h"
+#include "startup/help_text.h"
 #include "startup/start_up.h"
 
 namespace codewash {
@@ -36,10 +37,22 @@ int Execute(Run& run, const std::vector<std::string>& tail_words) {
 
 int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
   const CommandLine line = ParseCommandLine(arguments);
-  if (line.action != CommandLine::Action::kRun) {
-    host.Notice("codewash: unrecognized option '" + line.bad_option + "'");
-    host.Notice("Try 'codewash --help' for more information.");
-    return 2;
+  // Only a run shows the screen; a plain text on standard output must not mix with one.
+  if (line.action != CommandLine::Action::kRun || line.options.output == kStandardOutput) {
+    host.DrawNothing();
+  }
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
+      host.Print(HelpText());
+      return 0;
+    case CommandLine::Action::kVersion:
+      host.Print(VersionText());
+      return 0;
+    case CommandLine::Action::kBadOption:
+      host.Notice(BadOptionLine(line.bad_option));
+      return 2;
+    case CommandLine::Action::kRun:
+      break;
   }
   Run run(host);
   run.options = line.options;

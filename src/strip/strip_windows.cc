@@ -4,20 +4,25 @@
 #include "runtime/messages.h"
 #include "runtime/run.h"
 #include "runtime/waits.h"
-#include "strip/work_files.h"
 #include "window/text_windows.h"
 #include "window/window_print.h"
 
 namespace codewash {
 namespace {
 
-constexpr int kStripWidth = 77;
+constexpr std::size_t kStripWidth = 77;
+constexpr std::size_t kOutputRoom = 30;
+
+// A long path keeps its end, where the file's own name stands.
+std::string Shortened(std::string_view path, std::size_t room) {
+  if (path.size() <= room) return std::string(path);
+  return "..." + std::string(path.substr(path.size() - (room - 3)));
+}
 
 }  // namespace
 
-std::string StripWindowFooter(std::string_view input) {
-  const std::string tail = " -> " + std::string(kWorkFile) + " ";
-  // A long path keeps its end, where the file's own name stands.
+std::string StripWindowFooter(std::string_view input, std::string_view output) {
+  const std::string tail = " -> " + Shortened(output, kOutputRoom) + " ";
   const std::size_t room = kStripWidth - 2 - tail.size() - 4;
   if (input.size() > room) return " ..." + std::string(input.substr(input.size() - room)) + tail;
   return " " + std::string(input) + tail;
@@ -44,7 +49,7 @@ void OpenStripWindow(Run& run, std::string_view input) {
   // Row 19 is the bottom frame of the 18-row interior; printing there leaves the print
   // position on the last interior row, where every echoed line then appears.
   SetTextWindowCursor(windows, 19, 1);
-  PrintInTextWindow(windows, 4, StripWindowFooter(input));
+  PrintInTextWindow(windows, 4, StripWindowFooter(input, run.options.output));
   ShowScreen(run);
 }
 

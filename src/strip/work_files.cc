@@ -21,7 +21,14 @@ void DeleteFileIfExists(Run& run, std::string_view name) {
 
 RunFiles OpenRunFiles(Run& run, const std::string& input) {
   RunFiles files;
-  const std::string work(kWorkFile);
+  const std::string& work = run.options.output;
+  if (work == kStandardOutput) {
+    files.input = OpenForReading(run, input);
+    FileHandle handle = -1;
+    Retrying(run, [&] { return run.host.OpenStandardOutput(&handle); });
+    files.work = run.files.Add(handle);
+    return files;
+  }
   bool same = false;
   if (run.host.SameFile(input, work, &same) == 0 && same) {
     Retrying(run, [&] { return run.host.MoveAside(work, &files.aside); });

@@ -1,0 +1,55 @@
+#include "startup/help_text.h"
+
+#include "runtime/messages.h"
+
+namespace codewash {
+
+std::string HelpText() {
+  return R"(Usage: codewash [OPTION]... FILENAME.EXT[;OPTION[;OPTION]]
+Strip PCBoard @-codes from a display file. The plain text goes to the work file
+Strip.$$$ in the current folder; the input file is only read.
+
+Option words, after ";" in the same argument (quote it: 'BULLET1;RBLANK'):
+  RBLANK   drop the lines that are blank once the codes are gone
+  UPCASE   turn the lines into capitals
+  LOCASE   turn the lines into small letters
+  ENCRIPT  translate the file from ASCII to EBCDIC instead of stripping it
+  DECRIPT  translate the file from EBCDIC to ASCII instead of stripping it
+
+Options, in front of the file name:
+  -h, --help         show this help and exit
+  -V, --version      show the version and the licence and exit
+  -o, --output=FILE  write the plain text to FILE instead of Strip.$$$;
+                     "-" sends it to standard output and draws nothing
+      --lf           a bare line feed also ends a line (files written on Linux)
+      --all-codes    also remove or fill PCBoard codes the table does not know
+  -j, --jobs=N       use N threads for big files
+      --             end of the options: what follows is the file name
+
+The name is read as DOS reads it: letter case does not matter, and one leading
+"/" or "\" is dropped. A name that starts with "/" and is not found that way is
+taken as an absolute path.
+
+Exit status:
+  0      the plain text was written, or the usage screen was shown
+  2      an option could not be read
+  53     the file was not found
+  70     access was still denied after the retries
+  other  the failure code of what went wrong (61 disk full, 7 out of memory...)
+  128+N  ended by signal N
+)";
+}
+
+std::string VersionText() {
+  return std::string(kProgramName) +
+         "\n"
+         "Copyright (c) 2026 The Codewash developers\n"
+         "MIT License: free to use, copy, change and share, with NO WARRANTY.\n";
+}
+
+std::string BadOptionLine(std::string_view option) {
+  return "codewash: invalid option '" + std::string(option) +
+         "'; try 'codewash --help' for more information";
+}
+
+}  // namespace codewash

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace codewash {
+
+/// The text --help prints: the synopsis, the option words, the options and the exit codes.
+std::string HelpText();
+/// The text --version prints: the program's name and version, the copyright and licence.
+std::string VersionText();
+/// The one line that names an option that could not be read and points to --help.
+std::string BadOptionLine(std::string_view option);
+
+}  // namespace codewash
