@@ -21,9 +21,10 @@ std::string CommandTail(const std::vector<std::string>& arguments) {
 void HandleCommandTail(Run& run, std::string tail) {
   tail.erase(0, tail.find_first_not_of(' '));
   MakeUpperCase(tail);
-  if (!tail.empty() && (tail.front() == '/' || tail.front() == '\\')) tail.erase(0, 1);
+  const bool from_root = tail.starts_with('/');
+  if (from_root || tail.starts_with('\\')) tail.erase(0, 1);
   if (TrimBlanks(tail).empty()) ShowUsage(run);
-  RunStrip(run, tail);
+  RunStrip(run, tail, from_root);
 }
 
 void ShowUsage(Run& run) {

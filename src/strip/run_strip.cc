@@ -33,6 +33,13 @@ StripOptions ReadOptionWords(Run& run, const std::vector<std::string>& words,
   return options;
 }
 
+// The input as DOS reads its name, else, when `rooted`, the name as a path from the root.
+std::string FindInput(Run& run, const std::string& name, bool rooted) {
+  if (FileExists(run, name)) return name;
+  if (rooted && !name.empty() && FileExists(run, "/" + name)) return "/" + name;
+  ReportNotFound(run, name);
+}
+
 [[noreturn]] void EndStripRun(Run& run) {
   run.screen.SetColor(15, 0);
   WaitTicks(run, 6);
@@ -45,12 +52,14 @@ StripOptions ReadOptionWords(Run& run, const std::vector<std::string>& words,
 
 }  // namespace
 
-void RunStrip(Run& run, const std::string& tail) {
+void RunStrip(Run& run, const std::string& tail, bool from_root) {
   ArmHandler(run, HandlerGroup::kMain);
   std::vector<std::string> words(3);
   SplitWords(tail, ";", words);
-  const std::string name(TrimBlanks(words[0]));
-  if (!FileExists(run, name)) ReportNotFound(run, name);
+  const std::string typed(TrimBlanks(words[0]));
+  // DOS dropped a leading "/", but here a name that starts with one is a path from the root;
+  // it is tried only when the DOS reading finds nothing and the name stood right after it.
+  const std::string name = FindInput(run, typed, from_root && tail.starts_with(typed));
   const StripOptions options = ReadOptionWords(run, words, name);
   OpenStripWindow(run, name);
   const RunFiles files = OpenRunFiles(run, name);

@@ -1,0 +1,174 @@
+// The options in front of the tail and names from the root, on the real program.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/child_process.h"
+#include "e2e/pty_terminal.h"
+#include "support/scratch_dir.h"
+
+namespace codewash {
+namespace {
+
+// A colour code to strip, CP437 double lines and an ESC that must not reach a terminal raw.
+const std::string kInput = "@X1FHello\r\n\xCD\xCD\x1b[2J\r\n\r\nend";
+const std::string kPlain = "Hello\r\n\xCD\xCD\x1b[2J\r\n\r\nend\r\n";
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> env = PtyTerminal::Utf8Environment();
+  env.push_back("TZ=UTC");
+  return env;
+}
+
+ProcessResult Codewash(const std::vector<std::string>& arguments, const ScratchDir& dir) {
+  std::vector<std::string> argv = {CODEWASH_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunWithoutTerminal(argv, Environment(), dir.path());
+}
+
+TEST(Options, HelpAndVersionGoToStandardOutput) {
+  ScratchDir dir;
+  for (const char* option : {"-h", "--help"}) {
+    SCOPED_TRACE(option);
+    const ProcessResult help = Codewash({option}, dir);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_TRUE(
+        help.out.starts_with("Usage: codewash [OPTION]... FILENAME.EXT[;OPTION[;OPTION]]\n"))
+        << help.out;
+    EXPECT_NE(help.out.find("-o, --output=FILE"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+  }
+  for (const char* option : {"-V", "--version"}) {
+    SCOPED_TRACE(option);
+    const ProcessResult version = Codewash({option}, dir);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_TRUE(
+        version.out.starts_with("Codewash v1.0\nCopyright (c) 2026 The Codewash developers\nMIT"))
+        << version.out;
+    EXPECT_EQ(version.err, "");
+  }
+  EXPECT_EQ(dir.Read("Strip.$$$"), "");
+}
+
+TEST(Options, AnUnknownOptionIsOneLineAndCodeTwo) {
+  ScratchDir dir;
+  dir.Write("IN.PCB", kInput);
+  const ProcessResult bad = Codewash({"--frobnicate", "in.pcb"}, dir);
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_EQ(bad.out, "");
+  ASSERT_TRUE(bad.err.ends_with("\n"));
+  EXPECT_EQ(bad.err.find('\n'), bad.err.size() - 1) << bad.err;  // one line
+  EXPECT_NE(bad.err.find("'--frobnicate'"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("codewash --help"), std::string::npos) << bad.err;
+  EXPECT_EQ(dir.Read("Strip.$$$"), "");
+}
+
+TEST(Options, HelpOnATerminalIsPlainText) {
+  ScratchDir dir;
+  PtyTerminal terminal;
+  terminal.Run({CODEWASH_BINARY, "--help"}, Environment(), dir.path());
+  const auto exit = terminal.WaitExit();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(terminal.Output().find('\x1b'), std::string::npos);  // nothing drawn, no modes
+  // Longer than the screen: its end is what stays in view.
+  EXPECT_NE(terminal.ScreenText().find("  128+N  ended by signal N"), std::string::npos)
+      << terminal.ScreenText();
+  EXPECT_EQ(terminal.Modes().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+}
+
+TEST(Options, OutputFileTakesThePlaceOfTheWorkFile) {
+  ScratchDir dir;
+  dir.Write("IN.PCB", kInput);
+  dir.Write("Strip.$$$", "old\r\n");
+  dir.MakeFolder("Out");
+  dir.Write("Out/result.txt", "an older result, longer than the new one\r\n");
+  const ProcessResult run = Codewash({"-o", "out/result.txt", "in.pcb"}, dir);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Read("Out/result.txt"), kPlain);
+  EXPECT_EQ(dir.Read("Strip.$$$"), "old\r\n");
+
+  // The input named as the output is read before it is replaced.
+  dir.Write("self.txt", kInput);
+  EXPECT_EQ(Codewash({"--output=self.txt", "self.txt"}, dir).exit_code, 0);
+  EXPECT_EQ(dir.Read("self.txt"), kPlain);
+  EXPECT_EQ(dir.Read("self.txt.ASIDE1"), "");
+}
+
+TEST(Options, OutputDashWritesStandardOutput) {
+  ScratchDir dir;
+  dir.Write("IN.PCB", kInput);
+  const ProcessResult run = Codewash({"-o", "-", "in.pcb;RBLANK"}, dir);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "Hello\r\n\xCD\xCD\x1b[2J\r\nend\r\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Read("Strip.$$$"), "");
+  EXPECT_EQ(dir.Read("-"), "");
+
+  const ProcessResult missing = Codewash({"-o", "-", "nosuch.pcb"}, dir);
+  EXPECT_EQ(missing.exit_code, 53);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "Codewash v1.0\n  NOSUCH.PCB Not Found!\n");
+}
+
+TEST(Options, OutputDashOnATerminalDrawsNothingAndShowsGlyphs) {
+  ScratchDir dir;
+  dir.Write("IN.PCB", kInput);
+  PtyTerminal terminal;
+  terminal.Run({CODEWASH_BINARY, "-o", "-", "in.pcb"}, Environment(), dir.path());
+  const auto exit = terminal.WaitExit();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  // No start-up screen, no window, no escape sequence: only the text, each byte a glyph.
+  EXPECT_EQ(terminal.Output().find('\x1b'), std::string::npos) << terminal.ScreenText();
+  EXPECT_EQ(terminal.RowText(1).substr(0, 5), "Hello");
+  EXPECT_EQ(terminal.TextAt(2, 1, 6), "══←[2J");
+  EXPECT_EQ(terminal.TextAt(4, 1, 3), "end");
+  EXPECT_FALSE(terminal.UsedAlternateScreen());
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.Modes().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  EXPECT_EQ(terminal.Bells(), 0);
+}
+
+TEST(Options, ANameFromTheRootIsFoundWhenTheDosReadingFindsNothing) {
+  ScratchDir data, cwd;
+  data.MakeFolder("Board");
+  data.Write("Board/Blt1.pcb", kInput);
+  // One "/": DOS drops it, nothing is there relative to the current folder, so the name is
+  // taken from the root; letter case does not matter on the way.
+  const std::string absolute = data.path() + "/board/BLT1.PCB";
+  const ProcessResult run = Codewash({absolute + ";RBLANK"}, cwd);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(cwd.Read("Strip.$$$"), "Hello\r\n\xCD\xCD\x1b[2J\r\nend\r\n");
+
+  // The same name, relative to the current folder, is what DOS reads, and it wins.
+  std::string folder;
+  for (std::size_t slash = 1; (slash = absolute.find('/', slash)) != std::string::npos; ++slash) {
+    folder = absolute.substr(1, slash - 1);
+    cwd.MakeFolder(folder);
+  }
+  cwd.Write(absolute.substr(1), "relative\r\n");
+  EXPECT_EQ(Codewash({absolute}, cwd).exit_code, 0);
+  EXPECT_EQ(cwd.Read("Strip.$$$"), "relative\r\n");
+
+  // Two slashes keep one, as before: the name is from the root either way.
+  EXPECT_EQ(Codewash({"/" + absolute}, cwd).exit_code, 0);
+  EXPECT_EQ(cwd.Read("Strip.$$$"), kPlain);
+}
+
+TEST(Options, ANameFoundNowhereIsReportedAsDosReadsIt) {
+  ScratchDir dir;
+  dir.Write("Strip.$$$", "old\r\n");
+  const ProcessResult run = Codewash({"/nosuch-folder/in.pcb"}, dir);
+  EXPECT_EQ(run.exit_code, 53);
+  EXPECT_EQ(run.err, "Codewash v1.0\n  NOSUCH-FOLDER/IN.PCB Not Found!\n");
+  EXPECT_EQ(dir.Read("Strip.$$$"), "old\r\n");
+}
+
+}  // namespace
+}  // namespace codewash
