@@ -39,7 +39,9 @@ TEST(ParseCommandLine, OptionsComeFirstAndTheRestIsTheTail) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     const CommandLine line = ParseCommandLine(c.arguments);
     EXPECT_EQ(line.action, c.action);
-    if (c.action != Action::kBadOption) EXPECT_EQ(line.tail_words, c.tail);
+    if (c.action != Action::kBadOption) {
+      EXPECT_EQ(line.tail_words, c.tail);
+    }
   }
 }
 
