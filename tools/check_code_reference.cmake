@@ -1,0 +1,10 @@
+# Fails when docs/codes.md is not what codewash_codes writes from the code table now.
+execute_process(COMMAND ${GENERATOR} ${WRITTEN} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "codewash_codes failed (${status})")
+endif()
+file(READ ${WRITTEN} written)
+file(READ ${CHECKED_IN} checked_in)
+if(NOT written STREQUAL checked_in)
+  message(FATAL_ERROR "docs/codes.md is out of date: run `build/tools/codewash_codes docs/codes.md`")
+endif()
