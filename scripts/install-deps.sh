@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Codewash needs, when they are missing.
-#   scripts/install-deps.sh build   what building the program needs
-#   scripts/install-deps.sh test    that, plus what the tests, benchmarks and fuzzing need
+#   scripts/install-deps.sh build     what building the program needs
+#   scripts/install-deps.sh package   that, plus what building and checking the Debian package needs
+#   scripts/install-deps.sh test      all of that, plus what the tests, benchmarks and fuzzing need
 # Runs apt-get as root; a non-root user needs sudo.
 set -euo pipefail
 
@@ -25,8 +26,12 @@ install_missing() {
     "${missing[@]}"
 }
 
+set=${1:-build}
 install_missing cmake ninja-build g++ make
-[ "${1:-build}" = test ] || exit 0
+# The package: CPack finds the binaries with file(1) and their dependencies with
+# dpkg-shlibdeps; lintian checks the result and mandoc the manual page.
+[ "$set" = build ] || install_missing dpkg-dev file lintian mandoc
+[ "$set" = test ] || exit 0
 
 install_missing clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pkg-config \
   bubblewrap util-linux

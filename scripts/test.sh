@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Codewash and runs the whole test suite through CTest, installing missing Debian
-# packages first. With CI=true (or --all) it also runs the suite under AddressSanitizer and
+# packages first, then builds the Debian package and checks what it installs, and draws the
+# screen picture. With CI=true (or --all) it also runs the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, fuzzes the line rewriting for a minute and the line reader for
 # twenty seconds.
 set -euo pipefail
@@ -17,6 +18,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCODEWASH_TESTS=
   -DCODEWASH_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== the Debian package and the screen picture"
+bash scripts/package.sh
+bash scripts/check-package.sh dist/codewash_*.deb build/codewash
+bash scripts/screen-picture.sh build build/screen.svg
 
 if [ "$full" = true ]; then
   echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
