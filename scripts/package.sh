@@ -2,7 +2,7 @@
 # Builds the Debian package dist/codewash_<version>_<arch>.deb with CPack (installing missing
 # Debian packages first) and checks it with lintian, which must report no error and no
 # warning. The build uses Debian's hardening flags from dpkg-buildflags.
-#   scripts/package.sh
+#   scripts/package.sh          (JOBS=N limits the parallel build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-package
@@ -17,7 +17,7 @@ ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCODEWASH_TESTS=OFF \
   -DCODEWASH_BENCH=OFF -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
 rm -f "$build"/codewash_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 
