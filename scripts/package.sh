@@ -22,6 +22,7 @@ rm -f "$build"/codewash_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 
 mkdir -p "$root/dist"
+rm -f "$root"/dist/codewash_*.deb
 package=$(cd "$build" && ls codewash_*.deb)
 cp "$build/$package" "$root/dist/$package"
 echo "Wrote dist/$package"
