@@ -25,6 +25,8 @@ for run in packaged built; do
   cp "$root/examples/FILES.PCB" "$scratch/$run/"
 done
 program=$scratch/root/usr/bin/codewash
+[ "$("$program" --version </dev/null | head -1)" = "Codewash v1.0" ] ||
+  { echo "The unpacked binary's --version is not \"Codewash v1.0\"" >&2; exit 1; }
 (cd "$scratch/packaged" && "$program" 'FILES.PCB;RBLANK' </dev/null >/dev/null)
 (cd "$scratch/built" && "$built" 'FILES.PCB;RBLANK' </dev/null >/dev/null)
 cmp "$scratch/packaged/Strip.\$\$\$" "$scratch/built/Strip.\$\$\$"
