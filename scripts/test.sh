@@ -2,8 +2,8 @@
 # Builds Codewash and runs the whole test suite through CTest, installing missing Debian
 # packages first, then builds the Debian package and checks what it installs, and draws the
 # screen picture. With CI=true (or --all) it also runs the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, fuzzes the line rewriting for a minute and the line reader for
-# twenty seconds.
+# UndefinedBehaviorSanitizer, fuzzes the line rewriting for a minute, and the line reader and
+# whole runs with injected faults for twenty seconds each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,7 +31,8 @@ if [ "$full" = true ]; then
   cmake --build build-sanitize -j "$jobs"
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
-  echo "== fuzz the line rewriting and the line reader"
+  echo "== fuzz the line rewriting, the line reader and whole runs"
   fuzz/run.sh 60
   FUZZ_TARGET=line_reader fuzz/run.sh 20
+  FUZZ_TARGET=whole_run fuzz/run.sh 20
 fi
