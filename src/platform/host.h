@@ -23,9 +23,20 @@ class Host {
   // Files. Names arrive as the user typed them; the host resolves them its own way.
   /// Opens an existing file for reading.
   virtual int OpenForReading(const std::string& name, FileHandle* file) = 0;
-  /// Opens a file for appending, creating it when missing; no lock is taken.
+  /// 0 when the named file could be opened for reading, else why not. Consumes nothing: a
+  /// pipe or a device is only looked at, never opened, so the run can still read it once.
+  virtual int CheckReadable(const std::string& name) = 0;
+  /// Opens a regular file for appending, creating it when missing; no lock is taken. A pipe
+  /// or a device is refused at once (75) rather than waited on.
   virtual int OpenForAppending(const std::string& name, FileHandle* file) = 0;
-  /// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
+  /// Makes `name` a new regular file and opens it for appending. Whatever stands under the
+  /// name (a file, a link) is removed first, and a link is never followed, so the bytes land
+  /// under this name only; when the old entry cannot be removed, it is appended to if it is
+  /// a regular file. A folder fails as an open for appending would.
+  virtual int CreateForAppending(const std::string& name, FileHandle* file) = 0;
+  /// Reads up to `capacity` bytes; `*got` is 0 at the end of the file. While it waits for a
+  /// slow input it keeps the screen's due frame coming, and it returns at once with nothing
+  /// read (code 0) when PendingSignal() is set, so callers ask that first.
   virtual int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) = 0;
   /// Writes all bytes or fails; `*written` tells how many landed before a failure.
   virtual int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) = 0;
@@ -60,6 +71,10 @@ class Host {
   virtual std::string Time() = 0;
   virtual bool ShareLoaded() = 0;
   virtual bool NetWareShellLoaded() = 0;
+  /// The signal that asked the program to end (2 interrupt, 15 terminate, 1 hang-up; a
+  /// console's Ctrl-C counts as 2 and its closing as 1), 0 while none came. It stays set.
+  /// Waits (Idle) and reads return early once it is set.
+  virtual int PendingSignal() = 0;
   /// Free memory for the out-of-memory report, in bytes.
   struct Memory {
     std::uint64_t string_space = 0;

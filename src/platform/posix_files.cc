@@ -8,20 +8,38 @@
 
 #include "platform/dos_names.h"
 #include "platform/errno_codes.h"
+#include "platform/terminal_signals.h"
 
 namespace codewash::posix {
 namespace {
 
 int Failure() { return FailureCodeFromErrno(errno); }
 
-int Open(const std::string& name, int flags, FileHandle* file) {
-  const std::string path = ResolveDosName(name);
+int OpenPath(const std::string& path, int flags, FileHandle* file) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
+    // An open that waits (a pipe without a writer) gives way to a signal that ends the run.
+  } while (fd < 0 && errno == EINTR && PendingEndSignal() == 0);
   *file = fd;
   return fd < 0 ? Failure() : 0;
+}
+
+int Open(const std::string& name, int flags, FileHandle* file) {
+  return OpenPath(ResolveDosName(name), flags, file);
+}
+
+// Keeps a descriptor only when it is a regular file; a pipe or a device is refused.
+int KeepRegular(FileHandle* file) {
+  struct stat info;
+  if (fstat(*file, &info) == 0 && S_ISREG(info.st_mode)) {
+    // Opened without waiting; from here on writes may wait as usual.
+    fcntl(*file, F_SETFL, fcntl(*file, F_GETFL) & ~O_NONBLOCK);
+    return 0;
+  }
+  ::close(*file);
+  *file = -1;
+  return 75;
 }
 
 bool IsMissing(const std::string& path) {
@@ -55,15 +73,50 @@ int OpenForReading(const std::string& name, FileHandle* file) {
   return 0;
 }
 
+int CheckReadable(const std::string& name) {
+  const std::string path = ResolveDosName(name);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return Failure();
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    return ::access(path.c_str(), R_OK) != 0 ? Failure() : 0;
+  }
+  FileHandle file = -1;
+  if (const int code = OpenForReading(name, &file)) return code;
+  ::close(file);
+  return 0;
+}
+
 int OpenForAppending(const std::string& name, FileHandle* file) {
-  return Open(name, O_WRONLY | O_APPEND | O_CREAT, file);
+  // Non-blocking, so a pipe without a reader at that name cannot hold the program.
+  if (const int code = Open(name, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, file)) return code;
+  return KeepRegular(file);
+}
+
+int CreateForAppending(const std::string& name, FileHandle* file) {
+  const std::string path = ResolveDosName(name);
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK;
+  // Another process may put a file or link back between the removal and the creation; then
+  // it is removed again. A few rounds settle any honest race.
+  for (int round = 0; round < 100; ++round) {
+    const bool gone = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    if (!gone) {
+      // It stays (a folder, or a folder we may not change): never through a link.
+      if (const int code = OpenPath(path, kFlags, file)) return code;
+      return KeepRegular(file);
+    }
+    const int code = OpenPath(path, kFlags | O_EXCL, file);
+    if (code == 0) return KeepRegular(file);
+    if (errno != EEXIST) return code;
+  }
+  return FailureCodeFromErrno(EEXIST);
 }
 
 int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
   ssize_t n;
   do {
     n = ::read(file, buffer, capacity);
-  } while (n < 0 && errno == EINTR);
+  } while (n < 0 && errno == EINTR && PendingEndSignal() == 0);
+  if (n < 0 && errno == EINTR) n = 0;  // the caller sees the signal and ends
   *got = n > 0 ? static_cast<std::size_t>(n) : 0;
   return n < 0 ? Failure() : 0;
 }

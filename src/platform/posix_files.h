@@ -12,8 +12,17 @@ namespace codewash::posix {
 
 /// Opens an existing file for reading; a folder is refused with 75.
 int OpenForReading(const std::string& name, FileHandle* file);
-/// Opens for appending, creating the file (mode 0666 less the umask) when missing; no lock.
+/// 0 when the file could be opened for reading. A regular file is opened and closed again; a
+/// pipe or device is only looked at (its type and the access rights), so nothing is taken
+/// from it and a pipe without a writer does not hold the check up.
+int CheckReadable(const std::string& name);
+/// Opens a regular file for appending, creating it (mode 0666 less the umask) when missing;
+/// no lock. A pipe or device is refused with 75 and never waited on.
 int OpenForAppending(const std::string& name, FileHandle* file);
+/// Removes whatever entry has the name (file or link), then creates the file afresh with
+/// O_EXCL and O_NOFOLLOW, removing again when another process got there in between. When the
+/// entry cannot be removed, a regular file there (never a link) is appended to.
+int CreateForAppending(const std::string& name, FileHandle* file);
 /// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
 int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got);
 /// Writes every byte or fails; `*written` counts the bytes that landed before the failure.

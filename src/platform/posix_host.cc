@@ -1,10 +1,14 @@
 #include "platform/posix_host.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/bios_ticks.h"
@@ -54,23 +58,47 @@ std::string TerminalText(std::string_view bytes, bool utf8, bool keep_line_ends)
   return text;
 }
 
+// A closed standard descriptor would be taken by the next file opened, and the program's
+// messages would land in the work file or the log.
+bool OpenMissingStandardFiles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened < 0) return false;
+    if (opened != fd) {
+      dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
+bool TerminalTypeAddressesCursor(const char* term) {
+  return term != nullptr && *term != '\0' && std::strncmp(term, "dumb", 4) != 0;
+}
+
 PosixHost::PosixHost()
-    : has_terminal_(isatty(STDOUT_FILENO) != 0),
+    : standard_files_open_(OpenMissingStandardFiles()),
+      has_terminal_(isatty(STDOUT_FILENO) != 0 && TerminalTypeAddressesCursor(std::getenv("TERM"))),
       renderer_(has_terminal_),
       // Keys come only with a screen to show: without one a key is never pressed.
       keyboard_(has_terminal_),
       stderr_is_terminal_(isatty(STDERR_FILENO) != 0),
       stderr_utf8_(stderr_is_terminal_ && LocaleIsUtf8()),
       stdout_utf8_(isatty(STDOUT_FILENO) != 0 && LocaleIsUtf8()) {
+  ArmEndSignals();
   if (renderer_.active() || keyboard_.active()) {
     SetSignalRestoreModes(keyboard_.saved_modes());
     ArmTerminalSignals();
   }
 }
 
-PosixHost::~PosixHost() { GiveBackTerminal(); }
+PosixHost::~PosixHost() {
+  GiveBackTerminal();
+  DisarmEndSignals();
+}
 
 void PosixHost::GiveBackTerminal() {
   keyboard_.Restore();
@@ -81,10 +109,31 @@ void PosixHost::GiveBackTerminal() {
 int PosixHost::OpenForReading(const std::string& name, FileHandle* file) {
   return posix::OpenForReading(name, file);
 }
+int PosixHost::CheckReadable(const std::string& name) { return posix::CheckReadable(name); }
 int PosixHost::OpenForAppending(const std::string& name, FileHandle* file) {
   return posix::OpenForAppending(name, file);
 }
+int PosixHost::CreateForAppending(const std::string& name, FileHandle* file) {
+  return posix::CreateForAppending(name, file);
+}
+
 int PosixHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
+  *got = 0;
+  // A regular file answers at once; a pipe or a terminal may keep the program waiting, and
+  // then a signal must still end it and the screen must still show what was done.
+  while (PendingEndSignal() == 0) {
+    pollfd fds[2] = {{file, POLLIN, 0}, {EndSignalFd(), POLLIN, 0}};
+    int timeout_ms = -1;
+    if (const auto due = renderer_.PendingDue()) {
+      const std::uint64_t now = MonotonicNanoseconds();
+      timeout_ms = *due > now ? static_cast<int>((*due - now + 999999) / 1000000) : 0;
+    }
+    const int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
+    if (ready < 0 && errno != EINTR) break;  // no poll for this file: just read it
+    if (ready > 0 && fds[0].revents != 0) break;
+    renderer_.FlushDue(MonotonicNanoseconds());
+  }
+  if (PendingEndSignal() != 0) return 0;
   return posix::Read(file, buffer, capacity, got);
 }
 int PosixHost::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
@@ -157,6 +206,8 @@ std::string PosixHost::Time() {
 bool PosixHost::ShareLoaded() { return true; }
 
 bool PosixHost::NetWareShellLoaded() { return false; }
+
+int PosixHost::PendingSignal() { return PendingEndSignal(); }
 
 Host::Memory PosixHost::FreeMemory() { return MeasureFreeMemory(); }
 

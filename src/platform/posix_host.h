@@ -6,11 +6,17 @@
 
 namespace codewash {
 
+/// True when a terminal of this type can address its cursor: not for an empty or missing
+/// TERM, nor for "dumb" and its kin.
+bool TerminalTypeAddressesCursor(const char* term);
+
 /// The real machine: POSIX files under DOS-style names, the monotonic clock as the BIOS
 /// tick count, and the terminal behind standard output and input when there is one.
 class PosixHost : public Host {
  public:
-  /// Takes the terminal (keyboard modes, signal handlers) when standard output is one.
+  /// Opens /dev/null on any of descriptors 0 to 2 that is closed, so no file of the run
+  /// takes their place; catches the signals that end the program; and takes the terminal
+  /// (keyboard modes, its signals) when standard output is one that addresses its cursor.
   PosixHost();
   /// Gives the terminal back if Finish() has not.
   ~PosixHost() override;
@@ -18,7 +24,11 @@ class PosixHost : public Host {
   PosixHost& operator=(const PosixHost&) = delete;
 
   int OpenForReading(const std::string& name, FileHandle* file) override;
+  int CheckReadable(const std::string& name) override;
   int OpenForAppending(const std::string& name, FileHandle* file) override;
+  int CreateForAppending(const std::string& name, FileHandle* file) override;
+  /// Waits for the input with poll(), so a signal ends the wait and, with a terminal, the
+  /// frame that falls due meanwhile is drawn.
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override;
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
   int Close(FileHandle file) override;
@@ -41,9 +51,12 @@ class PosixHost : public Host {
   /// Always true: any number of processes may open one file here.
   bool ShareLoaded() override;
   bool NetWareShellLoaded() override;
+  /// SIGINT, SIGTERM or SIGHUP once one came.
+  int PendingSignal() override;
   /// See MeasureFreeMemory().
   Memory FreeMemory() override;
-  /// Standard output is a terminal, and DrawNothing() has not been called.
+  /// Standard output is a terminal that addresses its cursor (see TERM), and DrawNothing()
+  /// has not been called.
   bool HasTerminal() override;
   void Present(const Screen& screen) override;
   void Finish(const Screen& screen) override;
@@ -56,6 +69,7 @@ class PosixHost : public Host {
  private:
   void GiveBackTerminal();
 
+  bool standard_files_open_;  // first: nothing may be opened before descriptors 0-2 are
   bool has_terminal_;
   TerminalRenderer renderer_;
   TerminalKeyboard keyboard_;

@@ -30,6 +30,15 @@ void MoveTo(std::string& out, TerminalView& view, int row, int column) {
   view.column = column;
 }
 
+// Without colour the view keeps -3 as its background and 0 or 1 (reverse) as its foreground.
+void SetMonochrome(std::string& out, TerminalView& view, int bg) {
+  const int reverse = bg != 0 ? 1 : 0;
+  if (view.bg == -3 && view.fg == reverse) return;
+  out += reverse ? "\x1b[0;7m" : "\x1b[0m";
+  view.fg = reverse;
+  view.bg = -3;
+}
+
 void SetColours(std::string& out, TerminalView& view, int fg, int bg) {
   if (view.fg == fg && view.bg == bg) return;
   out += "\x1b[";
@@ -81,7 +90,11 @@ void DrawFrame(const Frame& next, const TerminalCaps& caps, TerminalView& view, 
       const Cell& cell = next.At(row, column);
       if (view.known && view.shown.At(row, column) == cell) continue;
       MoveTo(out, view, row, column);
-      SetColours(out, view, cell.fg & 15, cell.bg & 7);
+      if (caps.colour) {
+        SetColours(out, view, cell.fg & 15, cell.bg & 7);
+      } else {
+        SetMonochrome(out, view, cell.bg & 7);
+      }
       if (caps.utf8) {
         out += Cp437ToUtf8(cell.ch);
       } else {

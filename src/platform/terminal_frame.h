@@ -27,6 +27,7 @@ struct TerminalCaps {
   bool utf8 = true;  ///< false: plain ASCII stand-ins for the PC's glyphs
   int rows = Screen::kRows;
   int columns = Screen::kColumns;
+  bool colour = true;  ///< false: no colours, only normal and reverse (NO_COLOR)
 };
 
 /// What the terminal is known to show; "unknown" fields force the sequence next time.
@@ -40,7 +41,8 @@ struct TerminalView {
 
 /// Appends to `out` the bytes that turn the terminal from `view` into `next`, clipped to
 /// the terminal's size, and updates `view`. Only changed cells are sent, colours and cursor
-/// moves only when they differ, and every cell goes out as its PC glyph.
+/// moves only when they differ, and every cell goes out as its PC glyph. Without colour a
+/// cell on a background other than black shows reversed, so bars and labels still stand out.
 void DrawFrame(const Frame& next, const TerminalCaps& caps, TerminalView& view, std::string& out);
 
 /// The bytes that give the terminal back after `view`: colours reset, cursor shown, and the

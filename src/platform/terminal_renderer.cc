@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -47,6 +48,8 @@ TerminalRenderer::TerminalRenderer(bool use_terminal, ByteSink sink)
     : active_(use_terminal && (sink != nullptr || isatty(STDOUT_FILENO))), sink_(std::move(sink)) {
   if (!active_ || sink_) return;
   caps_.utf8 = LocaleIsUtf8();
+  const char* no_colour = std::getenv("NO_COLOR");
+  caps_.colour = no_colour == nullptr || *no_colour == '\0';
   ReadSize(caps_);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/terminal_signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,8 +13,10 @@
 namespace codewash {
 namespace {
 
-constexpr int kDyingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+constexpr int kDyingSignals[] = {SIGQUIT, SIGABRT};
 constexpr int kSignalCount = sizeof kDyingSignals / sizeof kDyingSignals[0];
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
 
 // Two buffers: the text being replaced is never the one the handler may be reading.
 struct SignalState {
@@ -29,6 +32,11 @@ struct SignalState {
   struct sigaction previous_stop;
   bool caught_stop;
   bool armed;
+  volatile std::sig_atomic_t end_signal;
+  int end_pipe[2] = {-1, -1};
+  struct sigaction previous_end[kEndSignalCount];
+  bool caught_end[kEndSignalCount];
+  bool end_armed;
 };
 
 SignalState g_signals;
@@ -57,6 +65,23 @@ void OnDyingSignal(int signal_number) {
   raise(signal_number);
 }
 
+// Only a note: the program looks at its reads, waits and lines and ends through its own
+// path, which writes what it has and gives the terminal back.
+void OnEndSignal(int signal_number) {
+  const int saved_errno = errno;
+  if (g_signals.end_signal != 0) {
+    // Asked twice: whatever holds the program up, the user wants it gone now.
+    GiveTerminalBack();
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+  } else {
+    g_signals.end_signal = signal_number;
+    const char byte = 1;
+    if (g_signals.end_pipe[1] >= 0) (void)!::write(g_signals.end_pipe[1], &byte, 1);
+  }
+  errno = saved_errno;
+}
+
 void OnResize(int) { g_signals.resized = 1; }
 
 // Ctrl-Z: the shell gets its terminal back while the program is stopped, and on SIGCONT the
@@ -74,6 +99,45 @@ void OnStopSignal(int) {
 }
 
 }  // namespace
+
+void ArmEndSignals() {
+  if (g_signals.end_armed) return;
+  g_signals.end_armed = true;
+  g_signals.end_signal = 0;
+  if (pipe2(g_signals.end_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_signals.end_pipe[0] = g_signals.end_pipe[1] = -1;
+  }
+  for (int i = 0; i < kEndSignalCount; ++i) {
+    g_signals.caught_end[i] = false;
+    struct sigaction old {};
+    sigaction(kEndSignals[i], nullptr, &old);
+    // An ignored signal stays ignored (nohup); one someone else handles stays theirs.
+    if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a read or wait that blocks returns, and the program looks at the flag.
+    action.sa_flags = SA_NODEFER;
+    g_signals.caught_end[i] = sigaction(kEndSignals[i], &action, &g_signals.previous_end[i]) == 0;
+  }
+}
+
+void DisarmEndSignals() {
+  if (!g_signals.end_armed) return;
+  for (int i = 0; i < kEndSignalCount; ++i) {
+    if (g_signals.caught_end[i]) sigaction(kEndSignals[i], &g_signals.previous_end[i], nullptr);
+    g_signals.caught_end[i] = false;
+  }
+  for (int& fd : g_signals.end_pipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  g_signals.end_armed = false;
+}
+
+int PendingEndSignal() { return g_signals.end_signal; }
+
+int EndSignalFd() { return g_signals.end_pipe[0]; }
 
 void ArmTerminalSignals() {
   if (g_signals.armed) return;

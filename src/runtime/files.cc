@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/end_on_signal.h"
 #include "runtime/handler.h"
 #include "runtime/run.h"
 
@@ -48,6 +49,12 @@ int OpenForAppending(Run& run, const std::string& name) {
   return run.files.Add(handle);
 }
 
+int CreateForAppending(Run& run, const std::string& name) {
+  FileHandle handle = -1;
+  Retrying(run, [&] { return run.host.CreateForAppending(name, &handle); });
+  return run.files.Add(handle);
+}
+
 namespace {
 
 // Makes sure a byte is buffered unless the file is at its physical end.
@@ -56,7 +63,10 @@ bool Fill(Run& run, Files::OpenFile& file) {
   if (file.at_eof) return false;
   file.in.resize(Files::kBlock);
   std::size_t got = 0;
+  EndIfSignalled(run);
   Retrying(run, [&] { return run.host.Read(file.handle, file.in.data(), file.in.size(), &got); });
+  // A read that a signal cut short brought nothing: that is no end of the file.
+  EndIfSignalled(run);
   file.in_pos = 0;
   file.in_end = got;
   file.at_eof = got == 0;
@@ -130,14 +140,22 @@ void CloseAllFiles(Run& run) {
   for (int id : run.files.Ids()) CloseFile(run, id);
 }
 
-void AbandonAllFiles(Run& run) {
+void HandOverAllOutput(Run& run) {
   for (int id : run.files.Ids()) {
     Files::OpenFile& file = *run.files.Get(id);
-    if (!file.write_failed && !file.out.empty()) {
-      std::size_t written = 0;
-      run.host.Write(file.handle, file.out.data(), file.out.size(), &written);
-    }
-    run.host.Close(file.handle);
+    if (file.write_failed || file.out.empty()) continue;
+    std::size_t written = 0;
+    const int code = run.host.Write(file.handle, file.out.data(), file.out.size(), &written);
+    file.out.erase(0, written);
+    // What would not go now will not go later either: it is not tried again.
+    if (code != 0) file.write_failed = true;
+  }
+}
+
+void AbandonAllFiles(Run& run) {
+  HandOverAllOutput(run);
+  for (int id : run.files.Ids()) {
+    run.host.Close(run.files.Get(id)->handle);
     run.files.Remove(id);
   }
 }

@@ -40,6 +40,9 @@ class Files {
 int OpenForReading(Run& run, const std::string& name);
 /// Opens a file for appending, creating it; failures go to the armed handler.
 int OpenForAppending(Run& run, const std::string& name);
+/// Creates the file afresh (see Host::CreateForAppending) and opens it for appending;
+/// failures go to the armed handler.
+int CreateForAppending(Run& run, const std::string& name);
 /// True when no line is left: the physical end of the file or a Ctrl-Z (26) ahead.
 bool AtEndOfInput(Run& run, int file);
 /// Reads the next line: a CR ends it and an LF right after belongs to it; any other LF stays,
@@ -53,6 +56,9 @@ void FlushFile(Run& run, int file);
 void CloseFile(Run& run, int file);
 /// Flushes and closes every open file; failures go to the armed handler.
 void CloseAllFiles(Run& run);
+/// Hands every file's buffered output to the host now, ignoring failures; a file whose
+/// writing failed is not tried again.
+void HandOverAllOutput(Run& run);
 /// Closes every open file as the program ends: buffered output is handed over once more
 /// unless writing that file already failed, and further failures are ignored.
 void AbandonAllFiles(Run& run);

@@ -1,5 +1,6 @@
 #include "runtime/handler.h"
 
+#include "runtime/end_on_signal.h"
 #include "runtime/error_log.h"
 #include "runtime/program_end.h"
 #include "runtime/report_failure.h"
@@ -17,6 +18,8 @@ HandlerScope::~HandlerScope() { run_.failure.group = saved_; }
 void ArmHandler(Run& run, HandlerGroup group) { run.failure.group = group; }
 
 void HandleFailure(Run& run, int code) {
+  // An operation that a signal cut short is no failure to report: the run ends by the signal.
+  EndIfSignalled(run);
   FailureState& failure = run.failure;
   // A failure while the handler runs must neither loop nor hide the one being handled.
   if (failure.handling) EndProgram(run, failure.first_code);

@@ -1,6 +1,7 @@
 #include "runtime/retry_after_denial.h"
 
 #include "runtime/error_log.h"
+#include "runtime/files.h"
 #include "runtime/program_end.h"
 #include "runtime/report_lines.h"
 #include "runtime/run.h"
@@ -55,6 +56,7 @@ void ShowNotice(Run& run, const std::string& text) {
   AppendToErrorLog(run, text);
   Tone(run, 1000, 1.5);
   Tone(run, 100, 0.5);
+  HandOverAllOutput(run);  // on disk before a signal can cut the pause short
   PauseOrKey(run, 10);
   CloseErrorLog(run);
   AbandonAllFiles(run);

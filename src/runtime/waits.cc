@@ -1,5 +1,6 @@
 #include "runtime/waits.h"
 
+#include "runtime/end_on_signal.h"
 #include "runtime/run.h"
 
 namespace codewash {
@@ -14,6 +15,7 @@ void ShowScreen(Run& run) { run.host.Present(run.screen); }
 void WaitTicks(Run& run, std::uint16_t count) {
   std::uint32_t last = run.host.Ticks();
   for (std::uint32_t changes = 0; changes < count;) {
+    EndIfSignalled(run);
     ShowScreen(run);
     run.host.Idle();
     const std::uint32_t now = run.host.Ticks();
@@ -24,6 +26,7 @@ void WaitTicks(Run& run, std::uint16_t count) {
 
 void Tone(Run& run, int hz, double ticks) {
   while (run.host.Ticks() < run.tone_end) {
+    EndIfSignalled(run);
     ShowScreen(run);
     run.host.Idle();
   }
@@ -35,6 +38,7 @@ void PauseOrKey(Run& run, double seconds) {
   const std::uint32_t start = run.host.Ticks();
   const double limit = seconds * kTicksPerSecond;
   while (run.host.Ticks() - start < limit) {
+    EndIfSignalled(run);
     if (run.host.KeyPressed()) {
       run.host.ReadKey();
       return;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "runtime/end_on_signal.h"
 #include "runtime/files.h"
 #include "runtime/messages.h"
 #include "runtime/program_end.h"
@@ -65,6 +66,7 @@ void RunStrip(Run& run, const std::string& tail, bool from_root) {
   const RunFiles files = OpenRunFiles(run, name);
   std::string line;
   while (!AtEndOfInput(run, files.input)) {
+    EndIfSignalled(run);
     ReadLine(run, files.input, line);
     if (ProcessLine(run, options, line)) WriteLine(run, files.work, line);
   }

@@ -9,10 +9,8 @@ namespace codewash {
 bool FileExists(Run& run, std::string_view name) {
   name = name.substr(0, name.find('\0'));
   if (name.empty()) return false;
-  FileHandle handle = -1;
-  if (run.host.OpenForReading(std::string(name), &handle) != 0) return false;
-  run.host.Close(handle);
-  return true;
+  // Only looked at: a pipe opened here would lose what its writer sends to this open.
+  return run.host.CheckReadable(std::string(name)) == 0;
 }
 
 void DeleteFileIfExists(Run& run, std::string_view name) {
@@ -36,7 +34,9 @@ RunFiles OpenRunFiles(Run& run, const std::string& input) {
     DeleteFileIfExists(run, work);
   }
   files.input = OpenForReading(run, files.aside.empty() ? input : files.aside);
-  files.work = OpenForAppending(run, work);
+  // Made anew even when the removal above failed, so a link planted under the work file's
+  // name cannot send the output elsewhere.
+  files.work = CreateForAppending(run, work);
   return files;
 }
 

@@ -8,7 +8,7 @@ namespace codewash {
 struct Run;
 
 /// True when the named file can be opened for reading; a NUL ends the name. Every failure
-/// gives false quietly.
+/// gives false quietly, and nothing is read from a pipe or device.
 bool FileExists(Run& run, std::string_view name);
 /// Removes the file when it exists; a failure of the removal is swallowed.
 void DeleteFileIfExists(Run& run, std::string_view name);
@@ -20,9 +20,9 @@ struct RunFiles {
   std::string aside;  // where an input that was the work file itself was moved, or empty
 };
 
-/// Deletes and re-creates the work file (the output the options name) and opens the input;
-/// standard output is only opened. When the input is the work file itself, its old content
-/// is moved aside first and read from there, so nothing is lost.
+/// Deletes and re-creates the work file (the output the options name; never through a link)
+/// and opens the input; standard output is only opened. When the input is the work file
+/// itself, its old content is moved aside first and read from there, so nothing is lost.
 RunFiles OpenRunFiles(Run& run, const std::string& input);
 /// Closes all files and removes the moved-aside input, whose content is now in the work file.
 void CloseRunFiles(Run& run, const RunFiles& files);

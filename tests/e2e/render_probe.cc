@@ -1,6 +1,7 @@
 // A small program on the real host that paints a known screen, for the renderer's
 // end-to-end test. With a terminal it waits for two keys and exits with the second;
-// without one it paints, finishes and exits 0.
+// without one it paints, finishes and exits 0. A signal that asks it to end gives the
+// terminal back and exits with 128 plus the signal, as the program does.
 
 #include <cstdint>
 #include <string>
@@ -58,11 +59,12 @@ void Paint(Screen& screen) {
   screen.SetCursorVisible(false);
 }
 
-// The key's byte, or -1 when none came within 20 seconds. Only the idle wait draws
-// meanwhile: a frame left waiting by Present() must show all the same.
+// The key's byte, -1 when none came within 20 seconds, or -2 when a signal came. Only the
+// idle wait draws meanwhile: a frame left waiting by Present() must show all the same.
 int WaitForKey(Host& host) {
   const std::uint32_t start = host.Ticks();
   while (!host.KeyPressed()) {
+    if (host.PendingSignal() != 0) return -2;
     if (host.Ticks() - start > 20 * 18) return -1;
     host.Idle();
   }
@@ -81,6 +83,10 @@ int RunProbe() {
     return 0;
   }
   const int first = WaitForKey(host);
+  if (first == -2) {
+    host.Finish(screen);
+    return 128 + host.PendingSignal();
+  }
   Text(screen, 1, 3, "PHASE 2 key=" + std::to_string(first), 15, 1);
   host.Present(screen);
   // Straight after a frame: this one waits, and the idle wait must draw it.

@@ -174,7 +174,7 @@ TEST_F(RenderProbe, ASignalGivesTheTerminalBackAndStillEndsTheProgram) {
     }
     const auto exit = terminal.WaitExit();
     ASSERT_TRUE(exit.has_value());
-    EXPECT_EQ(exit->signal, c.signal);
+    EXPECT_EQ(exit->code, 128 + c.signal);
     EXPECT_TRUE(terminal.CursorVisible());
     EXPECT_TRUE(terminal.PenIsDefault());
     EXPECT_EQ(terminal.CellAt(12, 1).ch, U'▒');  // the last screen stays

@@ -1,8 +1,11 @@
 #include "platform/posix_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "support/scratch_dir.h"
@@ -85,8 +88,9 @@ TEST_F(PosixFiles, AppendingCreatesTheNameAsGivenAndAddsAtTheEnd) {
 
 TEST_F(PosixFiles, WritingToAFullDeviceIsDiskFull) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  FileHandle file = -1;
-  ASSERT_EQ(posix::OpenForAppending("/dev/full", &file), 0);
+  // Opened directly: the program's own appending opens take regular files only.
+  const FileHandle file = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(file, 0);
   std::size_t written = 9;
   EXPECT_EQ(posix::Write(file, "abc", 3, &written), 61);
   EXPECT_EQ(written, 0u);
@@ -130,6 +134,80 @@ TEST_F(PosixFiles, MoveAsideTakesAFreshNameAndClobbersNothing) {
   EXPECT_EQ(dir_.Read("Strip.$$$.ASIDE1"), "older");
   EXPECT_EQ(access((dir_ / "Strip.$$$").c_str(), F_OK), -1);
   EXPECT_EQ(posix::MoveAside(Dos("STRIP.$$$"), &aside), 53);
+}
+
+// Planted entries under the work file's name: whatever they are, the new file is made in this
+// folder and nothing the entry led to is created or changed.
+TEST_F(PosixFiles, CreatingNeverWritesThroughWhatStandsUnderTheName) {
+  dir_.MakeFolder("Elsewhere");
+  dir_.Write("Elsewhere/Readable", "theirs");
+  dir_.Write("Elsewhere/WriteOnly", "theirs");
+  chmod((dir_ / "Elsewhere/WriteOnly").c_str(), 0200);
+  dir_.Write("Elsewhere/Linked", "theirs");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+  };
+  const std::string elsewhere = dir_ / "Elsewhere";
+  const Case cases[] = {
+      {"nothing", [](const std::string&) {}},
+      {"an old work file", [](const std::string& at) { ::close(::creat(at.c_str(), 0644)); }},
+      {"a dangling link",
+       [&](const std::string& at) { ASSERT_EQ(symlink((elsewhere + "/New").c_str(), at.c_str()), 0); }},
+      {"a link to a write-only file",
+       [&](const std::string& at) {
+         ASSERT_EQ(symlink((elsewhere + "/WriteOnly").c_str(), at.c_str()), 0);
+       }},
+      {"a link to a readable file",
+       [&](const std::string& at) {
+         ASSERT_EQ(symlink((elsewhere + "/Readable").c_str(), at.c_str()), 0);
+       }},
+      {"a hard link",
+       [&](const std::string& at) { ASSERT_EQ(link((elsewhere + "/Linked").c_str(), at.c_str()), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string at = dir_ / "Strip.$$$";
+    ::unlink(at.c_str());
+    c.plant(at);
+    FileHandle file = -1;
+    ASSERT_EQ(posix::CreateForAppending(at, &file), 0);
+    std::size_t written = 0;
+    EXPECT_EQ(posix::Write(file, "ours", 4, &written), 0);
+    EXPECT_EQ(posix::Close(file), 0);
+    struct stat info;
+    ASSERT_EQ(lstat(at.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_nlink, 1u);
+    EXPECT_EQ(dir_.Read("Strip.$$$"), "ours");
+    EXPECT_EQ(access((elsewhere + "/New").c_str(), F_OK), -1);
+    EXPECT_EQ(dir_.Read("Elsewhere/Readable"), "theirs");
+    EXPECT_EQ(dir_.Read("Elsewhere/Linked"), "theirs");
+    chmod((dir_ / "Elsewhere/WriteOnly").c_str(), 0600);
+    EXPECT_EQ(dir_.Read("Elsewhere/WriteOnly"), "theirs");
+    chmod((dir_ / "Elsewhere/WriteOnly").c_str(), 0200);
+  }
+  const std::string folder = dir_ / "Gen";
+  FileHandle file = -1;
+  EXPECT_EQ(posix::CreateForAppending(folder, &file), 75);  // a folder fails, as before
+  EXPECT_EQ(file, -1);
+}
+
+// A pipe nobody reads and a device cannot hold up an appending open: they are refused. The
+// check for reading only looks at a pipe, so its writer's bytes are still there afterwards.
+TEST_F(PosixFiles, PipesAndDevicesNeverHoldTheProgramUp) {
+  const std::string fifo = dir_ / "Pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  FileHandle file = -1;
+  EXPECT_EQ(posix::OpenForAppending(fifo, &file), 68);  // no reader: device unavailable
+  EXPECT_EQ(posix::OpenForAppending("/dev/null", &file), 75);
+  EXPECT_EQ(file, -1);
+  EXPECT_EQ(posix::CheckReadable(fifo), 0);
+  EXPECT_EQ(posix::CheckReadable(dir_ / "Missing"), 53);
+  EXPECT_EQ(posix::CheckReadable(Dos("GEN\\BLT1.TXT")), 0);
+  // The check opened no reader: a writer that does not wait finds none.
+  EXPECT_EQ(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK), -1);
+  EXPECT_EQ(errno, ENXIO);
 }
 
 }  // namespace

@@ -89,6 +89,25 @@ int SimHost::OpenForReading(const std::string& name, FileHandle* file) {
   return 0;
 }
 
+int SimHost::CheckReadable(const std::string& name) {
+  FileHandle file = -1;
+  if (const int code = OpenForReading(name, &file)) return code;
+  Close(file);
+  return 0;
+}
+
+int SimHost::CreateForAppending(const std::string& name, FileHandle* file) {
+  if (const int code = OpenForAppending(name, file)) return code;
+  files_[Key(name)].clear();
+  return 0;
+}
+
+int SimHost::PendingSignal() {
+  if (signal_tick_ && ticks_ >= *signal_tick_) return signal_;
+  if (signal_operations_ && operations_.size() >= *signal_operations_) return signal_;
+  return 0;
+}
+
 int SimHost::OpenForAppending(const std::string& name, FileHandle* file) {
   const std::string key = Key(name);
   *file = -1;
@@ -101,6 +120,7 @@ int SimHost::OpenForAppending(const std::string& name, FileHandle* file) {
 
 int SimHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
   *got = 0;
+  if (PendingSignal() != 0) return 0;  // as a waiting read gives way to the signal
   auto it = handles_.find(file);
   if (it == handles_.end()) return 52;
   if (int code = Check(Op::kRead, it->second.key)) return code;

@@ -46,6 +46,13 @@ class SimHost : public Host {
   void AddFault(Fault fault) { faults_.push_back(std::move(fault)); }
   /// A key press that becomes available at `tick`.
   void PressKeyAt(std::uint32_t tick) { keys_.push_back(tick); }
+  /// `signal` asks the program to end once the clock reaches `tick`.
+  void SignalAtTick(std::uint32_t tick, int signal) { signal_tick_ = tick, signal_ = signal; }
+  /// `signal` asks the program to end once `operations` file operations have been made: the
+  /// next file operation after them sees it.
+  void SignalAfterOperations(std::size_t operations, int signal) {
+    signal_operations_ = operations, signal_ = signal;
+  }
   std::string date = "12-21-1994";
   std::string time = "13:05:00";
   std::vector<std::string> environment = {"PATH=C:\\DOS", "COMSPEC=C:\\COMMAND.COM"};
@@ -88,7 +95,11 @@ class SimHost : public Host {
 
   // Host.
   int OpenForReading(const std::string& name, FileHandle* file) override;
+  /// Recorded as an open for reading and its close, and fails as they would.
+  int CheckReadable(const std::string& name) override;
   int OpenForAppending(const std::string& name, FileHandle* file) override;
+  /// Recorded and failed as an open for appending; the file is made empty.
+  int CreateForAppending(const std::string& name, FileHandle* file) override;
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override;
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
   int Close(FileHandle file) override;
@@ -107,6 +118,7 @@ class SimHost : public Host {
   std::string Time() override { return time; }
   bool ShareLoaded() override { return share_loaded; }
   bool NetWareShellLoaded() override { return netware_loaded; }
+  int PendingSignal() override;
   Memory FreeMemory() override { return memory; }
   bool HasTerminal() override { return terminal; }
   void Present(const Screen& screen) override;
@@ -146,6 +158,9 @@ class SimHost : public Host {
   std::optional<Screen> captured_;
   bool drawing_ = true;
   int frames_ = 0;
+  int signal_ = 0;
+  std::optional<std::uint32_t> signal_tick_;
+  std::optional<std::size_t> signal_operations_;
 };
 
 /// `length` characters of the screen from (row, column) on.
