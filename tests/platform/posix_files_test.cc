@@ -153,7 +153,9 @@ TEST_F(PosixFiles, CreatingNeverWritesThroughWhatStandsUnderTheName) {
       {"nothing", [](const std::string&) {}},
       {"an old work file", [](const std::string& at) { ::close(::creat(at.c_str(), 0644)); }},
       {"a dangling link",
-       [&](const std::string& at) { ASSERT_EQ(symlink((elsewhere + "/New").c_str(), at.c_str()), 0); }},
+       [&](const std::string& at) {
+         ASSERT_EQ(symlink((elsewhere + "/New").c_str(), at.c_str()), 0);
+       }},
       {"a link to a write-only file",
        [&](const std::string& at) {
          ASSERT_EQ(symlink((elsewhere + "/WriteOnly").c_str(), at.c_str()), 0);
@@ -163,7 +165,9 @@ TEST_F(PosixFiles, CreatingNeverWritesThroughWhatStandsUnderTheName) {
          ASSERT_EQ(symlink((elsewhere + "/Readable").c_str(), at.c_str()), 0);
        }},
       {"a hard link",
-       [&](const std::string& at) { ASSERT_EQ(link((elsewhere + "/Linked").c_str(), at.c_str()), 0); }},
+       [&](const std::string& at) {
+         ASSERT_EQ(link((elsewhere + "/Linked").c_str(), at.c_str()), 0);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

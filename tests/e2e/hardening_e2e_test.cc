@@ -1,0 +1,328 @@
+// The real program against an adversary: signals while the input stalls or the failure report
+// pauses, closed standard descriptors, pipes where files are expected, a planted link under the
+// work file's name, and terminals that cannot draw the screen.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/child_process.h"
+#include "e2e/pty_terminal.h"
+#include "support/scratch_dir.h"
+
+namespace codewash {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> env = PtyTerminal::Utf8Environment();
+  env.push_back("TZ=UTC");
+  return env;
+}
+
+// Polls `done` every few milliseconds until it holds or `timeout` passes.
+bool Eventually(const std::function<bool()>& done, milliseconds timeout = seconds(10)) {
+  const auto deadline = Clock::now() + timeout;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return true;
+}
+
+// A child without a terminal whose process id the test holds, so it can be signalled.
+class Background {
+ public:
+  /// Starts `argv` in `cwd`: standard input /dev/null, standard output and error into
+  /// `cwd`/../out and ../err, every signal at its default.
+  Background(const std::vector<std::string>& argv, const std::string& cwd,
+             const std::string& out_path, const std::string& err_path) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const std::vector<std::string> env = Environment();
+    std::vector<char*> vars;
+    for (const std::string& v : env) vars.push_back(const_cast<char*>(v.c_str()));
+    vars.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      execve(args[0], args.data(), vars.data());
+      _exit(127);
+    }
+  }
+  ~Background() {
+    if (pid_ > 0 && !exit_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  /// The exit code, or minus the signal that killed it; empty on timeout.
+  std::optional<int> WaitExit(milliseconds timeout = seconds(20)) {
+    Eventually(
+        [&] {
+          int status = 0;
+          if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+          exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+          return true;
+        },
+        timeout);
+    return exit_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> exit_;
+};
+
+// The state letter of a process in /proc: 'S' while it sleeps.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+// The write end of a FIFO, opened once the program opens it for reading.
+int OpenWriter(const std::string& fifo) {
+  int fd = -1;
+  Eventually([&] { return (fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; });
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::string Lines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+constexpr int kLines = 500;
+
+struct SignalCase {
+  int signal;
+  bool terminal;
+};
+
+std::string Describe(const SignalCase& c) {
+  return std::string(strsignal(c.signal)) + (c.terminal ? " in a terminal" : " without one");
+}
+
+const SignalCase kSignalCases[] = {{SIGINT, true},  {SIGTERM, true},  {SIGHUP, true},
+                                   {SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}};
+
+// Sends the signal as a user would: Ctrl-C at a terminal, else kill.
+void SendSignal(const SignalCase& c, PtyTerminal& terminal, pid_t pid) {
+  if (c.terminal && c.signal == SIGINT) {
+    terminal.SendKeys("\x03");
+  } else {
+    kill(pid, c.signal);
+  }
+}
+
+TEST(Signals, EndTheRunWithTheLinesDoneWhileTheInputStalls) {
+  signal(SIGPIPE, SIG_IGN);
+  for (const SignalCase& c : kSignalCases) {
+    SCOPED_TRACE(Describe(c));
+    ScratchDir work, out;
+    const std::string fifo = work / "IN.PCB";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    PtyTerminal terminal;
+    std::optional<Background> background;
+    if (c.terminal) {
+      terminal.Run({CODEWASH_BINARY, "in.pcb"}, Environment(), work.path());
+    } else {
+      background.emplace(std::vector<std::string>{CODEWASH_BINARY, "in.pcb"}, work.path(),
+                         out / "out", out / "err");
+    }
+    const pid_t pid = c.terminal ? terminal.pid() : background->pid();
+    const int writer = OpenWriter(fifo);
+    ASSERT_GE(writer, 0);
+    WriteAll(writer, Lines(kLines));
+    // Every line is done once the pipe is empty and the program waits for more. With a
+    // terminal the screen shows the last line although no further line comes.
+    if (c.terminal) {
+      ASSERT_TRUE(terminal.WaitForText("line " + std::to_string(kLines))) << terminal.ScreenText();
+    }
+    ASSERT_TRUE(Eventually([&] {
+      int queued = -1;
+      return ioctl(writer, FIONREAD, &queued) == 0 && queued == 0 && ProcessState(pid) == 'S';
+    }));
+    SendSignal(c, terminal, pid);
+    std::optional<int> code;
+    if (c.terminal) {
+      const auto exit = terminal.WaitExit();
+      if (exit) code = exit->code;
+      EXPECT_TRUE(terminal.CursorVisible());
+      EXPECT_TRUE(terminal.PenIsDefault());
+    } else {
+      code = background->WaitExit();
+    }
+    close(writer);
+    ASSERT_TRUE(code.has_value()) << "the signal did not end the run";
+    EXPECT_EQ(*code, 128 + c.signal);
+    EXPECT_EQ(work.Read("Strip.$$$"), Lines(kLines));
+  }
+}
+
+// Out of memory on a line that never ends: the failure report pauses, and a signal then
+// ends the run with the lines before it on disk.
+TEST(Signals, DuringTheFailurePauseKeepTheLinesBeforeTheFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a memory limit and the address sanitizer do not mix";
+#endif
+  signal(SIGPIPE, SIG_IGN);
+  for (const SignalCase& c : kSignalCases) {
+    SCOPED_TRACE(Describe(c));
+    ScratchDir work, out;
+    const std::string fifo = work / "IN.PCB";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::string> argv = {
+        "/bin/sh", "-c", std::string("ulimit -v 400000; exec ") + CODEWASH_BINARY + " in.pcb"};
+    PtyTerminal terminal;
+    std::optional<Background> background;
+    if (c.terminal) {
+      terminal.Run(argv, Environment(), work.path());
+    } else {
+      background.emplace(argv, work.path(), out / "out", out / "err");
+    }
+    const pid_t pid = c.terminal ? terminal.pid() : background->pid();
+    const int writer = OpenWriter(fifo);
+    ASSERT_GE(writer, 0);
+    WriteAll(writer, Lines(kLines));
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+      const std::string block(1 << 20, 'x');
+      while (!stop) {
+        if (write(writer, block.data(), block.size()) <= 0) return;
+      }
+    });
+    const bool reported =
+        c.terminal
+            ? terminal.WaitForText("Out of memory", seconds(30))
+            : Eventually([&] { return out.Read("err").find("Out of memory") == 0; }, seconds(30));
+    stop = true;
+    if (reported) SendSignal(c, terminal, pid);
+    std::optional<int> code;
+    if (c.terminal) {
+      const auto exit = terminal.WaitExit();
+      if (exit) code = exit->code;
+    } else {
+      code = background->WaitExit();
+    }
+    if (!code) kill(pid, SIGKILL);
+    flood.join();
+    close(writer);
+    ASSERT_TRUE(reported);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 128 + c.signal);
+    EXPECT_EQ(work.Read("Strip.$$$"), Lines(kLines));
+  }
+}
+
+// Run with descriptors 0 to 2 closed, the files of the run would take their places and the
+// program's messages would land in them: /dev/null stands there instead.
+TEST(StandardDescriptors, ClosedOnesTakeNoFileOfTheRun) {
+  ScratchDir work, out;
+  const std::string fifo = work / "IN.PCB";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Background child(
+      {"/bin/sh", "-c", std::string("exec ") + CODEWASH_BINARY + " in.pcb <&- >&- 2>&-"},
+      work.path(), out / "out", out / "err");
+  const int writer = OpenWriter(fifo);
+  ASSERT_GE(writer, 0);
+  WriteAll(writer, "one\r\n");
+  ASSERT_TRUE(Eventually([&] {
+    int queued = -1;
+    return ioctl(writer, FIONREAD, &queued) == 0 && queued == 0 && ProcessState(child.pid()) == 'S';
+  }));
+  for (int fd = 0; fd <= 2; ++fd) {
+    SCOPED_TRACE("descriptor " + std::to_string(fd));
+    char target[256] = {};
+    const std::string link = "/proc/" + std::to_string(child.pid()) + "/fd/" + std::to_string(fd);
+    ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "/dev/null");
+  }
+  kill(child.pid(), SIGTERM);
+  EXPECT_EQ(child.WaitExit(), 128 + SIGTERM);
+  close(writer);
+  EXPECT_EQ(work.Read("Strip.$$$"), "one\r\n");
+}
+
+TEST(SpecialFiles, APipeAsTheInputIsReadOnce) {
+  ScratchDir work;
+  const std::string fifo = work / "IN.PCB";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A one-shot writer: whatever the program opens first gets the data.
+  std::thread writer([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    WriteAll(fd, "one\r\ntwo\r\n");
+    close(fd);
+  });
+  const ProcessResult result =
+      RunWithoutTerminal({CODEWASH_BINARY, "in.pcb"}, Environment(), work.path());
+  writer.join();
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(work.Read("Strip.$$$"), "one\r\ntwo\r\n");
+}
+
+TEST(SpecialFiles, StandardInputAndProcessSubstitutionStillWork) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
+  ScratchDir work;
+  struct Case {
+    const char* how;
+    std::string command;
+  };
+  const Case cases[] = {
+      {"/dev/stdin",
+       std::string("printf 'one\\r\\ntwo\\r\\n' | ") + CODEWASH_BINARY + " //dev/stdin"},
+      {"process substitution", std::string("run() { ") + CODEWASH_BINARY +
+                                   " \"/$1\"; }; run <(printf 'one\\r\\ntwo\\r\\n')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const ProcessResult result =
+        RunWithoutTerminal({"/bin/bash", "-c", c.command}, Environment(), work.path());
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(work.Read("Strip.$$$"), "one\r\ntwo\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace codewash
