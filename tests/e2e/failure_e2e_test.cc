@@ -182,5 +182,85 @@ TEST_F(RealFailure, AnUnwritableLogReachesStandardError) {
   EXPECT_TRUE(sandbox_.root().Read("BRAMBLE.ERR").empty());
 }
 
+// Entries another user plants under the work file's name in a shared folder: the run writes
+// its own new file there and creates or changes nothing the entry leads to.
+TEST_F(RealFailure, APlantedEntryCannotRedirectTheWorkFile) {
+  struct Case {
+    const char* what;
+    const char* plant;  // shell commands run in the work folder before the run
+  };
+  const Case cases[] = {
+      {"a dangling link", "ln -s /elsewhere/new 'Strip.$$$'"},
+      {"a link to a file the runner may only write", "ln -s /elsewhere/writeonly 'Strip.$$$'"},
+      {"a link to a file the runner may only read", "ln -s /elsewhere/readable 'Strip.$$$'"},
+      {"a hard link", "ln /elsewhere-host/linked 'Strip.$$$'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox sandbox;
+    ScratchDir elsewhere;
+    elsewhere.Write("writeonly", "theirs");
+    elsewhere.Write("readable", "theirs");
+    elsewhere.Write("linked", "theirs");
+    sandbox.work().Write("IN.PCB", "one\r\ntwo\r\n");
+    const std::string plant = std::string(c.plant);
+    const std::string host_plant = "cd '" + sandbox.work().path() + "' && " +
+                                   (plant.find("elsewhere-host") != std::string::npos
+                                        ? "ln '" + elsewhere.path() + "/linked' 'Strip.$$$'"
+                                        : plant);
+    ASSERT_EQ(RunWithoutTerminal({"/bin/sh", "-c", host_plant}, Environment(), "").exit_code, 0);
+    // Another user's files: one only others may write, one only others may read.
+    for (const char* name : {"writeonly", "readable", "linked"}) {
+      ASSERT_EQ(chown((elsewhere / name).c_str(), 2000, 2000), 0);
+    }
+    chmod((elsewhere / "writeonly").c_str(), 0602);
+    chmod((elsewhere / "readable").c_str(), 0644);
+    chmod((elsewhere / "linked").c_str(), 0602);
+    chmod(elsewhere.path().c_str(), 0777);
+    std::vector<std::string> options = sandbox.WithWork();
+    options.insert(options.end(), {"--bind", elsewhere.path(), "/elsewhere", "--unshare-user",
+                                   "--uid", "1000", "--gid", "1000"});
+    std::vector<std::string> argv =
+        sandbox.Command(options, {"/usr/bin/timeout", "20", "/opt/codewash", "in.pcb"});
+    argv[0] = "/usr/bin/bwrap";  // started without a search of PATH
+    const ProcessResult result = RunWithoutTerminal(argv, Environment(), "");
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    struct stat info;
+    ASSERT_EQ(lstat((sandbox.work() / "Strip.$$$").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_nlink, 1u);
+    EXPECT_EQ(sandbox.work().Read("Strip.$$$"), "one\r\ntwo\r\n");
+    EXPECT_EQ(access((elsewhere / "new").c_str(), F_OK), -1);
+    for (const char* name : {"writeonly", "readable", "linked"}) {
+      chmod((elsewhere / name).c_str(), 0644);
+      EXPECT_EQ(elsewhere.Read(name), "theirs") << name;
+    }
+  }
+}
+
+// A pipe at the error log's place would hold the handler forever: it is treated as a log
+// that cannot be written, and the report goes to standard error. A folder under the work
+// file's name fails as it always did.
+TEST_F(RealFailure, APipeAtTheLogsPlaceDoesNotHoldTheHandler) {
+  ASSERT_EQ(mkfifo((sandbox_.root() / "BRAMBLE.ERR").c_str(), 0666), 0);
+  sandbox_.work().Write("IN.PCB", "one\r\n");
+  ASSERT_EQ(mkdir((sandbox_.work() / "Strip.$$$").c_str(), 0755), 0);
+  ScratchDir out;
+  std::vector<std::string> options = sandbox_.WithWork();
+  options.insert(options.end(), {"--bind", out.path(), "/out"});
+  terminal_.Run(sandbox_.Command(options, {"/bin/sh", "-c",
+                                           "/opt/codewash in.pcb 2>/out/err; echo $? >/out/rc"}),
+                Environment());
+  ASSERT_TRUE(terminal_.WaitForText("Path/file access error opening:")) << terminal_.ScreenText();
+  terminal_.SendKeys(" ");
+  ASSERT_TRUE(terminal_.WaitExit());
+  EXPECT_EQ(out.Read("rc"), "75\n");
+  EXPECT_EQ(out.Read("err").rfind("Codewash: could not write the error log \\BRAMBLE.ERR", 0), 0u)
+      << out.Read("err");
+  struct stat info;
+  ASSERT_EQ(stat((sandbox_.work() / "Strip.$$$").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
 }  // namespace
 }  // namespace codewash

@@ -20,6 +20,7 @@
 #include "e2e/child_process.h"
 #include "e2e/pty_terminal.h"
 #include "support/scratch_dir.h"
+#include "support/source_files.h"
 
 namespace codewash {
 namespace {
@@ -322,6 +323,63 @@ TEST(SpecialFiles, StandardInputAndProcessSubstitutionStillWork) {
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(work.Read("Strip.$$$"), "one\r\ntwo\r\n");
   }
+}
+
+// A terminal that cannot address its cursor gets no screen: nothing is drawn, and the
+// messages come as plain lines.
+TEST(Terminals, ADumbOneIsNoTerminal) {
+  for (const char* term : {"TERM=dumb", "TERM="}) {
+    SCOPED_TRACE(term);
+    ScratchDir work;
+    work.Write("IN.PCB", "one\r\ntwo\r\n");
+    std::vector<std::string> env = Environment();
+    std::erase_if(env, [](const std::string& v) { return v.starts_with("TERM="); });
+    env.push_back(term);
+    PtyTerminal run, missing;
+    run.Run({CODEWASH_BINARY, "in.pcb"}, env, work.path());
+    const auto done = run.WaitExit();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->code, 0);
+    EXPECT_EQ(work.Read("Strip.$$$"), "one\r\ntwo\r\n");
+    EXPECT_EQ(run.Output().find('\x1b'), std::string::npos) << run.Output();
+    if (std::string(term) != "TERM=dumb") continue;  // the not-found exit takes seconds
+    missing.Run({CODEWASH_BINARY, "nothere.pcb"}, env, work.path());
+    const auto gone = missing.WaitExit();
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->code, 53);
+    EXPECT_EQ(missing.Output().find('\x1b'), std::string::npos);
+    EXPECT_NE(missing.Output().find("  NOTHERE.PCB Not Found!"), std::string::npos)
+        << missing.Output();
+  }
+}
+
+// NO_COLOR: the same screen without a colour; what stands on a coloured background (the title
+// bar, the frames' labels, the shade) shows reversed, the windows' text plain.
+TEST(Terminals, NoColorDrawsTheScreenWithoutColour) {
+  ScratchDir work;
+  work.Write("FILES.PCB", ExampleText("FILES.PCB"));
+  std::vector<std::string> env = Environment();
+  env.push_back("NO_COLOR=1");
+  PtyTerminal terminal;
+  terminal.Run({CODEWASH_BINARY, "files.pcb"}, env, work.path());
+  ASSERT_TRUE(terminal.WaitForText("Done!")) << terminal.ScreenText();
+  EXPECT_EQ(terminal.RowText(1).substr(0, 24), "           Codewash v1.0");
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const PtyTerminal::Cell cell = terminal.CellAt(row, column);
+      if (cell.fg != -1 || cell.bg != -1) {
+        ADD_FAILURE() << "a colour at " << row << "," << column;
+        return;
+      }
+    }
+  }
+  EXPECT_TRUE(terminal.CellAt(1, 12).reverse);     // the title bar
+  EXPECT_EQ(terminal.CellAt(2, 1).ch, U'\u2592');  // the shade stays
+  EXPECT_TRUE(terminal.CellAt(2, 1).reverse);
+  EXPECT_EQ(terminal.CellAt(3, 1).ch, U'┌');  // the strip window's frame
+  EXPECT_FALSE(terminal.CellAt(3, 1).reverse);
+  EXPECT_FALSE(terminal.CellAt(20, 2).reverse);  // an echoed line
+  ASSERT_TRUE(terminal.WaitExit());
 }
 
 }  // namespace
