@@ -24,11 +24,13 @@ struct Plan {
   std::vector<std::string> arguments;
   std::vector<SimHost::Fault> faults;
   std::uint32_t key_tick = 0;  // 0: no key
+  int signal = 0;              // 0: none; else it comes after `signal_after` file operations
+  std::size_t signal_after = 0;
   std::string content;
 };
 
-// Byte 0: the option words; byte 1: a port option and the number of faults; 5 bytes a
-// fault; then the file's content.
+// Byte 0: the option words; byte 1: a port option, the number of faults and whether a key
+// and a signal come; 5 bytes a fault, 1 the key's tick, 2 the signal; then the file's content.
 Plan Decode(const std::uint8_t* data, std::size_t size) {
   Plan plan;
   std::size_t at = 0;
@@ -63,6 +65,12 @@ Plan Decode(const std::uint8_t* data, std::size_t size) {
     plan.faults.push_back(fault);
   }
   if ((setup & 0x20) != 0) plan.key_tick = 1000 + next() * 3;
+  if ((setup & 0x40) != 0) {
+    constexpr int kSignals[] = {1, 2, 15};
+    const std::uint8_t pick = next();
+    plan.signal = kSignals[pick % 3];
+    plan.signal_after = next();
+  }
   plan.content.assign(reinterpret_cast<const char*>(data) + at, size - at);
   return plan;
 }
@@ -80,6 +88,7 @@ Outcome RunPlan(const Plan& plan, bool with_faults) {
   if (with_faults) {
     for (const SimHost::Fault& fault : plan.faults) sim.AddFault(fault);
     if (plan.key_tick != 0) sim.PressKeyAt(plan.key_tick);
+    if (plan.signal != 0) sim.SignalAfterOperations(plan.signal_after, plan.signal);
   }
   const int exit_code = sim.RunArguments(plan.arguments);
   return {exit_code, sim.FileText("Strip.$$$"), sim.open_handles()};
@@ -98,9 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Plan plan = Decode(data, size);
   const Outcome clean = RunPlan(plan, false);
   if (clean.open_handles != 0) Crash("a handle left open without faults");
-  if (plan.faults.empty() && plan.key_tick == 0) return 0;
+  if (plan.faults.empty() && plan.key_tick == 0 && plan.signal == 0) return 0;
   const Outcome faulty = RunPlan(plan, true);
   if (faulty.open_handles != 0) Crash("a handle left open");
+  if (plan.faults.empty() && plan.signal != 0 && faulty.exit_code != 128 + plan.signal &&
+      faulty.exit_code != clean.exit_code) {
+    Crash("a signal ended the run with neither its code nor the run's own");
+  }
   if (faulty.work.size() > clean.work.size() ||
       clean.work.compare(0, faulty.work.size(), faulty.work) != 0) {
     Crash("the work file is not a prefix of the full result");
