@@ -325,6 +325,25 @@ TEST(SpecialFiles, StandardInputAndProcessSubstitutionStillWork) {
   }
 }
 
+// The work file as the input, by its own name or through a link: its old content is read and
+// replaced, nothing is lost and nothing is left beside it.
+TEST(WorkFile, AsTheInputIsStillReadWhole) {
+  for (const char* name : {"strip.$$$", "link.pcb"}) {
+    SCOPED_TRACE(name);
+    ScratchDir work;
+    work.Write("Strip.$$$", "one @X1Ftwo\r\nthree\r\n");
+    ASSERT_EQ(symlink("Strip.$$$", (work / "link.pcb").c_str()), 0);
+    const ProcessResult result =
+        RunWithoutTerminal({CODEWASH_BINARY, name}, Environment(), work.path());
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(work.Read("Strip.$$$"), "one two\r\nthree\r\n");
+    struct stat info;
+    EXPECT_EQ(lstat((work / "Strip.$$$.ASIDE1").c_str(), &info), -1);
+    ASSERT_EQ(lstat((work / "Strip.$$$").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+  }
+}
+
 // A terminal that cannot address its cursor gets no screen: nothing is drawn, and the
 // messages come as plain lines.
 TEST(Terminals, ADumbOneIsNoTerminal) {
