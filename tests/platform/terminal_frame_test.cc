@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,31 @@ TEST(DrawFrame, FirstFrameClearsTheNormalScreenAndDrawsEveryCell) {
   terminal.Feed(out);
   ExpectShows(terminal, frame, caps);
   EXPECT_FALSE(terminal.cursor_visible());
+}
+
+// NO_COLOR: no colour number is ever sent; a cell on a coloured background goes out reversed,
+// one on black plain, and the mode is sent only when it changes.
+TEST(DrawFrame, WithoutColourOnlyNormalAndReverseAreSent) {
+  Frame frame = Blank();
+  CellOf(frame, 1, 1) = Cell{'T', 15, 1};  // the title bar
+  CellOf(frame, 1, 2) = Cell{'U', 14, 1};
+  CellOf(frame, 2, 1) = Cell{'e', 14, 0};  // an echoed line
+  TerminalCaps caps;
+  caps.colour = false;
+  TerminalView view;
+  std::string out;
+  DrawFrame(frame, caps, view, out);
+  const std::regex sgr("\x1b\\[([0-9;]*)m");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator();
+       ++it) {
+    const std::string parameters = (*it)[1];
+    EXPECT_TRUE(parameters == "0" || parameters == "0;7") << parameters;
+  }
+  const std::size_t bar = out.find("\x1b[0;7mTU");
+  ASSERT_NE(bar, std::string::npos);
+  // Back to plain right after the bar, and not reversed again before the echoed line.
+  EXPECT_EQ(out.find("\x1b[0m", bar), bar + 8);
+  EXPECT_EQ(out.find("\x1b[0;7m", bar + 1), std::string::npos);
 }
 
 TEST(DrawFrame, SendsOnlyChangedCellsAndNothingForAnUnchangedFrame) {
