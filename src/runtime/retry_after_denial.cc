@@ -86,7 +86,7 @@ void RetryAfterDenial(Run& run, int retries) {
   AppendToErrorLog(run, "  Permission denied, trying again in 5 seconds (retries made before: " +
                             std::to_string(retries) + ")");
   ShowScreen(run);
-  PauseOrKey(run, 5);
+  PauseBeforeRetry(run, 5);
   ++failure.retry_count[static_cast<int>(failure.group)];
   CloseTextWindow(run.windows, kErrorWindow);
   ShowScreen(run);

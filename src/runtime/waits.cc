@@ -8,33 +8,7 @@ namespace {
 
 constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 
-}  // namespace
-
-void ShowScreen(Run& run) { run.host.Present(run.screen); }
-
-void WaitTicks(Run& run, std::uint16_t count) {
-  std::uint32_t last = run.host.Ticks();
-  for (std::uint32_t changes = 0; changes < count;) {
-    EndIfSignalled(run);
-    ShowScreen(run);
-    run.host.Idle();
-    const std::uint32_t now = run.host.Ticks();
-    changes += now - last;
-    last = now;
-  }
-}
-
-void Tone(Run& run, int hz, double ticks) {
-  while (run.host.Ticks() < run.tone_end) {
-    EndIfSignalled(run);
-    ShowScreen(run);
-    run.host.Idle();
-  }
-  run.host.StartTone(hz, ticks);
-  run.tone_end = run.host.Ticks() + ticks;
-}
-
-void PauseOrKey(Run& run, double seconds) {
+void PauseForKey(Run& run, double seconds) {
   const std::uint32_t start = run.host.Ticks();
   const double limit = seconds * kTicksPerSecond;
   while (run.host.Ticks() - start < limit) {
@@ -47,5 +21,41 @@ void PauseOrKey(Run& run, double seconds) {
     run.host.Idle();
   }
 }
+
+}  // namespace
+
+bool AnyoneWatching(Run& run) { return run.host.HasTerminal(); }
+
+void ShowScreen(Run& run) { run.host.Present(run.screen); }
+
+void WaitTicks(Run& run, std::uint16_t count) {
+  if (!AnyoneWatching(run)) return;
+  std::uint32_t last = run.host.Ticks();
+  for (std::uint32_t changes = 0; changes < count;) {
+    EndIfSignalled(run);
+    ShowScreen(run);
+    run.host.Idle();
+    const std::uint32_t now = run.host.Ticks();
+    changes += now - last;
+    last = now;
+  }
+}
+
+void Tone(Run& run, int hz, double ticks) {
+  if (!AnyoneWatching(run)) return;
+  while (run.host.Ticks() < run.tone_end) {
+    EndIfSignalled(run);
+    ShowScreen(run);
+    run.host.Idle();
+  }
+  run.host.StartTone(hz, ticks);
+  run.tone_end = run.host.Ticks() + ticks;
+}
+
+void PauseOrKey(Run& run, double seconds) {
+  if (AnyoneWatching(run)) PauseForKey(run, seconds);
+}
+
+void PauseBeforeRetry(Run& run, double seconds) { PauseForKey(run, seconds); }
 
 }  // namespace codewash

@@ -119,23 +119,60 @@ TEST(StripRun, TwoSlashesKeepOneInTheName) {
   EXPECT_EQ(sim.FileText("Strip.$$$"), "a\r\n");
 }
 
+TEST(StripRun, TheEndOfRunWaitsAndTheFailureReportPauseOnlyForAWatcher) {
+  struct Case {
+    const char* content;
+    int exit_code;
+    std::uint32_t watched_ticks;  // at least this many with a terminal
+  };
+  // 12 ticks of waits at the end; the report waits out two tones (3 ticks) and pauses ten
+  // seconds (183).
+  for (const Case& c : {Case{"a\r\nb\r\n", 0, 12}, Case{"a\r\nx@POS:1@\r\n", 5, 3 + 183}}) {
+    for (bool terminal : {true, false}) {
+      SCOPED_TRACE(std::string(c.content) + (terminal ? " watched" : " no terminal"));
+      SimHost sim;
+      sim.terminal = terminal;
+      sim.AddFile("IN.PCB", c.content);
+      sim.SetTicks(1000);
+      EXPECT_EQ(sim.RunArguments({"in.pcb"}), c.exit_code);
+      EXPECT_EQ(sim.FileText("Strip.$$$"), c.exit_code ? "a\r\n" : "a\r\nb\r\n");
+      if (terminal) {
+        EXPECT_GE(sim.Ticks(), 1000 + c.watched_ticks);
+      } else {
+        EXPECT_EQ(sim.Ticks(), 1000u);
+        EXPECT_TRUE(sim.tones().empty());
+      }
+    }
+  }
+}
+
 TEST(StripRun, NotFoundLeavesTheOldWorkFileAndEndsWith53) {
-  SimHost sim;
-  sim.terminal = false;
-  sim.AddFile("Strip.$$$", "old\r\n");
-  const std::uint32_t start = 1000;
-  sim.SetTicks(start);
-  EXPECT_EQ(sim.RunArguments({"missing.pcb;RBLANK"}), 53);
-  EXPECT_EQ(sim.FileText("Strip.$$$"), "old\r\n");
-  EXPECT_EQ(sim.RowText(1).substr(0, 13), "Codewash v1.0");
-  EXPECT_EQ(sim.RowText(2).substr(0, 24), "  MISSING.PCB Not Found!");
-  EXPECT_EQ(sim.notices(), (std::vector<std::string>{"Codewash v1.0", "  MISSING.PCB Not Found!"}));
-  ASSERT_EQ(sim.tones().size(), 2u);
-  const std::uint32_t first = sim.tones()[0].start;
-  EXPECT_EQ(sim.tones()[0], (SimHost::ToneRecord{1500, 20, first}));
-  // The second tone waits for the first to end, 4 ticks after the first wait.
-  EXPECT_EQ(sim.tones()[1], (SimHost::ToneRecord{1000, 10, first + 20}));
-  EXPECT_EQ(sim.Ticks(), first + 20 + 16 + 16);
+  for (bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "watched" : "no terminal");
+    SimHost sim;
+    sim.terminal = terminal;
+    sim.AddFile("Strip.$$$", "old\r\n");
+    const std::uint32_t start = 1000;
+    sim.SetTicks(start);
+    EXPECT_EQ(sim.RunArguments({"missing.pcb;RBLANK"}), 53);
+    EXPECT_EQ(sim.FileText("Strip.$$$"), "old\r\n");
+    EXPECT_EQ(sim.RowText(1).substr(0, 13), "Codewash v1.0");
+    EXPECT_EQ(sim.RowText(2).substr(0, 24), "  MISSING.PCB Not Found!");
+    if (!terminal) {
+      // Nobody can hear the tones or watch the message: it goes to standard error at once.
+      EXPECT_EQ(sim.notices(),
+                (std::vector<std::string>{"Codewash v1.0", "  MISSING.PCB Not Found!"}));
+      EXPECT_TRUE(sim.tones().empty());
+      EXPECT_EQ(sim.Ticks(), start);
+      continue;
+    }
+    ASSERT_EQ(sim.tones().size(), 2u);
+    const std::uint32_t first = sim.tones()[0].start;
+    EXPECT_EQ(sim.tones()[0], (SimHost::ToneRecord{1500, 20, first}));
+    // The second tone waits for the first to end, 4 ticks after the first wait.
+    EXPECT_EQ(sim.tones()[1], (SimHost::ToneRecord{1000, 10, first + 20}));
+    EXPECT_EQ(sim.Ticks(), first + 20 + 16 + 16);
+  }
 }
 
 TEST(StripRun, EmptyNameEndsInNotFound) {

@@ -172,25 +172,38 @@ TEST(HandleFailure, TheErrorWindowShowsItsTexts) {
 }
 
 TEST(HandleFailure, FortyOneDenialsAbortWithCode70) {
-  SimHost sim;
-  sim.terminal = false;
-  EXPECT_EQ(RunWithInputFailing(sim, 70, 41), 70);
-  std::string retries;
-  for (int n = 2; n < 40; ++n) retries += RetryLine(n) + "\r\n";
-  EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"),
-            kHeader + Lines({RetryLine(0)}) + kHeader +
-                Lines({"  Permission denied opening file :", "  ????????.???", "  ????????.???", "",
-                       RetryLine(1)}) +
-                retries + Lines({"  Tried 40 Times.  Aborting."}));
-  EXPECT_EQ(sim.notices().back(), "Tried 40 Times.  Aborting.");
-  const auto& tones = sim.tones();
-  ASSERT_GE(tones.size(), 2u);
-  EXPECT_EQ(tones[tones.size() - 2].hz, 1000);
-  EXPECT_EQ(tones[tones.size() - 2].ticks, 1.5);
-  EXPECT_EQ(tones.back().hz, 100);
-  EXPECT_EQ(tones.back().ticks, 0.5);
-  EXPECT_EQ(sim.FileText("Strip.$$$"), "");
-  EXPECT_EQ(sim.open_handles(), 0);
+  for (bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "watched" : "no terminal");
+    SimHost sim;
+    sim.terminal = terminal;
+    const std::uint32_t start = sim.Ticks();
+    EXPECT_EQ(RunWithInputFailing(sim, 70, 41), 70);
+    std::string retries;
+    for (int n = 2; n < 40; ++n) retries += RetryLine(n) + "\r\n";
+    EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"),
+              kHeader + Lines({RetryLine(0)}) + kHeader +
+                  Lines({"  Permission denied opening file :", "  ????????.???", "  ????????.???",
+                         "", RetryLine(1)}) +
+                  retries + Lines({"  Tried 40 Times.  Aborting."}));
+    EXPECT_EQ(sim.FileText("Strip.$$$"), "");
+    EXPECT_EQ(sim.open_handles(), 0);
+    // Each of the 40 retries waits its five seconds (91.02 ticks, so 92 whole ones) either way.
+    const std::uint32_t retry_pauses = 40 * 92;
+    if (!terminal) {
+      EXPECT_EQ(sim.notices().back(), "Tried 40 Times.  Aborting.");
+      // The abort's tones and its ten-second pause are for a watcher only.
+      EXPECT_TRUE(sim.tones().empty());
+      EXPECT_EQ(sim.Ticks() - start, retry_pauses);
+      continue;
+    }
+    const auto& tones = sim.tones();
+    ASSERT_GE(tones.size(), 2u);
+    EXPECT_EQ(tones[tones.size() - 2].hz, 1000);
+    EXPECT_EQ(tones[tones.size() - 2].ticks, 1.5);
+    EXPECT_EQ(tones.back().hz, 100);
+    EXPECT_EQ(tones.back().ticks, 0.5);
+    EXPECT_GE(sim.Ticks() - start, retry_pauses + 183);
+  }
 }
 
 TEST(HandleFailure, EachGroupCountsItsOwnRetries) {

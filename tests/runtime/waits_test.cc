@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "runtime/run.h"
 #include "support/sim_host.h"
 
@@ -48,6 +51,51 @@ TEST(Tone, OneAskedForWhileAnotherSoundsWaitsForItsEnd) {
   WaitTicks(run, 10);
   Tone(run, 440, 3);
   EXPECT_EQ(sim.tones().back().start, 115u);
+}
+
+// What each wait costs on the virtual clock, with someone watching and without.
+TEST(Waits, OnlyTheRetryPauseRunsWithNobodyWatching) {
+  struct Case {
+    const char* name;
+    std::function<void(codewash::Run&)> wait;
+    std::uint32_t watched;  // ticks with a terminal
+    std::size_t tones;
+    bool runs_unwatched;
+  };
+  for (const Case& c : {
+           Case{"WaitTicks", [](codewash::Run& run) { WaitTicks(run, 16); }, 16, 0, false},
+           Case{"two tones",
+                [](codewash::Run& run) {
+                  Tone(run, 1500, 20);
+                  Tone(run, 1000, 10);
+                },
+                20, 2, false},
+           Case{"PauseOrKey", [](codewash::Run& run) { PauseOrKey(run, 10); }, 183, 0, false},
+           Case{"PauseBeforeRetry", [](codewash::Run& run) { PauseBeforeRetry(run, 5); }, 92, 0,
+                true},
+       }) {
+    for (bool terminal : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (terminal ? " watched" : " no terminal"));
+      SimHost sim;
+      sim.terminal = terminal;
+      codewash::Run run(sim);
+      sim.SetTicks(0);
+      EXPECT_EQ(AnyoneWatching(run), terminal);
+      c.wait(run);
+      const bool runs = terminal || c.runs_unwatched;
+      EXPECT_EQ(sim.Ticks(), runs ? c.watched : 0u);
+      EXPECT_EQ(sim.tones().size(), terminal ? c.tones : 0u);
+    }
+  }
+}
+
+TEST(PauseBeforeRetry, AKeyEndsItEarly) {
+  SimHost sim;
+  codewash::Run run(sim);
+  sim.SetTicks(0);
+  sim.PressKeyAt(10);
+  PauseBeforeRetry(run, 5);
+  EXPECT_EQ(sim.Ticks(), 10u);
 }
 
 }  // namespace
