@@ -88,6 +88,9 @@ class Host {
   virtual bool HasTerminal() = 0;
   /// Shows the screen; the host may skip frames to keep the terminal out of the hot path.
   virtual void Present(const Screen& screen) = 0;
+  /// True when a Present now would draw a frame; a host that cannot tell says true, so
+  /// callers that paint only for a frame then paint for every one.
+  virtual bool FrameDue() { return true; }
   /// Shows the last frame and gives the terminal back as it was.
   virtual void Finish(const Screen& screen) = 0;
   /// Writes a plain line to standard error; callers decide when a user needs one.

@@ -217,6 +217,8 @@ void PosixHost::Present(const Screen& screen) {
   if (renderer_.active()) renderer_.Present(screen, MonotonicNanoseconds());
 }
 
+bool PosixHost::FrameDue() { return renderer_.FrameDue(MonotonicNanoseconds()); }
+
 void PosixHost::Finish(const Screen& screen) {
   renderer_.Finish(screen);
   GiveBackTerminal();

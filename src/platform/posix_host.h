@@ -58,6 +58,7 @@ class PosixHost : public Host {
   /// Standard output is a terminal that addresses its cursor (see TERM), and DrawNothing()
   /// has not been called.
   bool HasTerminal() override;
+  bool FrameDue() override;
   void Present(const Screen& screen) override;
   void Finish(const Screen& screen) override;
   /// Writes the line and "\n" to standard error; on a terminal its bytes show as PC glyphs.

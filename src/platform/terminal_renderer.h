@@ -41,6 +41,10 @@ class TerminalRenderer {
   /// Draws `screen` now unless the last frame is younger than a frame time; then the frame
   /// waits for FlushDue(). `screen` must live until Finish() or the next Present().
   void Present(const Screen& screen, std::uint64_t now_ns);
+  /// True when a Present at `now_ns` would draw at once.
+  bool FrameDue(std::uint64_t now_ns) const {
+    return active_ && (!drawn_once_ || now_ns - last_frame_ns_ >= kFrameNanoseconds);
+  }
   /// Draws the waiting frame, or a full one after a resize, once its time has come.
   void FlushDue(std::uint64_t now_ns);
   /// When the waiting frame may be drawn; empty when none waits.

@@ -5,6 +5,7 @@
 #include "runtime/end_on_signal.h"
 #include "runtime/handler.h"
 #include "runtime/run.h"
+#include "runtime/waits.h"
 
 namespace codewash {
 
@@ -62,6 +63,8 @@ bool Fill(Run& run, Files::OpenFile& file) {
   if (file.in_pos < file.in_end) return true;
   if (file.at_eof) return false;
   file.in.resize(Files::kBlock);
+  // The read may wait on a slow input, and a frame the host draws meanwhile must be current.
+  ShowScreen(run);
   std::size_t got = 0;
   EndIfSignalled(run);
   Retrying(run, [&] { return run.host.Read(file.handle, file.in.data(), file.in.size(), &got); });

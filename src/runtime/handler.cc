@@ -6,6 +6,7 @@
 #include "runtime/report_failure.h"
 #include "runtime/retry_after_denial.h"
 #include "runtime/run.h"
+#include "runtime/waits.h"
 
 namespace codewash {
 
@@ -25,6 +26,8 @@ void HandleFailure(Run& run, int code) {
   if (failure.handling) EndProgram(run, failure.first_code);
   failure.handling = true;
   failure.first_code = code;
+  // The report and the error window go over the screen as line-by-line echo would have left it.
+  PaintPendingEcho(run);
   const int retries = failure.retry_count[static_cast<int>(failure.group)];
   ReopenErrorLog(run);
   if (retries == 0 || retries == 1) AppendLogHeader(run);

@@ -6,6 +6,7 @@
 #include "runtime/handler.h"
 #include "runtime/port_options.h"
 #include "strings/ebcdic.h"
+#include "window/pending_echo.h"
 #include "window/text_windows.h"
 
 namespace codewash {
@@ -21,6 +22,7 @@ struct Run {
   PortOptions options;
   Screen screen;
   TextWindows windows{screen};
+  PendingEcho echo;  // echoed lines not yet in the strip window's cells
   FailureState failure;
   Files files;
   EbcdicTables ebcdic;

@@ -26,7 +26,18 @@ void PauseForKey(Run& run, double seconds) {
 
 bool AnyoneWatching(Run& run) { return run.host.HasTerminal(); }
 
-void ShowScreen(Run& run) { run.host.Present(run.screen); }
+void PaintPendingEcho(Run& run) {
+  if (!run.echo.empty()) run.echo.Paint(run.windows);
+}
+
+void ShowScreen(Run& run) {
+  PaintPendingEcho(run);
+  run.host.Present(run.screen);
+}
+
+void ShowScreenIfDue(Run& run) {
+  if (run.host.FrameDue()) ShowScreen(run);
+}
 
 void WaitTicks(Run& run, std::uint16_t count) {
   if (!AnyoneWatching(run)) return;

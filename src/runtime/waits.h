@@ -21,7 +21,13 @@ void PauseOrKey(Run& run, double seconds);
 /// The pause before a denied access is tried again: `seconds` seconds or until a key, whether
 /// or not anyone watches, since it gives the other program time to let go of the file.
 void PauseBeforeRetry(Run& run, double seconds);
-/// Lets the host show the screen as it is now; cheap, the host limits its frame rate.
+/// Lets the host show the screen as it is now, the pending echo painted first; the host
+/// limits its frame rate.
 void ShowScreen(Run& run);
+/// ShowScreen when the host would draw a frame now; else nothing, so lines echoed between
+/// frames cost only their keeping.
+void ShowScreenIfDue(Run& run);
+/// Puts the echoed lines still pending into the current window's cells.
+void PaintPendingEcho(Run& run);
 
 }  // namespace codewash

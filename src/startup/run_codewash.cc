@@ -4,6 +4,7 @@
 
 #include "runtime/program_end.h"
 #include "runtime/run.h"
+#include "runtime/waits.h"
 #include "startup/command_line.h"
 #include "startup/command_tail.h"
 #include "startup/help_text.h"
@@ -57,6 +58,7 @@ int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
   Run run(host);
   run.options = line.options;
   const int exit_code = Execute(run, line.tail_words);
+  PaintPendingEcho(run);
   host.Finish(run.screen);
   // What the error log could not take must still reach the user, now that the terminal is
   // back to normal.

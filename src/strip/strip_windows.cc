@@ -54,13 +54,14 @@ void OpenStripWindow(Run& run, std::string_view input) {
 }
 
 void EchoLine(Run& run, std::string_view line) {
-  SetTextWindowColor(run.windows, 14, 0);
-  PrintInTextWindow(run.windows, 1, line);
-  ShowScreen(run);
+  run.echo.Add(line, 14, 0);
+  ShowScreenIfDue(run);
 }
 
 void ShowDoneWindow(Run& run) {
   HandlerScope scope(run, HandlerGroup::kScreen);
+  // The window keeps the cells under it, so they must be the echoed lines first.
+  PaintPendingEcho(run);
   TextWindows& windows = run.windows;
   OpenTextWindow(windows, {.handle = 5,
                            .top = 12,

@@ -1,6 +1,10 @@
 // What the strip run shows: its window, the echoed lines and the completion window.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "support/sim_host.h"
 
 namespace codewash {
@@ -65,6 +69,65 @@ TEST(StripScreen, EndsOnAClearedScreenAfterClosingBothWindows) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(sim.RowText(row), std::string(80, ' '));
   EXPECT_EQ(sim.CellAt(1, 1).fg, 15);
   EXPECT_EQ(sim.CellAt(1, 1).bg, 0);
+}
+
+// Echoed lines are painted only for a frame; every screen a person can see must still be
+// the one that line-by-line echo gives, whatever the frame rate.
+TEST(StripScreen, TheDoneWindowAndAFailureReportShowTheSameScreenAtAnyFrameRate) {
+  std::string lines;
+  for (int n = 1; n <= 45; ++n) lines += "line " + std::to_string(n) + " @X1Fcoloured\r\n";
+  for (const std::string& ending : {std::string(), std::string("bad @POS:1@ here\r\n")}) {
+    SCOPED_TRACE(ending.empty() ? "done" : "failure");
+    std::optional<std::vector<Cell>> first;
+    for (int frame_every : {1, 4, 17, 1000000}) {
+      SCOPED_TRACE(frame_every);
+      SimHost sim;
+      sim.frame_every = frame_every;
+      sim.AddFile("IN.PCB", lines + ending);
+      sim.CaptureScreenWhen([](const Screen& screen) {
+        return TextAt(screen, 13, 38, 5) == "Done!" || TextAt(screen, 12, 12, 5) == "Misc ";
+      });
+      EXPECT_EQ(sim.RunArguments({"in.pcb"}), ending.empty() ? 0 : 5);
+      ASSERT_TRUE(sim.captured());
+      std::vector<Cell> cells;
+      for (int row = 1; row <= Screen::kRows; ++row) {
+        for (int column = 1; column <= Screen::kColumns; ++column) {
+          cells.push_back(sim.captured()->At(row, column));
+        }
+      }
+      EXPECT_EQ(TextAt(*sim.captured(), 20, 2, 18), "line 45 coloured  ");
+      if (!first) first = cells;
+      EXPECT_EQ(cells, *first);
+    }
+  }
+}
+
+// Between frames nothing is painted; at a frame the window shows every line so far.
+TEST(StripScreen, EveryFrameShowsTheLatestLine) {
+  SimHost sim;
+  sim.frame_every = 3;
+  std::string lines;
+  for (int n = 1; n <= 30; ++n) lines += "row " + std::to_string(n) + "\r\n";
+  sim.AddFile("IN.PCB", lines);
+  int frames = 0;
+  int last_seen = 0;
+  sim.on_present = [&](const Screen& screen) {
+    const std::string latest = TextAt(screen, 20, 2, 6);
+    if (latest.rfind("row ", 0) != 0) return;
+    ++frames;
+    // Lines come in order, each frame shows the line above the newest one, and the last
+    // row stays empty.
+    const int shown = std::stoi(latest.substr(4));
+    EXPECT_GE(shown, last_seen);
+    if (shown > 1)
+      EXPECT_EQ(TextAt(screen, 19, 2, 6),
+                "row " + std::to_string(shown - 1) + (shown - 1 < 10 ? " " : ""));
+    EXPECT_EQ(TextAt(screen, 21, 2, 6), "      ");
+    last_seen = shown;
+  };
+  EXPECT_EQ(sim.RunArguments({"in.pcb"}), 0);
+  EXPECT_GE(frames, 10);
+  EXPECT_EQ(last_seen, 30);
 }
 
 }  // namespace

@@ -218,6 +218,7 @@ std::string TextAt(const Screen& screen, int row, int column, std::size_t length
 void SimHost::Present(const Screen& screen) {
   live_screen_ = &screen;
   if (drawing_) ++frames_;
+  if (on_present) on_present(screen);
 }
 
 void SimHost::Finish(const Screen& screen) {

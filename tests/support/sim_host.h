@@ -59,6 +59,10 @@ class SimHost : public Host {
   bool share_loaded = true;
   bool netware_loaded = false;
   bool terminal = true;
+  /// How often a frame is due: 1 for every time the program asks.
+  int frame_every = 1;
+  /// Called with the screen at every Present.
+  std::function<void(const Screen&)> on_present;
   Memory memory{41 * 1024, 312 * 1024, 1630};
   /// Called at every idle wait with the live screen.
   std::function<void(const Screen&)> on_idle;
@@ -122,6 +126,8 @@ class SimHost : public Host {
   Memory FreeMemory() override { return memory; }
   bool HasTerminal() override { return terminal; }
   void Present(const Screen& screen) override;
+  /// Every `frame_every`-th question whether a frame is due says yes.
+  bool FrameDue() override { return ++frame_questions_ % frame_every == 0; }
   void Finish(const Screen& screen) override;
   void Notice(std::string_view line) override { notices_.emplace_back(line); }
   void DrawNothing() override;
@@ -152,6 +158,7 @@ class SimHost : public Host {
   std::vector<std::string> notices_;
   std::vector<std::string> operations_;
   std::uint32_t ticks_ = 1000;
+  long long frame_questions_ = 0;
   const Screen* live_screen_ = nullptr;
   Screen last_screen_;
   int aside_counter_ = 0;
