@@ -101,6 +101,7 @@ void ReadLine(Run& run, int id, std::string& line) {
     if (c == kCtrlZ) return;  // left in place: the input ends here
     ++file.in_pos;
     if (c == '\0') continue;
+    if (c == '\n' && run.options.lf_ends_line) return;
     if (c == '\n' || (c == '\r' && !line.empty() && line.back() == '\n')) {
       // A line feed that ends no line, and a CR straight after it, stay in the line.
       line.push_back(c);
@@ -109,6 +110,28 @@ void ReadLine(Run& run, int id, std::string& line) {
     // A carriage return ends the line; a line feed right after it belongs to it.
     if (Fill(run, file) && file.in[file.in_pos] == '\n') ++file.in_pos;
     return;
+  }
+}
+
+std::size_t ReadBlock(Run& run, int id, char* buffer, std::size_t capacity) {
+  Files::OpenFile& file = *run.files.Get(id);
+  if (file.at_eof) return 0;
+  ShowScreen(run);
+  std::size_t got = 0;
+  Retrying(run, [&] { return run.host.Read(file.handle, buffer, capacity, &got); });
+  file.at_eof = got == 0;
+  return got;
+}
+
+void WriteBytes(Run& run, int id, std::string_view bytes) {
+  Files::OpenFile& file = *run.files.Get(id);
+  // The host sees blocks of the same size however much comes at once.
+  while (!bytes.empty()) {
+    const std::size_t room = file.out.size() < Files::kBlock ? Files::kBlock - file.out.size() : 0;
+    const std::size_t take = std::min(room, bytes.size());
+    file.out.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    if (file.out.size() >= Files::kBlock) FlushFile(run, id);
   }
 }
 

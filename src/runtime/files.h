@@ -46,8 +46,14 @@ int CreateForAppending(Run& run, const std::string& name);
 /// True when no line is left: the physical end of the file or a Ctrl-Z (26) ahead.
 bool AtEndOfInput(Run& run, int file);
 /// Reads the next line: a CR ends it and an LF right after belongs to it; any other LF stays,
-/// as does a CR right after such an LF; NULs are dropped; Ctrl-Z or the end of file ends it.
+/// as does a CR right after such an LF (unless a bare LF ends lines, as the port's option
+/// asks); NULs are dropped; Ctrl-Z or the end of file ends it.
 void ReadLine(Run& run, int file, std::string& line);
+/// Reads up to `capacity` bytes as the host hands them; 0 at the end of the file. Failures
+/// go to the armed handler.
+std::size_t ReadBlock(Run& run, int file, char* buffer, std::size_t capacity);
+/// Appends `bytes` to the file's buffer, handing full blocks to the host.
+void WriteBytes(Run& run, int file, std::string_view bytes);
 /// Appends `text` and a CR LF to the file's buffer, handing full blocks to the host.
 void WriteLine(Run& run, int file, std::string_view text);
 /// Hands buffered bytes to the host; failures go to the armed handler.

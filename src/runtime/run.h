@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/host.h"
 #include "platform/screen.h"
 #include "runtime/files.h"
@@ -10,6 +13,13 @@
 #include "window/text_windows.h"
 
 namespace codewash {
+
+/// The host's date, time and environment as read once, for a run that must not ask the
+/// host itself.
+struct HostReadings {
+  std::string date, time;
+  std::vector<std::string> environment;
+};
 
 /// Everything that lives for one run of the program. Created fresh by RunCodewash, so runs
 /// in one process are independent.
@@ -27,6 +37,8 @@ struct Run {
   Files files;
   EbcdicTables ebcdic;
   double tone_end = 0;  // tick at which the sounding tone ends
+  /// When set, the line rewriting reads these instead of asking the host (a worker's run).
+  const HostReadings* readings = nullptr;
 };
 
 }  // namespace codewash

@@ -21,7 +21,7 @@ bool NeedsRewrite(const std::string& line) {
          trimmed.find('/') != std::string_view::npos;
 }
 
-bool ProcessLine(Run& run, const StripOptions& options, std::string& line) {
+bool ShapeLine(Run& run, const StripOptions& options, std::string& line) {
   if (NeedsRewrite(line)) RewriteLine(run, line);
   if (options.locase) MakeLowerCase(line);
   if (options.upcase) MakeUpperCase(line);
@@ -38,6 +38,11 @@ bool ProcessLine(Run& run, const StripOptions& options, std::string& line) {
     if (TrimBlanks(line).empty()) return false;
   }
   if (options.upcase) MakeUpperCase(line);
+  return true;
+}
+
+bool ProcessLine(Run& run, const StripOptions& options, std::string& line) {
+  if (!ShapeLine(run, options, line)) return false;
   EchoLine(run, line);
   if (options.locase) MakeLowerCase(line);
   return true;

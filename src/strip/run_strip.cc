@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "runtime/end_on_signal.h"
 #include "runtime/files.h"
 #include "runtime/messages.h"
 #include "runtime/program_end.h"
@@ -11,7 +10,7 @@
 #include "strings/split_words.h"
 #include "strings/text.h"
 #include "strip/ebcdic_transform.h"
-#include "strip/line_pipeline.h"
+#include "strip/strip_lines.h"
 #include "strip/strip_windows.h"
 #include "strip/work_files.h"
 #include "window/text_windows.h"
@@ -64,12 +63,7 @@ void RunStrip(Run& run, const std::string& tail, bool from_root) {
   const StripOptions options = ReadOptionWords(run, words, name);
   OpenStripWindow(run, name);
   const RunFiles files = OpenRunFiles(run, name);
-  std::string line;
-  while (!AtEndOfInput(run, files.input)) {
-    EndIfSignalled(run);
-    ReadLine(run, files.input, line);
-    if (ProcessLine(run, options, line)) WriteLine(run, files.work, line);
-  }
+  StripLines(run, options, files.input, files.work);
   ShowDoneWindow(run);
   CloseRunFiles(run, files);
   EndStripRun(run);

@@ -77,19 +77,21 @@ std::size_t WalkState::ReplaceEvery(std::string_view find, std::string_view repl
 }
 
 const std::string& WalkState::Date() {
-  if (!have_date_) date_ = run_.host.Date();
+  if (!have_date_) date_ = run_.readings ? run_.readings->date : run_.host.Date();
   have_date_ = true;
   return date_;
 }
 
 const std::string& WalkState::Time() {
-  if (!have_time_) time_ = run_.host.Time();
+  if (!have_time_) time_ = run_.readings ? run_.readings->time : run_.host.Time();
   have_time_ = true;
   return time_;
 }
 
 const std::vector<std::string>& WalkState::Environment() {
-  if (!have_environment_) environment_ = run_.host.Environment();
+  if (!have_environment_) {
+    environment_ = run_.readings ? run_.readings->environment : run_.host.Environment();
+  }
   have_environment_ = true;
   return environment_;
 }

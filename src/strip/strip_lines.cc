@@ -1,0 +1,246 @@
+#include "strip/strip_lines.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "runtime/files.h"
+#include "runtime/handler.h"
+#include "runtime/line_split.h"
+#include "runtime/run.h"
+#include "runtime/waits.h"
+#include "strip/chunk_strip.h"
+
+namespace codewash {
+namespace {
+
+// About a millisecond of work a chunk: large enough that handing it over costs little, small
+// enough that a frame never waits long and memory stays flat.
+constexpr std::size_t kChunk = 256 * 1024;
+constexpr int kMostWorkers = 8;
+constexpr char kCtrlZ = 26;
+
+// The input read ahead, cut into chunks at line ends that start a line as a file's start
+// does. The first Ctrl-Z ends the input as the end of the file does.
+class ChunkSource {
+ public:
+  ChunkSource(Run& run, int input) : run_(run), input_(input) {}
+
+  // Fills `chunk` with the next stretch of whole lines; false when the input is done. A
+  // read that brought fewer bytes than asked for may mean the input stalls: what it has
+  // then goes on at once, so the window is current while the program waits.
+  bool Next(std::string& chunk) {
+    chunk.clear();
+    if (carry_.empty() && ended_) return false;
+    chunk.swap(carry_);
+    std::size_t searched = 0;
+    bool short_read = false;
+    for (;;) {
+      if (ended_) return !chunk.empty();
+      if (chunk.size() >= kChunk || short_read) {
+        const std::size_t cut = LastCut(chunk, std::max(searched, short_read ? 0 : kChunk / 2));
+        if (cut != std::string::npos) {
+          carry_.assign(chunk, cut);
+          chunk.resize(cut);
+          return true;
+        }
+        searched = chunk.size() > 4 ? chunk.size() - 4 : 0;
+      }
+      short_read = ReadMore(chunk);
+    }
+  }
+
+ private:
+  // The last cut at or after `from`; npos when there is none.
+  std::size_t LastCut(std::string_view bytes, std::size_t from) const {
+    std::size_t last = std::string::npos;
+    for (std::size_t cut;
+         (cut = FindLineCut(bytes, from, run_.options.lf_ends_line)) != std::string::npos;
+         from = cut) {
+      last = cut;
+    }
+    return last;
+  }
+
+  // Appends what one read brings; true when it brought less than asked for.
+  bool ReadMore(std::string& chunk) {
+    const std::size_t had = chunk.size();
+    const std::size_t want = Files::kBlock;
+    chunk.resize(had + want);
+    const std::size_t got = ReadBlock(run_, input_, chunk.data() + had, want);
+    chunk.resize(had + got);
+    if (got == 0) ended_ = true;
+    if (const void* z = std::memchr(chunk.data() + had, kCtrlZ, got)) {
+      chunk.resize(static_cast<std::size_t>(static_cast<const char*>(z) - chunk.data()));
+      ended_ = true;
+    }
+    return got < want;
+  }
+
+  Run& run_;
+  int input_;
+  std::string carry_;
+  bool ended_ = false;
+};
+
+// Writes a chunk's lines and echo; a failure in it is handled now, after its lines.
+void Deliver(Run& run, const StripOptions& options, int work, const ChunkResult& result) {
+  WriteBytes(run, work, result.out);
+  result.Echo(run.echo, options);
+  if (result.failed) {
+    HandlerScope scope(run, result.failure.group);
+    Fail(run, result.failure.code);
+  }
+  ShowScreenIfDue(run);
+}
+
+// A run for rewriting lines only: it hands failures back and, off the main thread, reads the
+// clock and the environment from `readings` instead of the host.
+std::unique_ptr<Run> LineRun(Run& run) {
+  auto line_run = std::make_unique<Run>(run.host);
+  line_run->options = run.options;
+  line_run->failure.hand_back = true;
+  return line_run;
+}
+
+int WorkerCount(const Run& run) {
+  if (run.options.jobs > 0) return std::min(run.options.jobs, 64);
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, kMostWorkers);
+}
+
+// Chunks in flight between this thread and the workers, in file order.
+class WorkerPool {
+ public:
+  struct Job {
+    std::string bytes;
+    HostReadings readings;
+    ChunkResult result;
+    bool done = false;
+  };
+
+  WorkerPool(Run& run, const StripOptions& options, int workers) : options_(options) {
+    for (int k = 0; k < workers; ++k) {
+      runs_.push_back(LineRun(run));
+      threads_.emplace_back([this, k] { Work(*runs_[k]); });
+    }
+  }
+  ~WorkerPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  std::size_t in_flight() const { return jobs_.size(); }
+  std::size_t workers() const { return threads_.size(); }
+
+  // A job to fill; its old bytes and result buffers are reused.
+  std::unique_ptr<Job> FreshJob() {
+    if (spare_.empty()) return std::make_unique<Job>();
+    std::unique_ptr<Job> job = std::move(spare_.back());
+    spare_.pop_back();
+    job->done = false;
+    return job;
+  }
+  void Submit(std::unique_ptr<Job> job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(job.get());
+    jobs_.push_back(std::move(job));
+    ready_.notify_one();
+  }
+  // Waits for the oldest job; it stays the pool's until Recycle.
+  Job& Oldest() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return jobs_.front()->done; });
+    return *jobs_.front();
+  }
+  void Recycle() {
+    spare_.push_back(std::move(jobs_.front()));
+    jobs_.pop_front();
+  }
+
+ private:
+  void Work(Run& line_run) {
+    for (;;) {
+      Job* job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        job = queue_.front();
+        queue_.pop_front();
+      }
+      line_run.readings = &job->readings;
+      StripChunk(line_run, options_, job->bytes, job->result);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job->done = true;
+      }
+      done_.notify_all();
+    }
+  }
+
+  const StripOptions options_;
+  std::vector<std::unique_ptr<Run>> runs_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable ready_, done_;
+  std::deque<Job*> queue_;
+  std::deque<std::unique_ptr<Job>> jobs_;  // in file order, this thread's
+  std::vector<std::unique_ptr<Job>> spare_;
+  bool stopping_ = false;
+};
+
+HostReadings ReadHost(Run& run) {
+  return {run.host.Date(), run.host.Time(), run.host.Environment()};
+}
+
+}  // namespace
+
+void StripLines(Run& run, const StripOptions& options, int input, int work) {
+  ChunkSource source(run, input);
+  // The first chunk is rewritten here: a small input starts no thread.
+  std::unique_ptr<Run> line_run = LineRun(run);
+  std::string bytes;
+  ChunkResult result;
+  if (!source.Next(bytes)) return;
+  std::string next;
+  bool more = source.Next(next);
+  const int workers = WorkerCount(run);
+  if (!more || workers <= 1) {
+    for (;;) {
+      StripChunk(*line_run, options, bytes, result);
+      Deliver(run, options, work, result);
+      if (!more) return;
+      bytes.swap(next);
+      more = source.Next(next);
+    }
+  }
+  // The host is asked on this thread only; the workers read what it said for their chunk.
+  WorkerPool pool(run, options, workers);
+  auto submit = [&](std::string& chunk) {
+    std::unique_ptr<WorkerPool::Job> job = pool.FreshJob();
+    job->bytes.swap(chunk);
+    job->readings = ReadHost(run);
+    pool.Submit(std::move(job));
+  };
+  submit(bytes);
+  submit(next);
+  for (;;) {
+    while (pool.in_flight() < 2 * pool.workers() && source.Next(bytes)) submit(bytes);
+    if (pool.in_flight() == 0) return;
+    WorkerPool::Job& job = pool.Oldest();
+    Deliver(run, options, work, job.result);
+    pool.Recycle();
+  }
+}
+
+}  // namespace codewash
