@@ -1,5 +1,6 @@
 #include "strip/rewrite_line.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -86,21 +87,37 @@ void WalkListedEntries(WalkState& state) {
   }
 }
 
+// A line without "@" meets only the two entries whose texts have none: the upload line
+// (236) and the bar (295). This is what the walk does to it, without the walk.
+void ApplyBarEntries(std::string& line) {
+  if (TrimBlanks(line).substr(0, 14) == "| Uploaded by:") {
+    line = kDeleteLine;
+    return;
+  }
+  // Entry 236 removes its text as the table writes it, in capitals.
+  if (line.find(FixedCodeTable().Compare(236)) != std::string::npos) {
+    line = ReplaceAll(line, FixedCodeTable().Compare(236), "");
+  }
+  if (TrimBlanks(line).substr(0, 1) == "|") {
+    std::replace(line.begin(), line.end(), '|', ' ');
+  } else {
+    std::erase(line, '|');
+  }
+}
+
 }  // namespace
 
 void RewriteLine(Run& run, std::string& line) {
   HandlerScope scope(run, HandlerGroup::kRewriting);
   FillMissingDescription(line);
   ApplySlashRule(line);
-  const bool has_at = Holds(line, '@');
-  if (!has_at && !Holds(line, '|')) return;
+  if (!Holds(line, '@')) {
+    if (Holds(line, '|')) ApplyBarEntries(line);
+    return;
+  }
 
   WalkState state(run, line);
-  if (has_at) {
-    if (SweepColourCodes(ColourRun::kMain, line, state.scratch())) {
-      line.swap(state.scratch());
-    }
-  }
+  if (SweepColourCodes(ColourRun::kMain, line, state.scratch())) line.swap(state.scratch());
   state.Survey(212);
   WalkListedEntries(state);
 }

@@ -1,0 +1,171 @@
+// The chunked line loop against the line-by-line reading and the single-thread run: cuts at
+// awkward places, failures in any chunk, and the worker threads on the display files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/line_split.h"
+#include "support/literal_line_reader.h"
+#include "support/sim_host.h"
+#include "support/source_files.h"
+
+namespace codewash {
+namespace {
+
+// Lines of `bytes` read piece by piece, cut wherever FindLineCut allows from `from` on.
+std::vector<std::string> LinesCutFrom(const std::string& bytes, std::size_t step) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = FindLineCut(bytes, std::min(bytes.size(), start + step), false);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string_view piece = std::string_view(bytes).substr(start, end - start);
+    std::string line;
+    for (std::size_t pos = 0; SplitNextLine(piece, &pos, false, line);) lines.push_back(line);
+    start = end;
+  }
+  return lines;
+}
+
+TEST(LineCut, PiecesCutAtAnyAllowedPlaceReadAsTheWholeInput) {
+  const std::vector<std::string> inputs = {
+      "a\r\nb\r\n",
+      "\r\n\r\n\r\n",
+      "a\nb\r\nc\r\n",          // a kept LF: the CR after "b" ends the line
+      "a\n\r\nb\r\n",           // the CR after a kept LF stays; its LF is kept too
+      "a\n\0\r\nb\r\n",         // a NUL between them: the CR still follows the LF
+      "x\0\r\ny\r\n",           // a NUL before the CR: no cut there, same lines anyway
+      "a\r\r\nb\n\n\r\r\nend",  // runs of line ends, the last line without one
+      "only one line without an end",
+      "a\r",             // a last CR
+      "\n\r\n\r\n\r\n",  // every CR right after an LF
+      "lf\nonly\nlines\n",
+  };
+  for (const std::string& base : inputs) {
+    // The same bytes several times over, so cuts fall in every position of the pattern.
+    std::string bytes;
+    for (int k = 0; k < 7; ++k) bytes += base;
+    const std::vector<std::string> whole = LiteralReadLines(bytes);
+    for (std::size_t step = 1; step <= bytes.size(); ++step) {
+      SCOPED_TRACE(testing::PrintToString(base) + " step " + std::to_string(step));
+      ASSERT_EQ(LinesCutFrom(bytes, step), whole);
+    }
+  }
+}
+
+TEST(LineCut, WithLfEveryLineFeedEndsALine) {
+  const std::string bytes = std::string("a\nb\r\nc\n\nd\r\n\re\0f\n", 17) + "g";
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t pos = 0; SplitNextLine(bytes, &pos, true, line);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "", "d", "", "ef", "g"}));
+  // A cut may follow any LF, and reading the pieces gives the same lines.
+  for (std::size_t from = 0; from < bytes.size(); ++from) {
+    const std::size_t cut = FindLineCut(bytes, from, true);
+    if (cut == std::string::npos) continue;
+    std::vector<std::string> pieces;
+    for (std::string_view piece :
+         {std::string_view(bytes).substr(0, cut), std::string_view(bytes).substr(cut)}) {
+      for (std::size_t pos = 0; SplitNextLine(piece, &pos, true, line);) pieces.push_back(line);
+    }
+    EXPECT_EQ(pieces, lines) << "cut at " << cut;
+  }
+}
+
+struct RunResult {
+  int exit_code;
+  std::string work, log;
+  std::vector<Cell> screen;
+};
+
+RunResult RunOn(const std::string& input, const std::string& options, int jobs) {
+  SimHost sim;
+  sim.AddFile("IN.PCB", input);
+  std::vector<Cell> at_report;
+  sim.CaptureScreenWhen([](const Screen& screen) {
+    return TextAt(screen, 12, 12, 5) == "Misc " || TextAt(screen, 13, 38, 5) == "Done!";
+  });
+  const int code = sim.RunArguments({"--jobs=" + std::to_string(jobs), "in.pcb" + options});
+  RunResult result{code, sim.FileText("Strip.$$$"), sim.FileText("\\BRAMBLE.ERR"), {}};
+  if (sim.captured()) {
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      for (int column = 1; column <= Screen::kColumns; ++column) {
+        result.screen.push_back(sim.captured()->At(row, column));
+      }
+    }
+  }
+  return result;
+}
+
+// Several megabytes of the project's display files, so the input takes many chunks.
+std::string BigInput() {
+  std::string one;
+  for (const char* name : {"WELCOME.PCB", "FILES.PCB", "BULLETIN.PCB"}) {
+    one += BeforeEndOfFile(ExampleText(name));
+  }
+  std::string input;
+  while (input.size() < 3 * 1024 * 1024) input += one;
+  return input;
+}
+
+TEST(StripLines, WorkersGiveTheSingleThreadResult) {
+  const std::string input = BigInput();
+  for (const std::string& options : {"", ";RBLANK", ";UPCASE;RBLANK", ";LOCASE;UPCASE"}) {
+    SCOPED_TRACE(options);
+    const RunResult single = RunOn(input, options, 1);
+    ASSERT_EQ(single.exit_code, 0);
+    ASSERT_GT(single.work.size(), 1000000u);
+    for (int jobs : {2, 5}) {
+      SCOPED_TRACE(jobs);
+      const RunResult threaded = RunOn(input, options, jobs);
+      EXPECT_EQ(threaded.exit_code, 0);
+      EXPECT_TRUE(threaded.work == single.work);
+      EXPECT_EQ(threaded.screen, single.screen);
+    }
+  }
+}
+
+TEST(StripLines, AFailingLineInAnyChunkLeavesTheLinesBeforeIt) {
+  const std::string input = BigInput();
+  const std::string bad = "bad @POS:1@ code\r\n";
+  // At the start, inside the first chunks, right after a chunk's size, and at the end.
+  for (std::size_t at : {std::size_t{0}, std::size_t{5000}, std::size_t{262144},
+                         std::size_t{1000000}, std::size_t{2500000}, input.size()}) {
+    // The failing line goes in at the next line start.
+    const std::size_t start = at == 0 ? 0 : input.find("\r\n", at - 1);
+    const std::size_t cut = start == std::string::npos || at == 0 ? at : start + 2;
+    const std::string with_bad = input.substr(0, cut) + bad + input.substr(cut);
+    SCOPED_TRACE(cut);
+    const RunResult expected = RunOn(input.substr(0, cut), "", 1);
+    for (int jobs : {1, 3, 8}) {
+      SCOPED_TRACE(jobs);
+      const RunResult failed = RunOn(with_bad, "", jobs);
+      EXPECT_EQ(failed.exit_code, 5);
+      EXPECT_TRUE(failed.work == expected.work);
+      EXPECT_NE(failed.log.find("Misc Error =  5"), std::string::npos);
+      EXPECT_EQ(failed.screen.size(), Screen::kRows * Screen::kColumns);
+    }
+    // The screen under the report is the same with and without workers.
+    EXPECT_EQ(RunOn(with_bad, "", 1).screen, RunOn(with_bad, "", 4).screen);
+  }
+}
+
+TEST(StripLines, TheFirstCtrlZEndsTheInputInAnyChunk) {
+  const std::string input = BigInput();
+  for (std::size_t at :
+       {std::size_t{10}, std::size_t{262143}, std::size_t{262144}, std::size_t{1500001}}) {
+    SCOPED_TRACE(at);
+    std::string with_end = input;
+    with_end[at] = 26;
+    const RunResult cut = RunOn(input.substr(0, at), "", 1);
+    for (int jobs : {1, 4}) {
+      const RunResult ended = RunOn(with_end, "", jobs);
+      EXPECT_EQ(ended.exit_code, 0);
+      EXPECT_TRUE(ended.work == cut.work);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace codewash
