@@ -92,6 +92,31 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST(StripRun, WithLfABareLineFeedEndsALine) {
+  struct Case {
+    std::string tail, input, expected;
+  };
+  for (const Case& c : {
+           Case{"in.pcb", "a\nb\nc\n", "a\r\nb\r\nc\r\n"},
+           Case{"in.pcb", "a\r\nb\nc", "a\r\nb\r\nc\r\n"},
+           Case{"in.pcb", "a\n\rb", "a\r\n\r\nb\r\n"},  // the CR then ends an empty line
+           Case{"in.pcb", "@X1Fred\n| bar\nplain\n", "red\r\n  bar\r\nplain\r\n"},
+           Case{"in.pcb;RBLANK", "a\n\n \nb\n", "a\r\nb\r\n"},
+           Case{"in.pcb;UPCASE", "x\ny\x1az\n", "X\r\nY\r\n"},
+       }) {
+    SCOPED_TRACE(testing::PrintToString(c.input));
+    SimHost sim;
+    sim.AddFile("IN.PCB", c.input);
+    EXPECT_EQ(sim.RunArguments({"--lf", c.tail}), 0);
+    EXPECT_EQ(sim.FileText("Strip.$$$"), c.expected);
+    // Without the option the file keeps its DOS reading.
+    SimHost dos;
+    dos.AddFile("IN.PCB", c.input);
+    EXPECT_EQ(dos.RunArguments({c.tail}), 0);
+    EXPECT_NE(dos.FileText("Strip.$$$"), c.expected);
+  }
+}
+
 struct TailCase {
   const char* what;
   std::vector<std::string> arguments;

@@ -2,6 +2,7 @@
 // awkward places, failures in any chunk, and the worker threads on the display files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,14 +80,15 @@ struct RunResult {
   std::vector<Cell> screen;
 };
 
-RunResult RunOn(const std::string& input, const std::string& options, int jobs) {
+RunResult RunOn(const std::string& input, const std::string& options, int jobs, bool lf = false) {
   SimHost sim;
   sim.AddFile("IN.PCB", input);
-  std::vector<Cell> at_report;
   sim.CaptureScreenWhen([](const Screen& screen) {
     return TextAt(screen, 12, 12, 5) == "Misc " || TextAt(screen, 13, 38, 5) == "Done!";
   });
-  const int code = sim.RunArguments({"--jobs=" + std::to_string(jobs), "in.pcb" + options});
+  std::vector<std::string> arguments = {"--jobs=" + std::to_string(jobs), "in.pcb" + options};
+  if (lf) arguments.insert(arguments.begin(), "--lf");
+  const int code = sim.RunArguments(arguments);
   RunResult result{code, sim.FileText("Strip.$$$"), sim.FileText("\\BRAMBLE.ERR"), {}};
   if (sim.captured()) {
     for (int row = 1; row <= Screen::kRows; ++row) {
@@ -124,6 +126,20 @@ TEST(StripLines, WorkersGiveTheSingleThreadResult) {
       EXPECT_EQ(threaded.screen, single.screen);
     }
   }
+}
+
+TEST(StripLines, LfOnlyLinesWithLfGiveTheSingleThreadResult) {
+  std::string input;
+  for (char c : BigInput()) {
+    if (c == '\n' && !input.empty() && input.back() == '\r') input.pop_back();
+    input.push_back(c);
+  }
+  const RunResult single = RunOn(input, ";RBLANK", 1, true);
+  ASSERT_EQ(single.exit_code, 0);
+  const RunResult threaded = RunOn(input, ";RBLANK", 4, true);
+  EXPECT_TRUE(threaded.work == single.work);
+  // Every line was its own, as in the same file with CR LF.
+  EXPECT_TRUE(single.work == RunOn(BigInput(), ";RBLANK", 1).work);
 }
 
 TEST(StripLines, AFailingLineInAnyChunkLeavesTheLinesBeforeIt) {
