@@ -1,41 +1,81 @@
 #!/usr/bin/env bash
-# Times the real program on a large display file made from the corpus, without a terminal,
-# beside cat and a sed script that does a small part of the same work. Machines differ:
-# compare the ratios printed, not the seconds.
+# Times the real program beside its peers, in one run so that the ratios compare:
+#   - 100 MB of display files (the peers' generated corpus): codewash without a terminal,
+#     in a pseudo-terminal and with one thread, against the sed script and cat;
+#   - a batch loop over the real display files of ../shared/corpus, one run a file, against
+#     the same loop with the sed script;
+#   - the hostile environment-code line at two sizes;
+#   - the peak memory of a run.
+# Machines differ: compare the ratios printed, not the seconds.
 #   bench/whole_process.sh [BUILD_DIR] [MEGABYTES]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 megabytes=${2:-100}
+bin=$build/codewash
+peers=$root/../shared/peers
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+cd "$work"
 
-corpus=("$root"/../shared/corpus/*.pcb)
-[ -e "${corpus[0]}" ] || corpus=("$root"/examples/*.PCB)
-# Each file up to its Ctrl-Z, so the big file is one long display file.
-for file in "${corpus[@]}"; do sed -z 's/\x1a.*//' "$file" | tr -d '\000'; done >"$work/one"
-: >"$work/BIG.PCB"
-while [ "$(stat -c %s "$work/BIG.PCB")" -lt $((megabytes * 1024 * 1024)) ]; do
-  cat "$work/one" >>"$work/BIG.PCB"
-done
-size=$(stat -c %s "$work/BIG.PCB")
+python3 "$peers/gen_corpus.py" --mb "$megabytes" CORPUS.PCB
+size=$(stat -c %s CORPUS.PCB)
+cat CORPUS.PCB >/dev/null # into the page cache
 
-# Wall and CPU seconds of one run. A strip run ends with 12 timer ticks (0.66 s) of waits
-# on purpose, so its CPU time is the fairer figure.
-report() {
-  local name=$1 real user sys cpu
-  shift
-  TIMEFORMAT='%R %U %S'
-  read -r real user sys < <({ time "$@" >/dev/null 2>&1 </dev/null; } 2>&1)
-  cpu=$(echo "$user + $sys" | bc -l)
-  printf '%-26s wall %7.3f s %8.1f MB/s   cpu %7.3f s %8.1f MB/s\n' "$name" "$real" \
-    "$(echo "$size / 1048576 / $real" | bc -l)" "$cpu" "$(echo "$size / 1048576 / ($cpu + 0.0005)" | bc -l)"
+# The best wall time of three runs, in seconds.
+best() {
+  local best="" t
+  for _ in 1 2 3; do
+    TIMEFORMAT=%R
+    t=$({ time "$@" >/dev/null 2>&1 </dev/null; } 2>&1)
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+  done
+  echo "$best"
+}
+in_pty() { script -qec "$*" /dev/null; }
+# One run, given up after two minutes.
+once() {
+  local t
+  TIMEFORMAT=%R
+  t=$({ time timeout 120 "$@" >/dev/null 2>&1 </dev/null; } 2>&1) || true
+  echo "$t"
 }
 
-cd "$work"
-cat BIG.PCB >/dev/null  # into the page cache
-report "cat" cat BIG.PCB
-report "sed (three codes only)" sed -E 's/@X[0-9A-F]{2}//g; s/@CLS@//g; s/@USER@/Tobin Vale/g' BIG.PCB
-report "codewash" "$build/codewash" big.pcb
-report "codewash RBLANK UPCASE" "$build/codewash" 'big.pcb;RBLANK;UPCASE'
-report "codewash ENCRIPT" "$build/codewash" 'big.pcb;ENCRIPT'
+sed_s=$(best "$peers/run-sed.sh" CORPUS.PCB PEER.OUT)
+cat_s=$(best "$peers/run-cat.sh" CORPUS.PCB PEER.OUT)
+row() {
+  local name=$1 seconds=$2
+  printf '%-34s %7.3f s %8.1f MB/s %7.2fx sed %6.2fx cat\n' "$name" "$seconds" \
+    "$(echo "$size / 1000000 / $seconds" | bc -l)" "$(echo "$sed_s / $seconds" | bc -l)" \
+    "$(echo "$cat_s / $seconds" | bc -l)"
+}
+echo "== $((size / 1000000)) MB of display files"
+row "cat" "$cat_s"
+row "sed script" "$sed_s"
+row "codewash, no terminal" "$(best "$bin" CORPUS.PCB)"
+row "codewash, no terminal, -j1" "$(best "$bin" -j1 CORPUS.PCB)"
+row "codewash, pseudo-terminal" "$(best in_pty "$bin" CORPUS.PCB)"
+row "codewash ;RBLANK;UPCASE" "$(best "$bin" 'CORPUS.PCB;RBLANK;UPCASE')"
+peak=$(/usr/bin/time -f %M "$bin" CORPUS.PCB 2>&1 >/dev/null </dev/null | tail -1)
+echo "codewash peak memory: $((peak / 1024)) MB"
+
+corpus=("$root"/../shared/corpus/*.pcb)
+if [ -e "${corpus[0]}" ]; then
+  mkdir batch && cp "${corpus[@]}" batch/ && cd batch
+  loop_codewash() { for f in *.pcb; do "$bin" "$f"; done; }
+  loop_sed() { for f in *.pcb; do "$peers/run-sed.sh" "$f"; done; }
+  codewash_s=$(best loop_codewash)
+  loop_sed_s=$(best loop_sed)
+  echo "== a loop over ${#corpus[@]} real display files, one run a file"
+  printf '%-34s %7.3f s %7.2f ms a file\n' "sed script" "$loop_sed_s" \
+    "$(echo "$loop_sed_s * 1000 / ${#corpus[@]}" | bc -l)"
+  printf '%-34s %7.3f s %7.2f ms a file %6.2fx sed\n' "codewash" "$codewash_s" \
+    "$(echo "$codewash_s * 1000 / ${#corpus[@]}" | bc -l)" "$(echo "$loop_sed_s / $codewash_s" | bc -l)"
+  cd ..
+fi
+
+echo "== the hostile line: \"@EN\" n times, \"@ENV=Z@\", \"V=Z@\" n times"
+for n in 40000 80000; do
+  python3 -c "import sys; n=$n; sys.stdout.buffer.write(b'@EN'*n + b'@ENV=Z@' + b'V=Z@'*n + b'\r\n')" >HOSTILE.PCB
+  printf '%-34s %7.3f s\n' "$(($(stat -c %s HOSTILE.PCB) / 1000)) KB" "$(once "$bin" HOSTILE.PCB)"
+done

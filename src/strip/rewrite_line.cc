@@ -105,6 +105,32 @@ void ApplyBarEntries(std::string& line) {
   }
 }
 
+// After the main colour sweep, a line without "|" whose every "@" starts a listed colour code
+// with first digit 0 ("@X01" to "@X0F") comes out of the walk as the line with those codes cut
+// out: each keeps its own four bytes until its entry (222 to 235, or 294 for "@X09") removes
+// it, no other entry's text begins "@X0", and no "@" is left for a join to form a code. Cuts
+// them and returns true when that holds; else leaves the line alone.
+bool CutZeroFirstColourCodes(std::string& line) {
+  if (Holds(line, '|')) return false;
+  const auto listed = [](char c) { return (c >= '1' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  for (std::size_t at = line.find('@'); at != std::string::npos; at = line.find('@', at + 1)) {
+    if (line.size() - at < 4 || line[at + 1] != 'X' || line[at + 2] != '0' ||
+        !listed(line[at + 3])) {
+      return false;
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < line.size();) {
+    if (line[at] == '@') {
+      at += 4;
+    } else {
+      line[kept++] = line[at++];
+    }
+  }
+  line.resize(kept);
+  return true;
+}
+
 }  // namespace
 
 void RewriteLine(Run& run, std::string& line) {
@@ -118,6 +144,11 @@ void RewriteLine(Run& run, std::string& line) {
 
   WalkState state(run, line);
   if (SweepColourCodes(ColourRun::kMain, line, state.scratch())) line.swap(state.scratch());
+  if (CutZeroFirstColourCodes(line)) return;
+  if (!Holds(line, '@')) {
+    ApplyBarEntries(line);  // the line holds a bar, or the cut above would have taken it
+    return;
+  }
   state.Survey(212);
   WalkListedEntries(state);
 }

@@ -162,6 +162,61 @@ INSTANTIATE_TEST_SUITE_P(FastAndLiteral, RewriteTable,
                          ::testing::Values(Rewrite(RewriteLine), Rewrite(LiteralRewriteLine)),
                          [](const auto& info) { return info.index == 0 ? "Fast" : "Literal"; });
 
+// The shortcuts for colour-only and bar-only lines against the literal walk, on lines built
+// to meet their edges: every colour code with first digit 0 and 9, small letters, a code cut
+// short at the end, codes next to bars, upload texts in any case, listing lines, a slash in
+// column 34, the drop marker left after removals and form feeds.
+TEST(RewriteLine, ColourAndBarShortcutsAgreeWithTheLiteralWalk) {
+  std::vector<std::string> pieces = {"@X19",
+                                     "@x1f",
+                                     "@X0",
+                                     "@X",
+                                     "@",
+                                     "|",
+                                     " | ",
+                                     "/",
+                                     "\f",
+                                     "DELETE LINE",
+                                     "| Uploaded by:",
+                                     "| UPLOADED BY:",
+                                     "| uploaded by:",
+                                     "@X1F@X07",
+                                     "@X0@X07F",
+                                     "@X9@X1F9",
+                                     "@X0@X1F0",
+                                     "@X0@X1F1",
+                                     "@X0@X1FA"};
+  for (char digit : std::string("0123456789ABCDEFa")) {
+    pieces.push_back(std::string("@X0") + digit);
+    pieces.push_back(std::string("@X9") + digit);
+  }
+  std::vector<std::string> lines;
+  for (const std::string& a : pieces) {
+    for (const std::string& b : pieces) {
+      lines.push_back(a + b);
+      lines.push_back(a + "text" + b);
+      lines.push_back("  " + a + " " + b + " end");
+      lines.push_back(a + "DELETE LINE" + b);
+    }
+    lines.push_back("line ending in " + a);
+    // A listing line with its dashes in columns 26 and 29, with and without a description,
+    // and with a slash in column 34.
+    lines.push_back(a + std::string(25 - std::min<std::size_t>(a.size(), 25), 'F') + "-12-94  ");
+    lines.push_back("FILENAME.ZIP    1234  12-21-94 " + a + " desc");
+    lines.push_back("FILENAME.ZIP    1234  12-21-94  /" + a + "/x");
+    lines.push_back(std::string(33, 'x') + "/" + a + "/");
+  }
+  for (const std::string& original : lines) {
+    SCOPED_TRACE(testing::PrintToString(original));
+    SimHost sim;
+    codewash::Run run(sim);
+    std::string fast = original, literal = original;
+    RewriteLine(run, fast);
+    LiteralRewriteLine(run, literal);
+    ASSERT_EQ(fast, literal);
+  }
+}
+
 // A simulated machine that counts how often the clock and the environment are read.
 class CountingHost : public SimHost {
  public:
