@@ -7,7 +7,12 @@
 namespace codewash {
 
 /// The text without leading and trailing blanks, TABs and NULs; a view into `text`.
-std::string_view TrimBlanks(std::string_view text);
+constexpr std::string_view TrimBlanks(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\0'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
 /// The last `count` bytes, or all of a shorter text; a view into `text`.
 std::string_view LastCharacters(std::string_view text, std::size_t count);
 /// Up to `count` bytes from position `start` (from 0); empty past the end. A view.

@@ -15,10 +15,14 @@ constexpr int kDetabWidth = 8;
 }  // namespace
 
 bool NeedsRewrite(const std::string& line) {
-  if (line.find('@') != std::string::npos) return true;
   const std::string_view trimmed = TrimBlanks(line);
-  return trimmed.size() > 30 || (!trimmed.empty() && trimmed.front() == '|') ||
-         trimmed.find('/') != std::string_view::npos;
+  if (trimmed.size() > 30 || (!trimmed.empty() && trimmed.front() == '|')) return true;
+  // "@" and "/" are no blanks, so the trimmed text holds every one the line has; one pass
+  // looks for both.
+  for (const char c : trimmed) {
+    if (c == '@' || c == '/') return true;
+  }
+  return false;
 }
 
 bool ShapeLine(Run& run, const StripOptions& options, std::string& line) {
