@@ -36,6 +36,11 @@ const char* const kHandMade[] = {
     "@ENV=A@1@ENV=E@=X@",
     "@SYSDATE@ @PWXDAYS@ @EXPDATE@ @EXPDAYS@ @SYSTIME@ @logtime@ @pwxdate@",
     "@CL@X1FS@ @CLS@X1F @@NOCHAR@ODE@ @CLR@CLREOL@EOL@ENV=CL@@",
+    // Each replacement forms the next environment code, one join to the left of the last.
+    "@EN@EN@EN@EN@EN@EN@EN@EN@EN@EN@EN@EN@EN@EN@EN@EN@EN@EN@EN@EN@ENV=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@"
+    "V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@",
+    "@EN@EN@EN@EN@EN@ENV=E@V=E@V=E@V=E@V=E@ @ENV=E@ @CL@ENV=Z@REOL@",
+    "x@EN@ENV=Z@V=Z@ @ENV=Z@ @EN@ENV=A@V=Z@ @ENV=PATH@ENV=Z@",
 };
 
 void WriteSeed(const std::filesystem::path& dir, int number, const std::string& bytes) {

@@ -1,9 +1,11 @@
 #include "strip/environment_codes.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "strings/replace_every.h"
@@ -171,9 +173,107 @@ Outcome ExpandByCopies(WalkState& state) {
   return unclosed_left ? Outcome::kOneByOne : Outcome::kFinished;
 }
 
+// Rounds taken one code at a time while each code has no copy but itself: the line is the
+// edited text before the last edit (`head`) and the untouched rest of the line as it was, so
+// a round costs the length of its code and value, not of the line. After a replacement a new
+// "@ENV=" can only start at most four bytes before it, and a "@CLREOL@" only across it. A
+// round this way cannot take (a copy elsewhere, a code without its closing "@", a value with
+// an "@", a "@CLREOL@" formed) leaves the line whole for the general rounds; returns false
+// then, and true when no "@ENV=" is left.
+bool ExpandOneByOne(WalkState& state) {
+  std::string& line = state.line();
+  if (line.find(kClearToEnd) != npos) return false;
+  const std::string rest = line;   // the line as it was; its bytes from `taken` on are the tail
+  std::vector<std::size_t> opens;  // every "@ENV=" of it
+  std::unordered_map<std::string_view, std::vector<std::size_t>> codes;  // closed ones by text
+  for (std::size_t p = rest.find(kOpen); p != npos; p = rest.find(kOpen, p + 1)) {
+    opens.push_back(p);
+    const std::size_t close = rest.find('@', p + 1);
+    if (close != npos) codes[std::string_view(rest).substr(p, close - p + 1)].push_back(p);
+  }
+  std::string head;
+  std::size_t taken = 0;      // bytes of `rest` moved into `head`
+  std::size_t edited = 0;     // `head` is as it was in `rest` from here on
+  std::size_t scan_from = 0;  // no "@ENV=" starts in the line before this
+  auto pull = [&](std::size_t size) {
+    if (head.size() >= size || taken == rest.size()) return;
+    const std::size_t more = std::min(size - head.size(), rest.size() - taken);
+    head.append(rest, taken, more);
+    taken += more;
+  };
+  // Where the text as it was begins again: `head` from `edited` on, then the tail.
+  auto original = [&] { return taken - (head.size() - edited); };
+  auto whole = [&] {
+    line = head;
+    line.append(rest, taken);
+  };
+  for (;;) {
+    pull(edited + 8);
+    std::size_t p = head.find(kOpen, scan_from);
+    if (p == npos || p >= edited) {
+      const auto next = std::lower_bound(opens.begin(), opens.end(), original());
+      if (next == opens.end()) {
+        whole();
+        return true;
+      }
+      p = *next - original() + edited;
+      pull(p + kOpen.size());
+    }
+    // The code through its closing "@", all in `head`.
+    std::size_t close = npos;
+    for (std::size_t from = p + 1;;) {
+      close = head.find('@', from);
+      if (close != npos || taken == rest.size()) break;
+      from = head.size();
+      pull(head.size() + 64);
+    }
+    if (close == npos) {
+      whole();
+      return false;
+    }
+    const std::string code = head.substr(p, close - p + 1);
+    pull(std::max(close + 1, edited) + code.size() + 8);
+    // A copy further on: wholly in `head`, or starting in the text as it was (which `head`
+    // holds more than a code's length of beyond the edits).
+    if (head.find(code, close + 1) != npos) {
+      whole();
+      return false;
+    }
+    if (const auto copies = codes.find(code); copies != codes.end()) {
+      // Behind the code itself: where its end stands in the text as it was, or further on.
+      const std::size_t after = close + 1 >= edited ? close + 1 - edited + original() : original();
+      if (std::lower_bound(copies->second.begin(), copies->second.end(), after) !=
+          copies->second.end()) {
+        whole();
+        return false;
+      }
+    }
+    const std::string value = ValueOf(state, code);
+    if (value.find('@') != npos) {
+      whole();
+      return false;
+    }
+    const std::size_t tail_at = close + 1;
+    const std::size_t old_edited = edited;
+    head.replace(p, code.size(), value);
+    edited =
+        std::max(p + value.size(),
+                 old_edited > tail_at ? old_edited - code.size() + value.size() : p + value.size());
+    pull(edited + 8);
+    const std::size_t window = p >= kReach ? p - kReach : 0;
+    if (head.substr(window, p + value.size() + kReach - window).find(kClearToEnd) != npos) {
+      whole();
+      ReplaceEvery(line, kClearToEnd, "", state.scratch());
+      return false;
+    }
+    scan_from = p >= 4 ? p - 4 : 0;
+  }
+}
+
 }  // namespace
 
 void ExpandEnvironmentCodes(WalkState& state) {
+  if (ExpandOneByOne(state)) return;
   for (;;) {
     switch (ExpandByCopies(state)) {
       case Outcome::kFinished:

@@ -217,6 +217,35 @@ TEST(RewriteLine, ColourAndBarShortcutsAgreeWithTheLiteralWalk) {
   }
 }
 
+// Environment codes that each replacement forms anew, with and without copies, values and
+// "@CLREOL@" around them, against the literal walk.
+TEST(RewriteLine, EnvironmentCodesFormedByReplacementsAgreeWithTheLiteralWalk) {
+  auto repeat = [](std::string_view text, int n) {
+    std::string out;
+    for (int k = 0; k < n; ++k) out += text;
+    return out;
+  };
+  std::vector<std::string> lines;
+  for (int n : {1, 2, 7, 60}) {
+    lines.push_back(repeat("@EN", n) + "@ENV=Z@" + repeat("V=Z@", n));
+    lines.push_back(repeat("@EN", n) + "@ENV=E@" + repeat("V=E@", n) + " tail");
+    lines.push_back(repeat("@EN", n) + "@ENV=Z@" + repeat("V=Z@", n) + " @ENV=Z@");
+    lines.push_back("@CL" + repeat("@EN", n) + "@ENV=Z@" + repeat("V=Z@", n) + "REOL@x");
+    lines.push_back(repeat("@EN", n) + "@ENV=V@" + repeat("V=V@", n) + "@ENV=PATH");
+    lines.push_back(repeat("a@ENV=PATH@b@ENV=E@", n) + repeat("@EN", n) + "@ENV=A@V=A@");
+  }
+  for (const std::string& original : lines) {
+    SCOPED_TRACE(original.substr(0, 80));
+    SimHost sim;
+    sim.environment = {"PATH=C:\\DOS", "E=ENV", "V=re", "A=@X0", "Z=  z  "};
+    codewash::Run run(sim);
+    std::string fast = original, literal = original;
+    RewriteLine(run, fast);
+    LiteralRewriteLine(run, literal);
+    ASSERT_EQ(fast, literal);
+  }
+}
+
 // A simulated machine that counts how often the clock and the environment are read.
 class CountingHost : public SimHost {
  public:
