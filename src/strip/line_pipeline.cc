@@ -5,7 +5,6 @@
 #include "runtime/run.h"
 #include "strings/text.h"
 #include "strip/rewrite_line.h"
-#include "strip/strip_windows.h"
 
 namespace codewash {
 namespace {
@@ -42,13 +41,6 @@ bool ShapeLine(Run& run, const StripOptions& options, std::string& line) {
     if (TrimBlanks(line).empty()) return false;
   }
   if (options.upcase) MakeUpperCase(line);
-  return true;
-}
-
-bool ProcessLine(Run& run, const StripOptions& options, std::string& line) {
-  if (!ShapeLine(run, options, line)) return false;
-  EchoLine(run, line);
-  if (options.locase) MakeLowerCase(line);
   return true;
 }
 

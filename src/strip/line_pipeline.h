@@ -11,10 +11,8 @@ struct Run;
 /// True when a line may hold codes and so goes through RewriteLine.
 bool NeedsRewrite(const std::string& line);
 /// What the strip run does to one line before its echo: false when the line is dropped;
-/// else `line` is the line as the window shows it.
+/// else `line` is the line as the window shows it (the work file gets it in small letters
+/// when LOCASE is on). Every line read goes through here.
 bool ShapeLine(Run& run, const StripOptions& options, std::string& line);
-/// Everything the strip run does to one line after reading it; false when the line is
-/// dropped. Echoes the kept line in the strip window.
-bool ProcessLine(Run& run, const StripOptions& options, std::string& line);
 
 }  // namespace codewash

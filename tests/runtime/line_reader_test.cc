@@ -4,7 +4,9 @@
 #include <random>
 
 #include "runtime/files.h"
+#include "runtime/run.h"
 #include "support/literal_line_reader.h"
+#include "support/sim_host.h"
 
 namespace codewash {
 namespace {
@@ -56,6 +58,21 @@ TEST(ReadLine, AgreesWithTheOracleAcrossBlockBoundaries) {
     SCOPED_TRACE(round);
     EXPECT_TRUE(ProgramReadLines(bytes) == LiteralReadLines(bytes));
   }
+}
+
+TEST(ReadLine, WithLfABareLineFeedEndsALine) {
+  SimHost sim;
+  sim.AddFile("IN", std::string("a\nb\r\n\nc\n\rd\0e\x1a", 15) + "f");
+  codewash::Run run(sim);
+  run.options.lf_ends_line = true;
+  const int file = OpenForReading(run, "IN");
+  std::vector<std::string> lines;
+  for (std::string line; !AtEndOfInput(run, file);) {
+    ReadLine(run, file, line);
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "", "c", "", "de"}));
+  CloseAllFiles(run);
 }
 
 }  // namespace
