@@ -125,10 +125,9 @@ class WorkerPool {
   };
 
   WorkerPool(Run& run, const StripOptions& options, int workers) : options_(options) {
-    for (int k = 0; k < workers; ++k) {
-      runs_.push_back(LineRun(run));
-      threads_.emplace_back([this, k] { Work(*runs_[k]); });
-    }
+    // Every run exists before the first thread looks at the list.
+    for (int k = 0; k < workers; ++k) runs_.push_back(LineRun(run));
+    for (int k = 0; k < workers; ++k) threads_.emplace_back([this, k] { Work(*runs_[k]); });
   }
   ~WorkerPool() {
     {
