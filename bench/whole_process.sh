@@ -54,7 +54,10 @@ row "cat" "$cat_s"
 row "sed script" "$sed_s"
 row "codewash, no terminal" "$(best "$bin" CORPUS.PCB)"
 row "codewash, no terminal, -j1" "$(best "$bin" -j1 CORPUS.PCB)"
-row "codewash, pseudo-terminal" "$(best in_pty "$bin" CORPUS.PCB)"
+pty_s=$(best in_pty "$bin" CORPUS.PCB)
+row "codewash, pseudo-terminal" "$pty_s"
+# With someone watching, the run ends with 12 timer ticks of waits on purpose.
+row "  the same less its 12 ticks" "$(echo "$pty_s - 12 * 65536 / 1193182" | bc -l)"
 row "codewash ;RBLANK;UPCASE" "$(best "$bin" 'CORPUS.PCB;RBLANK;UPCASE')"
 peak=$(/usr/bin/time -f %M "$bin" CORPUS.PCB 2>&1 >/dev/null </dev/null | tail -1)
 echo "codewash peak memory: $((peak / 1024)) MB"

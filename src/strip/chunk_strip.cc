@@ -12,29 +12,41 @@
 namespace codewash {
 namespace {
 
-// Bytes that may make a line change or end it: a line without any of them, short enough,
-// and ended by CR LF, is written as it was read.
-constexpr std::array<bool, 256> kStopBytes = [] {
-  std::array<bool, 256> stop{};
-  for (unsigned char c : {'\r', '\n', '\0', '@', '|', '/', '\f'}) stop[c] = true;
-  return stop;
+// How a byte bears on reading and rewriting a line: most are plain; a few may make the
+// line change; CR, LF and NUL need the full reading rules.
+enum ByteKind : unsigned char { kPlain, kCode, kLineEnd };
+constexpr std::array<ByteKind, 256> kKinds = [] {
+  std::array<ByteKind, 256> kinds{};
+  for (unsigned char c : {'@', '|', '/', '\f'}) kinds[c] = kCode;
+  for (unsigned char c : {'\r', '\n', '\0'}) kinds[c] = kLineEnd;
+  return kinds;
 }();
 
 constexpr std::size_t kLongestPlain = 30;
 
-// The end of the line at `pos`, line end included, when the pipeline surely leaves it as it
-// is (no code pass, no case or blank rule that applies, not the drop marker); else npos.
-std::size_t UnchangedLineEnd(std::string_view bytes, std::size_t pos, bool rblank) {
+// The line at `pos` when it is ended by a CR LF and holds no other CR, LF or NUL: its text,
+// and in `*plain` whether it holds none of the bytes that may make the pipeline change it.
+// False for any other line, which the full reading rules then take.
+bool SimpleLine(std::string_view bytes, std::size_t pos, std::string_view* text, bool* plain) {
   const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  bool code = false;
   std::size_t at = pos;
-  while (at < bytes.size() && !kStopBytes[data[at]]) ++at;
-  if (at + 1 >= bytes.size() || data[at] != '\r' || data[at + 1] != '\n') {
-    return std::string_view::npos;
+  for (; at < bytes.size(); ++at) {
+    const ByteKind kind = kKinds[data[at]];
+    if (kind == kLineEnd) break;
+    code |= kind == kCode;
   }
-  const std::string_view trimmed = TrimBlanks(bytes.substr(pos, at - pos));
-  if (trimmed.size() > kLongestPlain || trimmed == kDeleteLine) return std::string_view::npos;
-  if (rblank && trimmed.empty()) return std::string_view::npos;
-  return at + 2;
+  if (at + 1 >= bytes.size() || data[at] != '\r' || data[at + 1] != '\n') return false;
+  *text = bytes.substr(pos, at - pos);
+  *plain = !code;
+  return true;
+}
+
+// True when the pipeline surely leaves a line without code bytes as it is: short enough
+// for the code pass to skip it, not the drop marker, and kept by RBLANK.
+bool StaysAsItIs(std::string_view text, bool rblank) {
+  const std::string_view trimmed = TrimBlanks(text);
+  return trimmed.size() <= kLongestPlain && trimmed != kDeleteLine && !(rblank && trimmed.empty());
 }
 
 }  // namespace
@@ -64,26 +76,36 @@ void StripChunk(Run& line_run, const StripOptions& options, std::string_view byt
   const bool lf_ends_line = line_run.options.lf_ends_line;
   std::string line;
   std::size_t pos = 0;
+  std::size_t run_from = 0;  // lines that stay as they are, from here to `pos`, go in one copy
+  auto copy_run = [&] {
+    result.out.append(bytes.data() + run_from, pos - run_from);
+    run_from = pos;
+  };
   try {
     while (pos < bytes.size()) {
-      if (copy_plain) {
-        // A run of lines that stay as they are goes over in one copy.
-        const std::size_t from = pos;
-        for (std::size_t end;
-             (end = UnchangedLineEnd(bytes, pos, options.rblank)) != std::string_view::npos;
-             pos = end) {
+      std::string_view text;
+      bool plain = false;
+      if (SimpleLine(bytes, pos, &text, &plain)) {
+        if (plain && copy_plain && StaysAsItIs(text, options.rblank)) {
           result.echo_starts[result.lines++ % PendingEcho::kRows] =
-              result.out.size() + (pos - from);
+              result.out.size() + (pos - run_from);
+          pos += text.size() + 2;
+          continue;
         }
-        result.out.append(bytes.data() + from, pos - from);
-        if (pos >= bytes.size()) break;
+        copy_run();
+        line.assign(text);
+        pos += text.size() + 2;
+      } else {
+        copy_run();
+        SplitNextLine(bytes, &pos, lf_ends_line, line);
       }
-      SplitNextLine(bytes, &pos, lf_ends_line, line);
+      run_from = pos;
       if (!ShapeLine(line_run, options, line)) continue;
       result.echo_starts[result.lines++ % PendingEcho::kRows] = result.out.size();
       if (options.locase) MakeLowerCase(line);
       result.out.append(line).append("\r\n");
     }
+    copy_run();
   } catch (const HandedBackFailure& failure) {
     result.failed = true;
     result.failure = failure;
