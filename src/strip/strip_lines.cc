@@ -88,7 +88,8 @@ class ChunkSource {
   bool ended_ = false;
 };
 
-// Writes a chunk's lines and echo; a failure in it is handled now, after its lines.
+// Writes a chunk's lines and echo; a failure in it is handled now, after its lines. Every
+// chunk passes here on this thread in file order, between two of them the loop can stop.
 void Deliver(Run& run, const StripOptions& options, int work, const ChunkResult& result) {
   WriteBytes(run, work, result.out);
   result.Echo(run.echo, options);
