@@ -62,7 +62,7 @@ TEST(ReadLine, AgreesWithTheOracleAcrossBlockBoundaries) {
 
 TEST(ReadLine, WithLfABareLineFeedEndsALine) {
   SimHost sim;
-  sim.AddFile("IN", std::string("a\nb\r\n\nc\n\rd\0e\x1a", 15) + "f");
+  sim.AddFile("IN", std::string("a\nb\r\n\nc\n\rd\0e\x1a", 13) + "f");
   codewash::Run run(sim);
   run.options.lf_ends_line = true;
   const int file = OpenForReading(run, "IN");

@@ -56,7 +56,7 @@ TEST(LineCut, PiecesCutAtAnyAllowedPlaceReadAsTheWholeInput) {
 }
 
 TEST(LineCut, WithLfEveryLineFeedEndsALine) {
-  const std::string bytes = std::string("a\nb\r\nc\n\nd\r\n\re\0f\n", 17) + "g";
+  const std::string bytes = std::string("a\nb\r\nc\n\nd\r\n\re\0f\n", 16) + "g";
   std::vector<std::string> lines;
   std::string line;
   for (std::size_t pos = 0; SplitNextLine(bytes, &pos, true, line);) lines.push_back(line);
