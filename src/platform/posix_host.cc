@@ -217,7 +217,10 @@ void PosixHost::Present(const Screen& screen) {
   if (renderer_.active()) renderer_.Present(screen, MonotonicNanoseconds());
 }
 
-bool PosixHost::FrameDue() { return renderer_.FrameDue(MonotonicNanoseconds()); }
+bool PosixHost::FrameDue() {
+  // Without a terminal there is never a frame, and the clock need not be read.
+  return renderer_.active() && renderer_.FrameDue(MonotonicNanoseconds());
+}
 
 void PosixHost::Finish(const Screen& screen) {
   renderer_.Finish(screen);

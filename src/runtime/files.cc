@@ -113,14 +113,17 @@ void ReadLine(Run& run, int id, std::string& line) {
   }
 }
 
-std::size_t ReadBlock(Run& run, int id, char* buffer, std::size_t capacity) {
+int ReadBlock(Run& run, int id, char* buffer, std::size_t capacity, std::size_t* got) {
   Files::OpenFile& file = *run.files.Get(id);
+  *got = 0;
   if (file.at_eof) return 0;
+  // The read may wait on a slow input, and a frame the host draws meanwhile must be current.
   ShowScreen(run);
-  std::size_t got = 0;
-  Retrying(run, [&] { return run.host.Read(file.handle, buffer, capacity, &got); });
-  file.at_eof = got == 0;
-  return got;
+  if (const int code = run.host.Read(file.handle, buffer, capacity, got)) return code;
+  // A read that a signal cut short brought nothing: that is no end of the file.
+  if (*got == 0 && run.host.PendingSignal() != 0) return 0;
+  file.at_eof = *got == 0;
+  return 0;
 }
 
 void WriteBytes(Run& run, int id, std::string_view bytes) {

@@ -49,9 +49,11 @@ bool AtEndOfInput(Run& run, int file);
 /// as does a CR right after such an LF (unless a bare LF ends lines, as the port's option
 /// asks); NULs are dropped; Ctrl-Z or the end of file ends it.
 void ReadLine(Run& run, int file, std::string& line);
-/// Reads up to `capacity` bytes as the host hands them; 0 at the end of the file. Failures
-/// go to the armed handler.
-std::size_t ReadBlock(Run& run, int file, char* buffer, std::size_t capacity);
+/// Reads up to `capacity` bytes as the host hands them into `*got`: 0 at the end of the file,
+/// or when a signal cut the read short (the caller asks the host which). Returns the failure
+/// code unhandled, so the caller can first finish the lines it has; it then hands the code
+/// to HandleFailure and reads again if that returns.
+int ReadBlock(Run& run, int file, char* buffer, std::size_t capacity, std::size_t* got);
 /// Appends `bytes` to the file's buffer, handing full blocks to the host.
 void WriteBytes(Run& run, int file, std::string_view bytes);
 /// Appends `text` and a CR LF to the file's buffer, handing full blocks to the host.

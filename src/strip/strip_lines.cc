@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/end_on_signal.h"
 #include "runtime/files.h"
 #include "runtime/handler.h"
 #include "runtime/line_split.h"
@@ -32,18 +33,24 @@ class ChunkSource {
   ChunkSource(Run& run, int input) : run_(run), input_(input) {}
 
   // Fills `chunk` with the next stretch of whole lines; false when the input is done. A
-  // read that brought fewer bytes than asked for may mean the input stalls: what it has
-  // then goes on at once, so the window is current while the program waits.
+  // read that brought fewer bytes than asked for may mean the input stalls, and a read that
+  // failed ends the run or waits to try again: either way the whole lines in hand go on
+  // first, so that they are written and shown before the program waits or fails.
   bool Next(std::string& chunk) {
     chunk.clear();
+    if (failure_ != 0) {
+      const int code = failure_;
+      failure_ = 0;
+      HandleFailure(run_, code);  // returns when the read is to be tried again
+    }
     if (carry_.empty() && ended_) return false;
     chunk.swap(carry_);
     std::size_t searched = 0;
-    bool short_read = false;
+    stalled_ = false;
     for (;;) {
       if (ended_) return !chunk.empty();
-      if (chunk.size() >= kChunk || short_read) {
-        const std::size_t cut = LastCut(chunk, std::max(searched, short_read ? 0 : kChunk / 2));
+      if (chunk.size() >= kChunk || stalled_) {
+        const std::size_t cut = LastCut(chunk, std::max(searched, stalled_ ? 0 : kChunk / 2));
         if (cut != std::string::npos) {
           carry_.assign(chunk, cut);
           chunk.resize(cut);
@@ -51,9 +58,24 @@ class ChunkSource {
         }
         searched = chunk.size() > 4 ? chunk.size() - 4 : 0;
       }
-      short_read = ReadMore(chunk);
+      stalled_ = ReadMore(chunk);
+      if (failure_ != 0) {
+        const std::size_t cut = LastCut(chunk, 0);
+        if (cut != std::string::npos) {
+          carry_.assign(chunk, cut);
+          chunk.resize(cut);
+          return true;
+        }
+        const int code = failure_;
+        failure_ = 0;
+        HandleFailure(run_, code);
+      }
     }
   }
+
+  // True when the next Next may wait on the input or handle a failure: what is in flight
+  // should be written before.
+  bool must_drain() const { return stalled_ || failure_ != 0; }
 
  private:
   // The last cut at or after `from`; npos when there is none.
@@ -67,13 +89,23 @@ class ChunkSource {
     return last;
   }
 
-  // Appends what one read brings; true when it brought less than asked for.
+  // Appends what one read brings; true when it brought less than asked for. A failed read
+  // brings nothing and leaves its code in `failure_`.
   bool ReadMore(std::string& chunk) {
     const std::size_t had = chunk.size();
     const std::size_t want = Files::kBlock;
     chunk.resize(had + want);
-    const std::size_t got = ReadBlock(run_, input_, chunk.data() + had, want);
+    std::size_t got = 0;
+    failure_ = ReadBlock(run_, input_, chunk.data() + had, want, &got);
     chunk.resize(had + got);
+    if (failure_ != 0) return true;
+    if (run_.host.PendingSignal() != 0) {
+      // The run is to end: the whole lines read so far are done first, the rest is dropped.
+      const std::size_t cut = LastCut(chunk, 0);
+      chunk.resize(cut == std::string::npos ? 0 : cut);
+      ended_ = true;
+      return true;
+    }
     if (got == 0) ended_ = true;
     if (const void* z = std::memchr(chunk.data() + had, kCtrlZ, got)) {
       chunk.resize(static_cast<std::size_t>(static_cast<const char*>(z) - chunk.data()));
@@ -86,10 +118,11 @@ class ChunkSource {
   int input_;
   std::string carry_;
   bool ended_ = false;
+  bool stalled_ = false;  // the last chunk came early, after a short read
+  int failure_ = 0;       // a failed read, handled once the lines before it are done
 };
 
-// Writes a chunk's lines and echo; a failure in it is handled now, after its lines. Every
-// chunk passes here on this thread in file order, between two of them the loop can stop.
+// Writes a chunk's lines and echo; a failure in it is handled now, after its lines.
 void Deliver(Run& run, const StripOptions& options, int work, const ChunkResult& result) {
   WriteBytes(run, work, result.out);
   result.Echo(run.echo, options);
@@ -203,26 +236,19 @@ HostReadings ReadHost(Run& run) {
   return {run.host.Date(), run.host.Time(), run.host.Environment()};
 }
 
-}  // namespace
-
-void StripLines(Run& run, const StripOptions& options, int input, int work) {
+void StripAllLines(Run& run, const StripOptions& options, int input, int work) {
   ChunkSource source(run, input);
-  // The first chunk is rewritten here: a small input starts no thread.
-  std::unique_ptr<Run> line_run = LineRun(run);
-  std::string bytes;
-  ChunkResult result;
-  if (!source.Next(bytes)) return;
-  std::string next;
-  bool more = source.Next(next);
   const int workers = WorkerCount(run);
-  if (!more || workers <= 1) {
-    for (;;) {
-      StripChunk(*line_run, options, bytes, result);
-      Deliver(run, options, work, result);
-      if (!more) return;
-      bytes.swap(next);
-      more = source.Next(next);
-    }
+  // Chunks that come short (a small input, or one that arrives slowly) are rewritten here,
+  // with nothing read ahead: a small input starts no thread.
+  std::unique_ptr<Run> line_run = LineRun(run);
+  ChunkResult result;
+  std::string bytes;
+  for (;;) {
+    if (!source.Next(bytes)) return;
+    if (workers > 1 && bytes.size() >= kChunk) break;
+    StripChunk(*line_run, options, bytes, result);
+    Deliver(run, options, work, result);
   }
   // The host is asked on this thread only; the workers read what it said for their chunk.
   WorkerPool pool(run, options, workers);
@@ -233,14 +259,24 @@ void StripLines(Run& run, const StripOptions& options, int input, int work) {
     pool.Submit(std::move(job));
   };
   submit(bytes);
-  submit(next);
   for (;;) {
-    while (pool.in_flight() < 2 * pool.workers() && source.Next(bytes)) submit(bytes);
+    while (pool.in_flight() < 2 * pool.workers() &&
+           (pool.in_flight() == 0 || !source.must_drain()) && source.Next(bytes)) {
+      submit(bytes);
+    }
     if (pool.in_flight() == 0) return;
     WorkerPool::Job& job = pool.Oldest();
     Deliver(run, options, work, job.result);
     pool.Recycle();
   }
+}
+
+}  // namespace
+
+void StripLines(Run& run, const StripOptions& options, int input, int work) {
+  StripAllLines(run, options, input, work);
+  // A signal stops the reading; the lines read before it are written, then the run ends.
+  EndIfSignalled(run);
 }
 
 }  // namespace codewash

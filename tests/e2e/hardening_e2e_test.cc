@@ -252,7 +252,9 @@ TEST(Signals, DuringTheFailurePauseKeepTheLinesBeforeTheFailure) {
     close(writer);
     ASSERT_TRUE(reported);
     ASSERT_TRUE(code.has_value());
-    EXPECT_EQ(*code, 128 + c.signal);
+    // Without a terminal there is no pause for anyone to watch: the report ends the run at
+    // once with its code, and the signal finds it gone.
+    EXPECT_EQ(*code, c.terminal ? 128 + c.signal : 7);
     EXPECT_EQ(work.Read("Strip.$$$"), Lines(kLines));
   }
 }

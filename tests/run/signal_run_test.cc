@@ -69,11 +69,12 @@ TEST(SimulatedSignals, DuringTheFailurePauseFindTheLinesAlreadyOnDisk) {
       }
     };
     sim.SignalAtTick(1000 + 60, kInterrupt);
-    EXPECT_EQ(sim.RunArguments({"in.pcb"}), 128 + kInterrupt);
+    // Without a terminal the report does not pause: the run ends with its code at once.
+    EXPECT_EQ(sim.RunArguments({"in.pcb"}), terminal ? 128 + kInterrupt : 57);
     EXPECT_EQ(sim.open_handles(), 0);
     const std::string work = sim.FileText("Strip.$$$");
     EXPECT_GT(work.size(), 60u * 1024);
-    EXPECT_EQ(on_disk_in_pause, work.size());
+    if (terminal) EXPECT_EQ(on_disk_in_pause, work.size());
     EXPECT_LT(sim.Ticks(), 1000u + 10 * 18);  // the pause did not run out
   }
 }
