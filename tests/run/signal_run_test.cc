@@ -74,7 +74,9 @@ TEST(SimulatedSignals, DuringTheFailurePauseFindTheLinesAlreadyOnDisk) {
     EXPECT_EQ(sim.open_handles(), 0);
     const std::string work = sim.FileText("Strip.$$$");
     EXPECT_GT(work.size(), 60u * 1024);
-    if (terminal) EXPECT_EQ(on_disk_in_pause, work.size());
+    if (terminal) {
+      EXPECT_EQ(on_disk_in_pause, work.size());
+    }
     EXPECT_LT(sim.Ticks(), 1000u + 10 * 18);  // the pause did not run out
   }
 }

@@ -119,9 +119,10 @@ TEST(StripScreen, EveryFrameShowsTheLatestLine) {
     // row stays empty.
     const int shown = std::stoi(latest.substr(4));
     EXPECT_GE(shown, last_seen);
-    if (shown > 1)
+    if (shown > 1) {
       EXPECT_EQ(TextAt(screen, 19, 2, 6),
                 "row " + std::to_string(shown - 1) + (shown - 1 < 10 ? " " : ""));
+    }
     EXPECT_EQ(TextAt(screen, 21, 2, 6), "      ");
     last_seen = shown;
   };

@@ -113,7 +113,7 @@ std::string BigInput() {
 
 TEST(StripLines, WorkersGiveTheSingleThreadResult) {
   const std::string input = BigInput();
-  for (const std::string& options : {"", ";RBLANK", ";UPCASE;RBLANK", ";LOCASE;UPCASE"}) {
+  for (const char* options : {"", ";RBLANK", ";UPCASE;RBLANK", ";LOCASE;UPCASE"}) {
     SCOPED_TRACE(options);
     const RunResult single = RunOn(input, options, 1);
     ASSERT_EQ(single.exit_code, 0);
