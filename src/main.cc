@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_host.h"
+#include "platform/native_host.h"
 #include "startup/run_codewash.h"
 
 int main(int argc, char** argv) {
-  codewash::PosixHost host;
+  codewash::NativeHost host;
   return codewash::RunCodewash(host, std::vector<std::string>(argv + 1, argv + argc));
 }

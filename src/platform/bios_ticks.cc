@@ -1,6 +1,10 @@
 #include "platform/bios_ticks.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <time.h>
+#endif
 
 namespace codewash {
 namespace {
@@ -19,12 +23,24 @@ std::uint64_t CyclesAt(std::uint64_t ns) {
 
 }  // namespace
 
+#ifdef _WIN32
+std::uint64_t MonotonicNanoseconds() {
+  // The performance counter: monotonic, and unlike GetTickCount finer than a BIOS tick.
+  LARGE_INTEGER frequency{}, count{};
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&count);
+  const auto hz = static_cast<std::uint64_t>(frequency.QuadPart);
+  const auto counts = static_cast<std::uint64_t>(count.QuadPart);
+  return counts / hz * kNanosecondsPerSecond + counts % hz * kNanosecondsPerSecond / hz;
+}
+#else
 std::uint64_t MonotonicNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * kNanosecondsPerSecond +
          static_cast<std::uint64_t>(now.tv_nsec);
 }
+#endif
 
 std::uint32_t TicksAt(std::uint64_t ns) {
   return static_cast<std::uint32_t>(CyclesAt(ns) / kCyclesPerTick);

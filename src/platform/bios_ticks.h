@@ -4,7 +4,7 @@
 
 namespace codewash {
 
-/// The monotonic clock in nanoseconds.
+/// The monotonic clock in nanoseconds: CLOCK_MONOTONIC, or the performance counter on Windows.
 std::uint64_t MonotonicNanoseconds();
 /// The BIOS tick count (1193182/65536 a second) at monotonic time `ns`, exact, wrapping at
 /// 2^32 ticks.

@@ -1,7 +1,9 @@
 #include "strings/ebcdic.h"
 
 #include <gtest/gtest.h>
+#if __has_include(<iconv.h>)
 #include <iconv.h>
+#endif
 
 #include <set>
 #include <string>
@@ -46,6 +48,7 @@ TEST(Ebcdic, AgreesWithCodePage500ExceptTheVerticalBar) {
   EXPECT_EQ(tables.Identity(), AllBytes(0, 127));
 }
 
+#if __has_include(<iconv.h>)
 // The C library's own IBM500 converter, byte for byte; the vertical bar is the one place the
 // program's table differs (6A for code page 500's BB).
 TEST(Ebcdic, MatchesTheSystemsCodePage500ConverterButForTheBar) {
@@ -69,6 +72,7 @@ TEST(Ebcdic, MatchesTheSystemsCodePage500ConverterButForTheBar) {
   }
   iconv_close(converter);
 }
+#endif
 
 TEST(Ebcdic, RoundTripsEveryAsciiCharacter) {
   EbcdicTables tables;

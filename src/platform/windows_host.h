@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/host.h"
+#include "platform/windows_console.h"
+#include "platform/windows_files.h"
+#include "platform/windows_keyboard.h"
+
+namespace codewash {
+
+/// The real Windows machine: files through CreateFileW with every sharing allowed, the
+/// performance counter as the BIOS tick count, local date and time from GetLocalTime, and
+/// the console behind standard output and input when there is one.
+class WindowsHost : public Host {
+ public:
+  /// Takes the console (input modes, Ctrl handler) when standard output is one.
+  WindowsHost();
+  /// Gives the console back if Finish() has not.
+  ~WindowsHost() override;
+  WindowsHost(const WindowsHost&) = delete;
+  WindowsHost& operator=(const WindowsHost&) = delete;
+
+  int OpenForReading(const std::string& name, FileHandle* file) override;
+  int OpenForAppending(const std::string& name, FileHandle* file) override;
+  int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override;
+  int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
+  int Close(FileHandle file) override;
+  int Delete(const std::string& name) override;
+  int SameFile(const std::string& a, const std::string& b, bool* same) override;
+  int MoveAside(const std::string& name, std::string* aside) override;
+  std::uint32_t Ticks() override;
+  /// Draws a waiting frame, then sleeps until the next tick, a key or the waiting frame's
+  /// time, whichever is first.
+  void Idle() override;
+  /// Sounds the tone through Beep on a thread of its own, so the program goes on; nothing
+  /// sounds without a console.
+  void StartTone(int hz, double ticks) override;
+  bool KeyPressed() override;
+  int ReadKey() override;
+  /// The environment strings, without the hidden "=C:=C:\..." entries DOS never had.
+  std::vector<std::string> Environment() override;
+  std::string Date() override;
+  std::string Time() override;
+  /// Always true: Windows shares files between processes.
+  bool ShareLoaded() override;
+  bool NetWareShellLoaded() override;
+  /// See MeasureWindowsFreeMemory().
+  Memory FreeMemory() override;
+  /// Standard output is a console.
+  bool HasTerminal() override;
+  void Present(const Screen& screen) override;
+  void Finish(const Screen& screen) override;
+  /// Writes the line and CR LF to standard error; on a console its bytes show as PC glyphs.
+  void Notice(std::string_view line) override;
+
+ private:
+  void GiveBackConsole();
+
+  WindowsFiles files_;
+  WindowsConsole console_;
+  WindowsKeyboard keyboard_;
+};
+
+}  // namespace codewash
