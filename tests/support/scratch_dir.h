@@ -4,9 +4,8 @@
 
 namespace codewash {
 
-/// A fresh empty directory in the temporary folder ($TMPDIR or /tmp; Windows: its own), removed
-/// with everything in it when the
-/// object goes.
+/// A fresh empty directory in the temporary folder ($TMPDIR or /tmp; on Windows its own),
+/// removed with everything in it when the object goes.
 class ScratchDir {
  public:
   ScratchDir();
