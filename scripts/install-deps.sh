@@ -3,6 +3,8 @@
 #   scripts/install-deps.sh build     what building the program needs
 #   scripts/install-deps.sh package   that, plus what building and checking the Debian package needs
 #   scripts/install-deps.sh test      all of that, plus what the tests, benchmarks and fuzzing need
+#   scripts/install-deps.sh windows   what building needs, plus what building for Windows and
+#                                     testing under wine need
 # Runs apt-get as root; a non-root user needs sudo.
 set -euo pipefail
 
@@ -28,6 +30,12 @@ install_missing() {
 
 set=${1:-build}
 install_missing cmake ninja-build g++ make
+if [ "$set" = windows ]; then
+  # The POSIX-threads flavour of mingw-w64, which std::thread needs; GoogleTest as sources, to
+  # build for Windows; `script` (util-linux) gives the console tests a terminal.
+  install_missing g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux
+  exit 0
+fi
 # The package: CPack finds the binaries with file(1) and their dependencies with
 # dpkg-shlibdeps; lintian checks the result and mandoc the manual page.
 [ "$set" = build ] || install_missing dpkg-dev file lintian mandoc

@@ -3,7 +3,9 @@
 # packages first, then builds the Debian package and checks what it installs, and draws the
 # screen picture. With CI=true (or --all) it also runs the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, fuzzes the line rewriting for a minute, and the line reader and
-# whole runs with injected faults for twenty seconds each.
+# whole runs with injected faults for twenty seconds each, and cross-compiles for Windows, runs
+# that suite under wine and checks that the Windows program writes the Linux program's work
+# files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,4 +37,7 @@ if [ "$full" = true ]; then
   fuzz/run.sh 60
   FUZZ_TARGET=line_reader fuzz/run.sh 20
   FUZZ_TARGET=whole_run fuzz/run.sh 20
+
+  echo "== build for Windows, test under wine, compare the work files with the Linux build's"
+  scripts/build-windows.sh --compare-with build/codewash
 fi

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Cross-compiles Codewash for 64-bit Windows with mingw-w64 (installing the Debian packages
+# first), runs the test suite under wine and leaves the static program in dist/codewash.exe.
+#   scripts/build-windows.sh                      build, test under wine, dist/codewash.exe
+#   scripts/build-windows.sh --compare-with BIN   also run the exe under wine, without a
+#                                                 console, on every examples/ file and check
+#                                                 that it writes the work file BIN writes
+# Works with no terminal and no standard input; every wine step has a time limit.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+compare_with=
+if [ "${1:-}" = --compare-with ]; then
+  compare_with=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+fi
+jobs=$(nproc)
+[ "$jobs" -gt 4 ] && jobs=4
+build=build-windows
+
+scripts/install-deps.sh windows
+
+# A wine prefix of the build's own, never the user's. Its server is started first and kept
+# running: otherwise every wine start (test discovery, each test) waits for wine's helpers.
+export WINEPREFIX="$root/$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=d;mshtml=d"  # no Mono or Gecko installer dialogs
+unset DISPLAY WAYLAND_DISPLAY                 # console programs only: no windows
+mkdir -p "$WINEPREFIX"
+stop_wine() { timeout 30 wineserver -k >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+echo "== wine prefix in $WINEPREFIX"
+SECONDS=0
+timeout 60 wineserver -p </dev/null
+timeout 300 wine wineboot --init </dev/null >/dev/null 2>&1 || {
+  echo "wineboot failed or took over 300 s" >&2
+  exit 1
+}
+
+echo "== cross-compile for Windows (wine ready after $SECONDS s)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DCODEWASH_TESTS=ON -DCODEWASH_BENCH=OFF </dev/null
+cmake --build "$build" -j "$jobs" </dev/null
+
+echo "== test under wine (built after $SECONDS s)"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 120 </dev/null
+
+mkdir -p dist
+x86_64-w64-mingw32-strip -o dist/codewash.exe "$build/codewash.exe"
+echo "== dist/codewash.exe built and tested ($SECONDS s)"
+
+[ -n "$compare_with" ] || exit 0
+
+# Each program runs in a fresh folder of its own on a copy of the example; the exe runs with
+# its output in files and no input, so it has no console and draws nothing.
+echo "== work files of the Windows and the Linux build on examples/"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"; stop_wine' EXIT
+run_both() {  # EXAMPLE -> 0 when both wrote the same Strip.$$$
+  local name=$1 linux=$scratch/linux windows=$scratch/windows status
+  rm -rf "$linux" "$windows"
+  mkdir -p "$linux" "$windows"
+  cp "examples/$name" "$linux/" && cp "examples/$name" "$windows/"
+  status=0
+  (cd "$windows" && timeout 60 wine "$root/dist/codewash.exe" "$name" </dev/null \
+    >stdout.txt 2>stderr.txt) || status=$?
+  (cd "$linux" && timeout 60 "$compare_with" "$name" </dev/null >/dev/null 2>&1) || true
+  if [ "$status" -ne 0 ]; then
+    echo "$name: codewash.exe ended with $status" >&2
+    cat "$windows/stderr.txt" >&2
+    return 1
+  fi
+  cmp "$linux/Strip.\$\$\$" "$windows/Strip.\$\$\$"
+}
+for example in examples/*; do
+  name=$(basename "$example")
+  # A run that straddles a minute can differ in the clock macros: one more try.
+  if run_both "$name" || run_both "$name"; then
+    echo "$name: same work file ($(wc -c <"$scratch/windows/Strip.\$\$\$") bytes)"
+  else
+    echo "$name: the Windows build wrote another work file than the Linux build" >&2
+    exit 1
+  fi
+done
