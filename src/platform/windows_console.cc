@@ -31,7 +31,6 @@ WindowsConsole::WindowsConsole(bool use_console) {
   restore_.attributes = info.wAttributes;
   restore_.cursor_size = cursor.dwSize;
   restore_.cursor_visible = cursor.bVisible != 0;
-  cells_.resize(sizeof(CHAR_INFO) * Screen::kColumns);
 }
 
 WindowsConsole::~WindowsConsole() { GiveBack(); }
@@ -55,7 +54,7 @@ void WindowsConsole::Draw(std::uint64_t now_ns) {
       }
     }
   }
-  CHAR_INFO* row_cells = reinterpret_cast<CHAR_INFO*>(cells_.data());
+  CHAR_INFO row_cells[Screen::kColumns];
   for (const RowChange& change : ChangedRows(known_ ? &shown_ : nullptr, next)) {
     if (change.row > rows_ || change.first > columns_) continue;
     const int last = std::min(change.last, columns_);

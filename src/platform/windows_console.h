@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "platform/screen.h"
 #include "platform/terminal_frame.h"
@@ -61,7 +60,6 @@ class WindowsConsole {
   bool pending_ = false;
   std::uint64_t last_frame_ns_ = 0;
   std::uint64_t drawn_version_ = 0;
-  std::vector<unsigned char> cells_;  // one row of CHAR_INFO, reused
 };
 
 }  // namespace codewash
