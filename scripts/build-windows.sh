@@ -2,9 +2,10 @@
 # Cross-compiles Codewash for 64-bit Windows with mingw-w64 (installing the Debian packages
 # first), runs the test suite under wine and leaves the static program in dist/codewash.exe.
 #   scripts/build-windows.sh                      build, test under wine, dist/codewash.exe
-#   scripts/build-windows.sh --compare-with BIN   also run the exe under wine, without a
-#                                                 console, on every examples/ file and check
-#                                                 that it writes the work file BIN writes
+#   scripts/build-windows.sh --compare-with BIN   also run the exe under wine on every
+#                                                 examples/ file, without a console and on
+#                                                 one, and check that it writes the work
+#                                                 file BIN writes
 # Works with no terminal and no standard input; every wine step has a time limit.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,7 +32,7 @@ stop_wine() { timeout 30 wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 echo "== wine prefix in $WINEPREFIX"
 SECONDS=0
-timeout 60 wineserver -p </dev/null
+timeout 60 wineserver -p </dev/null || true  # already running for this prefix: fine
 timeout 300 wine wineboot --init </dev/null >/dev/null 2>&1 || {
   echo "wineboot failed or took over 300 s" >&2
   exit 1
@@ -51,32 +52,36 @@ echo "== dist/codewash.exe built and tested ($SECONDS s)"
 
 [ -n "$compare_with" ] || exit 0
 
-# Each program runs in a fresh folder of its own on a copy of the example; the exe runs with
-# its output in files and no input, so it has no console and draws nothing.
+# Each program runs in a fresh folder of its own on a copy of the example. The exe runs once
+# with its output in files and no input, so it has no console and draws nothing, and once on
+# a pseudo-terminal, where it draws its screens into wine's console.
 echo "== work files of the Windows and the Linux build on examples/"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; stop_wine' EXIT
-run_both() {  # EXAMPLE -> 0 when both wrote the same Strip.$$$
-  local name=$1 linux=$scratch/linux windows=$scratch/windows status
-  rm -rf "$linux" "$windows"
-  mkdir -p "$linux" "$windows"
-  cp "examples/$name" "$linux/" && cp "examples/$name" "$windows/"
+run_all() {  # EXAMPLE -> 0 when all three wrote the same Strip.$$$
+  local name=$1 linux=$scratch/linux windows=$scratch/windows console=$scratch/console status
+  rm -rf "$linux" "$windows" "$console"
+  mkdir -p "$linux" "$windows" "$console"
+  cp "examples/$name" "$linux/" && cp "examples/$name" "$windows/" && cp "examples/$name" "$console/"
   status=0
   (cd "$windows" && timeout 60 wine "$root/dist/codewash.exe" "$name" </dev/null \
     >stdout.txt 2>stderr.txt) || status=$?
   (cd "$linux" && timeout 60 "$compare_with" "$name" </dev/null >/dev/null 2>&1) || true
-  if [ "$status" -ne 0 ]; then
-    echo "$name: codewash.exe ended with $status" >&2
+  (cd "$console" && "$root/tests/console/on_a_terminal.sh" 60 \
+    "wine '$root/dist/codewash.exe' '$name'; echo \$? >status.txt") || true
+  if [ "$status" -ne 0 ] || [ "$(cat "$console/status.txt" 2>/dev/null)" != 0 ]; then
+    echo "$name: codewash.exe ended with $status, on a console with" \
+      "$(cat "$console/status.txt" 2>/dev/null || echo nothing)" >&2
     cat "$windows/stderr.txt" >&2
     return 1
   fi
-  cmp "$linux/Strip.\$\$\$" "$windows/Strip.\$\$\$"
+  cmp "$linux/Strip.\$\$\$" "$windows/Strip.\$\$\$" && cmp "$linux/Strip.\$\$\$" "$console/Strip.\$\$\$"
 }
 for example in examples/*; do
   name=$(basename "$example")
   # A run that straddles a minute can differ in the clock macros: one more try.
-  if run_both "$name" || run_both "$name"; then
-    echo "$name: same work file ($(wc -c <"$scratch/windows/Strip.\$\$\$") bytes)"
+  if run_all "$name" || run_all "$name"; then
+    echo "$name: same work file without and with a console ($(wc -c <"$scratch/windows/Strip.\$\$\$") bytes)"
   else
     echo "$name: the Windows build wrote another work file than the Linux build" >&2
     exit 1
