@@ -22,10 +22,10 @@ TEST(WindowsHost, TicksFollowThePerformanceCounterAtTheBiosRate) {
   WindowsHost host;
   const std::uint64_t start_ns = MonotonicNanoseconds();
   const std::uint32_t start = host.Ticks();
-  Sleep(200);  // at least 200 ms: 3.64 ticks
-  const std::uint64_t end_ns = MonotonicNanoseconds();
+  // At least 200 ms, however Sleep rounds: 3.64 ticks.
+  while (MonotonicNanoseconds() - start_ns < 200'000'000) Sleep(10);
   const std::uint32_t end = host.Ticks();
-  EXPECT_GE(end_ns - start_ns, 200'000'000u);
+  const std::uint64_t end_ns = MonotonicNanoseconds();
   EXPECT_GE(end - start, 3u);
   // Whatever the sleep really took, the ticks are the clock's nanoseconds in BIOS ticks.
   EXPECT_LE(end - start, TicksAt(end_ns - start_ns) + 1);
