@@ -37,6 +37,11 @@ timeout 300 wine wineboot --init </dev/null >/dev/null 2>&1 || {
   echo "wineboot failed or took over 300 s" >&2
   exit 1
 }
+# Test discovery runs the test program under wine while building: wine must answer first.
+timeout 120 wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || {
+  echo "wine does not start Windows programs in $WINEPREFIX" >&2
+  exit 1
+}
 
 echo "== cross-compile for Windows (wine ready after $SECONDS s)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
