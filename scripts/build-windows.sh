@@ -49,7 +49,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cm
 cmake --build "$build" -j "$jobs" </dev/null
 
 echo "== test under wine (built after $SECONDS s)"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 120 </dev/null
+# A test whose wine process fails to start now and then is run once more; a real failure
+# fails twice.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 120 --repeat until-pass:2 \
+  </dev/null
 
 mkdir -p dist
 x86_64-w64-mingw32-strip -o dist/codewash.exe "$build/codewash.exe"

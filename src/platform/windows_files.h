@@ -25,8 +25,19 @@ class WindowsFiles {
 
   /// Opens an existing file for reading; a folder is refused with 75, not as a denial.
   int OpenForReading(const std::string& name, FileHandle* file);
-  /// Opens for appending, creating the file when missing; every write lands at the end.
-  int OpenForAppending(const std::string& name, FileHandle* file);
+  /// 0 when the named file could be opened for reading, else why not. A pipe or a device is
+  /// only looked at (opened without any access), so nothing is taken from it.
+  static int CheckReadable(const std::string& name);
+  /// Opens for appending, creating the file when missing; every write lands at the end. With
+  /// `disk_only`, a pipe or a device is refused at once with 75.
+  int OpenForAppending(const std::string& name, FileHandle* file, bool disk_only = false);
+  /// Makes `name` a new file and opens it for appending: whatever stands under the name (a
+  /// file, a link) is deleted first, and a link is never followed. When the old entry cannot
+  /// be deleted, it is appended to if it is a plain file; a folder fails with 75.
+  int CreateForAppending(const std::string& name, FileHandle* file);
+  /// A handle that writes to standard output; closing it leaves standard output open. On a
+  /// console the bytes show as PC glyphs, with CR and LF kept as line ends.
+  int OpenStandardOutput(FileHandle* file);
   /// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got);
   /// Writes every byte or fails; `*written` counts the bytes that landed before the failure.
@@ -43,12 +54,18 @@ class WindowsFiles {
   static int MoveAside(const std::string& name, std::string* aside);
 
  private:
+  struct Entry {
+    void* handle = nullptr;  // null: a free slot
+    bool borrowed = false;   // standard output: never closed here
+    bool console = false;    // writes go to a console as glyphs
+  };
   int Open(const std::string& name, unsigned long access, unsigned long disposition,
-           FileHandle* file);
-  void* Get(FileHandle file) const;
+           unsigned long flags, bool disk_only, FileHandle* file);
+  FileHandle Add(Entry entry);
+  const Entry* Get(FileHandle file) const;
 
-  // The program's handles are small numbers: indexes into this table of system handles.
-  std::vector<void*> handles_;
+  // The program's handles are small numbers: indexes into this table.
+  std::vector<Entry> entries_;
 };
 
 }  // namespace codewash

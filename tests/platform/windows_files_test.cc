@@ -160,6 +160,77 @@ TEST_F(WindowsFilesTest, MoveAsideTakesAFreshNameAndClobbersNothing) {
   EXPECT_EQ(WindowsFiles::MoveAside(Dos("STRIP.$$$"), &aside), 53);
 }
 
+TEST_F(WindowsFilesTest, CheckReadableTakesNothingAndSaysWhyNot) {
+  struct Case {
+    std::string name;
+    int code;
+  };
+  const Case cases[] = {
+      {Dos("GEN\\BLT1.TXT"), 0}, {"NUL", 0},  // a device is only looked at
+      {Dos("NOPE.TXT"), 53},     {Dos("NOPE\\BLT1.TXT"), 76},
+      {Dos("GEN"), 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WindowsFiles::CheckReadable(c.name), c.code);
+  }
+}
+
+TEST_F(WindowsFilesTest, AppendingCanRefuseDevices) {
+  FileHandle file = -1;
+  EXPECT_EQ(files_.OpenForAppending("NUL", &file, true), 75);
+  EXPECT_LT(file, 0);
+  ASSERT_EQ(files_.OpenForAppending("NUL", &file), 0);
+  EXPECT_EQ(files_.Close(file), 0);
+}
+
+TEST_F(WindowsFilesTest, CreateForAppendingMakesTheFileAnewAndLeavesLinkedFilesAlone) {
+  ASSERT_TRUE(CreateHardLinkW(WindowsPath(Dos("STRIP.$$$")).c_str(),
+                              WindowsPath(Dos("GEN\\BLT1.TXT")).c_str(), nullptr));
+  FileHandle file = -1;
+  ASSERT_EQ(files_.CreateForAppending(Dos("strip.$$$"), &file), 0);
+  Append(file, "new\r\n");
+  EXPECT_EQ(files_.Close(file), 0);
+  EXPECT_EQ(ReadAll(Dos("STRIP.$$$")), "new\r\n");
+  EXPECT_EQ(ReadAll(Dos("GEN\\BLT1.TXT")), "hello\r\nworld\n\x1a");
+  bool same = true;
+  EXPECT_EQ(WindowsFiles::SameFile(Dos("STRIP.$$$"), Dos("GEN\\BLT1.TXT"), &same), 0);
+  EXPECT_FALSE(same);
+  ASSERT_EQ(files_.CreateForAppending(Dos("BRAND.NEW"), &file), 0);  // nothing there before
+  EXPECT_EQ(files_.Close(file), 0);
+  EXPECT_EQ(files_.CreateForAppending(Dos("GEN"), &file), 75);
+  EXPECT_LT(file, 0);
+}
+
+TEST_F(WindowsFilesTest, CreateForAppendingAppendsToAFileThatCannotBeDeleted) {
+  // Held open by someone who does not let it be deleted: appended to, as an open would.
+  HANDLE holder = CreateFileW(WindowsPath(Dos("GEN\\BLT1.TXT")).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  FileHandle file = -1;
+  ASSERT_EQ(files_.CreateForAppending(Dos("GEN\\BLT1.TXT"), &file), 0);
+  Append(file, "more");
+  EXPECT_EQ(files_.Close(file), 0);
+  CloseHandle(holder);
+  EXPECT_EQ(ReadAll(Dos("GEN\\BLT1.TXT")), "hello\r\nworld\n\x1amore");
+}
+
+TEST_F(WindowsFilesTest, StandardOutputStaysOpenWhenItsHandleCloses) {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    FileHandle file = -1;
+    ASSERT_EQ(files_.OpenStandardOutput(&file), 0);
+    std::size_t written = 0;
+    EXPECT_EQ(files_.Write(file, "\r\n", 2, &written), 0);
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(files_.Close(file), 0);
+    DWORD flags = 0;
+    EXPECT_TRUE(GetHandleInformation(output, &flags));  // still a live handle
+  }
+}
+
 TEST(WindowsPath, BothSlashesSeparateFolders) {
   EXPECT_EQ(WindowsPath("a/b\\c.txt"), L"a\\b\\c.txt");
   EXPECT_EQ(WindowsPath("\\BRAMBLE.ERR"), L"\\BRAMBLE.ERR");
