@@ -85,6 +85,22 @@ run_all() {  # EXAMPLE -> 0 when all three wrote the same Strip.$$$
   fi
   cmp "$linux/Strip.\$\$\$" "$windows/Strip.\$\$\$" && cmp "$linux/Strip.\$\$\$" "$console/Strip.\$\$\$"
 }
+# The program's own texts and the plain text sent to standard output ("-o -") too.
+same_output() {  # ARGUMENTS... -> 0 when both programs print the same bytes
+  local linux_out=$scratch/linux.out windows_out=$scratch/windows.out
+  (cd examples && timeout 60 "$compare_with" "$@" </dev/null >"$linux_out" 2>/dev/null) || true
+  (cd examples && timeout 60 wine "$root/dist/codewash.exe" "$@" </dev/null \
+    >"$windows_out" 2>/dev/null) || true
+  cmp "$linux_out" "$windows_out" && [ -s "$linux_out" ]
+}
+for arguments in "--help" "--version" "-o - WELCOME.PCB" "-o - FILES.PCB;RBLANK;UPCASE"; do
+  # shellcheck disable=SC2086  # the words of each line are the arguments
+  if ! same_output $arguments && ! same_output $arguments; then
+    echo "codewash $arguments: the Windows build printed something else" >&2
+    exit 1
+  fi
+  echo "codewash $arguments: same standard output"
+done
 for example in examples/*; do
   name=$(basename "$example")
   # A run that straddles a minute can differ in the clock macros: one more try.

@@ -44,10 +44,11 @@ class WindowsConsole {
   void Finish(const Screen& screen);
   /// Rings the console's bell.
   void Bell();
+  /// Gives the console back as Finish() does, without drawing; nothing is drawn afterwards.
+  void GiveBack();
 
  private:
   void Draw(std::uint64_t now_ns);
-  void GiveBack();
 
   bool active_ = false;
   void* output_ = nullptr;

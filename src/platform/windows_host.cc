@@ -69,6 +69,8 @@ int WindowsHost::MoveAside(const std::string& name, std::string* aside) {
   return WindowsFiles::MoveAside(name, aside);
 }
 
+int WindowsHost::OpenStandardOutput(FileHandle* file) { return files_.OpenStandardOutput(file); }
+
 std::uint32_t WindowsHost::Ticks() { return TicksAt(MonotonicNanoseconds()); }
 
 void WindowsHost::Idle() {
@@ -154,6 +156,30 @@ void WindowsHost::Notice(std::string_view line) {
   std::string text(line);
   text += "\r\n";
   WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+}
+
+void WindowsHost::DrawNothing() {
+  console_.GiveBack();
+  GiveBackConsole();
+}
+
+void WindowsHost::Print(std::string_view text) {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return;
+  DWORD mode = 0, done = 0;
+  if (GetConsoleMode(output, &mode)) {
+    // The program's own texts are ASCII: each byte is its character.
+    const std::wstring wide(text.begin(), text.end());
+    WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
+    return;
+  }
+  while (!text.empty()) {
+    if (!WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) ||
+        done == 0) {
+      return;
+    }
+    text.remove_prefix(done);
+  }
 }
 
 }  // namespace codewash

@@ -27,6 +27,8 @@ class WindowsHost : public Host {
   int Delete(const std::string& name) override;
   int SameFile(const std::string& a, const std::string& b, bool* same) override;
   int MoveAside(const std::string& name, std::string* aside) override;
+  /// On a console the bytes show as PC glyphs; CR and LF stay line ends.
+  int OpenStandardOutput(FileHandle* file) override;
   std::uint32_t Ticks() override;
   /// Draws a waiting frame, then sleeps until the next tick, a key or the waiting frame's
   /// time, whichever is first.
@@ -51,6 +53,10 @@ class WindowsHost : public Host {
   void Finish(const Screen& screen) override;
   /// Writes the line and CR LF to standard error; on a console its bytes show as PC glyphs.
   void Notice(std::string_view line) override;
+  /// Gives the console back (colours, cursor, input modes) without drawing.
+  void DrawNothing() override;
+  /// Writes the bytes to standard output: on a console as its characters, else as they are.
+  void Print(std::string_view text) override;
 
  private:
   void GiveBackConsole();
