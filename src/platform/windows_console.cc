@@ -23,10 +23,7 @@ WindowsConsole::WindowsConsole(bool use_console) {
     return;
   }
   active_ = true;
-  left_ = info.srWindow.Left;
-  top_ = info.srWindow.Top;
-  rows_ = std::min<int>(Screen::kRows, info.srWindow.Bottom - info.srWindow.Top + 1);
-  columns_ = std::min<int>(Screen::kColumns, info.srWindow.Right - info.srWindow.Left + 1);
+  TakeWindow(info.srWindow.Left, info.srWindow.Top, info.srWindow.Right, info.srWindow.Bottom);
   restore_.output = output_;
   restore_.attributes = info.wAttributes;
   restore_.cursor_size = cursor.dwSize;
@@ -35,16 +32,34 @@ WindowsConsole::WindowsConsole(bool use_console) {
 
 WindowsConsole::~WindowsConsole() { GiveBack(); }
 
+void WindowsConsole::TakeWindow(int left, int top, int right, int bottom) {
+  window_left_ = left;
+  window_top_ = top;
+  window_right_ = right;
+  window_bottom_ = bottom;
+  left_ = left;
+  top_ = top;
+  rows_ = std::min(Screen::kRows, bottom - top + 1);
+  columns_ = std::min(Screen::kColumns, right - left + 1);
+}
+
 void WindowsConsole::Draw(std::uint64_t now_ns) {
   last_frame_ns_ = now_ns;
   pending_ = false;
   const Frame next = Frame::Of(*screen_);
   drawn_version_ = screen_->Version();
-  if (!known_) {
-    // The first frame clears the whole window, as the program's CLS would, so nothing of
-    // what was there shows beside or below the 80x25 screen.
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (GetConsoleScreenBufferInfo(output_, &info)) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(output_, &info)) {
+    const SMALL_RECT& window = info.srWindow;
+    if (window.Left != window_left_ || window.Top != window_top_ || window.Right != window_right_ ||
+        window.Bottom != window_bottom_) {
+      // The window was resized or moved: what it shows now is anyone's guess.
+      TakeWindow(window.Left, window.Top, window.Right, window.Bottom);
+      known_ = false;
+    }
+    if (!known_) {
+      // A fresh picture clears the whole window, as the program's CLS would, so nothing of
+      // what was there shows beside or below the 80x25 screen.
       const DWORD width = static_cast<DWORD>(info.srWindow.Right - info.srWindow.Left + 1);
       for (SHORT row = info.srWindow.Top; row <= info.srWindow.Bottom; ++row) {
         DWORD done = 0;

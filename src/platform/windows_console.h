@@ -15,8 +15,8 @@ unsigned short ConsoleAttribute(int fg, int bg);
 
 /// Shows the screen in the console behind standard output through WriteConsoleOutputW, at
 /// the top left of the console's window, at most about 30 frames a second; only the cells
-/// that changed are written, each as its PC glyph in Unicode. Without a console it does
-/// nothing at all.
+/// that changed are written, each as its PC glyph in Unicode, and the whole screen after the
+/// window was resized or moved. Without a console it does nothing at all.
 class WindowsConsole {
  public:
   /// The shortest time between two frames.
@@ -49,10 +49,13 @@ class WindowsConsole {
 
  private:
   void Draw(std::uint64_t now_ns);
+  /// Draws from now on into the console window with these corners (buffer coordinates).
+  void TakeWindow(int left, int top, int right, int bottom);
 
   bool active_ = false;
   void* output_ = nullptr;
   ConsoleRestore restore_;
+  int window_left_ = 0, window_top_ = 0, window_right_ = 0, window_bottom_ = 0;
   int left_ = 0, top_ = 0;  // the window's top left in the buffer
   int rows_ = Screen::kRows, columns_ = Screen::kColumns;
   bool known_ = false;

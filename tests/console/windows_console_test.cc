@@ -103,6 +103,23 @@ TEST_F(ConsoleTest, OnlyChangedCellsAreWrittenAndAtMostThirtyFramesASecond) {
   console.Finish(screen);
 }
 
+TEST_F(ConsoleTest, AResizedWindowGetsTheWholeScreenAgain) {
+  Screen screen;
+  WindowsConsole console(true);
+  console.Present(screen, 1000 * kMs);
+  Plant(5, 5, L'Z');
+  // One row less: the window's content is no longer known.
+  SMALL_RECT smaller{static_cast<SHORT>(left_), static_cast<SHORT>(top_),
+                     static_cast<SHORT>(left_ + columns_ - 1),
+                     static_cast<SHORT>(top_ + rows_ - 2)};
+  if (!SetConsoleWindowInfo(output_, TRUE, &smaller)) GTEST_SKIP() << "the window stays as it is";
+  screen.Write(6, 6, "Q", 7, 0);
+  console.Present(screen, 1100 * kMs);
+  EXPECT_EQ(Shown(6, 6).Char.UnicodeChar, L'Q');
+  EXPECT_EQ(Shown(5, 5).Char.UnicodeChar, L' ');  // drawn anew, not only the changed cell
+  console.Finish(screen);
+}
+
 TEST_F(ConsoleTest, FinishGivesTheColoursAndTheCursorBack) {
   CONSOLE_CURSOR_INFO before{};
   ASSERT_TRUE(GetConsoleCursorInfo(output_, &before));
