@@ -3,21 +3,25 @@
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace codewash {
 namespace {
 
 struct CtrlState {
+  std::mutex mutex;  // guards restore, which the handler's thread reads
   ConsoleRestore restore;
-  std::atomic<bool> armed{false};
+  std::atomic<int> signal{0};
   std::atomic<int> row{-1};
   std::atomic<int> column{0};
+  HANDLE run_thread = nullptr;  // the thread whose waiting read a signal cuts short
+  bool armed = false;
 };
 
 CtrlState g_ctrl;
 
-BOOL WINAPI OnCtrlEvent(DWORD) {
-  if (!g_ctrl.armed.load()) return FALSE;
+void GiveConsoleBack() {
+  std::lock_guard<std::mutex> lock(g_ctrl.mutex);
   const ConsoleRestore& restore = g_ctrl.restore;
   if (restore.output != nullptr) {
     SetConsoleTextAttribute(restore.output, restore.attributes);
@@ -30,29 +34,52 @@ BOOL WINAPI OnCtrlEvent(DWORD) {
     }
   }
   if (restore.input != nullptr) SetConsoleMode(restore.input, restore.input_mode);
-  // Not handled: Windows goes on to its default, which ends the process.
-  return FALSE;
+}
+
+BOOL WINAPI OnCtrlEvent(DWORD event) {
+  const bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  int expected = 0;
+  if (!g_ctrl.signal.compare_exchange_strong(expected, interrupt ? 2 : 1) && interrupt) {
+    // Asked twice: the user will not wait for the run to notice.
+    GiveConsoleBack();
+    return FALSE;
+  }
+  if (g_ctrl.run_thread != nullptr) CancelSynchronousIo(g_ctrl.run_thread);
+  // Windows ends the process as soon as the handler returns from these: give the run the
+  // seconds it has to close its files. Its end ends this thread too.
+  if (!interrupt) Sleep(4500);
+  return TRUE;
 }
 
 }  // namespace
 
-void ArmConsoleCtrlHandler(const ConsoleRestore& restore) {
-  if (g_ctrl.armed.load()) return;
-  g_ctrl.restore = restore;
-  g_ctrl.row = -1;
-  g_ctrl.armed = true;  // the restore data is complete before the handler may read it
+void ArmConsoleCtrlHandler() {
+  if (g_ctrl.armed) return;
+  g_ctrl.armed = true;
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_ctrl.run_thread,
+                  0, FALSE, DUPLICATE_SAME_ACCESS);
   SetConsoleCtrlHandler(OnCtrlEvent, TRUE);
 }
 
 void DisarmConsoleCtrlHandler() {
-  if (!g_ctrl.armed.load()) return;
+  if (!g_ctrl.armed) return;
   SetConsoleCtrlHandler(OnCtrlEvent, FALSE);
   g_ctrl.armed = false;
+  ClearConsoleRestore();
 }
+
+void SetConsoleRestore(const ConsoleRestore& restore) {
+  std::lock_guard<std::mutex> lock(g_ctrl.mutex);
+  g_ctrl.restore = restore;
+}
+
+void ClearConsoleRestore() { SetConsoleRestore(ConsoleRestore{}); }
 
 void SetCtrlRestoreCursor(int row, int column) {
   g_ctrl.column = column;
   g_ctrl.row = row;
 }
+
+int PendingCtrlSignal() { return g_ctrl.signal.load(); }
 
 }  // namespace codewash

@@ -33,32 +33,57 @@ WindowsHost::WindowsHost()
     : console_(IsConsole(STD_OUTPUT_HANDLE)),
       // Keys come only with a screen to show: without one a key is never pressed.
       keyboard_(console_.active()) {
+  ArmConsoleCtrlHandler();
   if (console_.active() || keyboard_.active()) {
     ConsoleRestore restore = console_.restore();
     restore.input = keyboard_.active() ? keyboard_.input() : nullptr;
     restore.input_mode = keyboard_.saved_mode();
-    ArmConsoleCtrlHandler(restore);
+    SetConsoleRestore(restore);
   }
 }
 
-WindowsHost::~WindowsHost() { GiveBackConsole(); }
+WindowsHost::~WindowsHost() {
+  GiveBackConsole();
+  DisarmConsoleCtrlHandler();
+}
 
 void WindowsHost::GiveBackConsole() {
   keyboard_.Restore();
-  DisarmConsoleCtrlHandler();
+  ClearConsoleRestore();
 }
 
 int WindowsHost::OpenForReading(const std::string& name, FileHandle* file) {
   return files_.OpenForReading(name, file);
 }
+int WindowsHost::CheckReadable(const std::string& name) {
+  return WindowsFiles::CheckReadable(name);
+}
 int WindowsHost::OpenForAppending(const std::string& name, FileHandle* file) {
-  return files_.OpenForAppending(name, file);
+  return files_.OpenForAppending(name, file, true);
 }
+int WindowsHost::CreateForAppending(const std::string& name, FileHandle* file) {
+  return files_.CreateForAppending(name, file);
+}
+
 int WindowsHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
-  return files_.Read(file, buffer, capacity, got);
+  *got = 0;
+  if (PendingSignal() != 0) return 0;
+  const int code = files_.Read(file, buffer, capacity, got);
+  // The Ctrl handler cancels a read that waits; that is no failure, the run is ending.
+  return PendingSignal() != 0 && *got == 0 ? 0 : code;
 }
+
 int WindowsHost::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
-  return files_.Write(file, data, size, written);
+  *written = 0;
+  while (true) {
+    std::size_t landed = 0;
+    const int code = files_.Write(file, data + *written, size - *written, &landed);
+    *written += landed;
+    // The Ctrl handler cancels a write that waits on a pipe too: the rest must still land.
+    if (code == 0 || GetLastError() != ERROR_OPERATION_ABORTED || PendingSignal() == 0) {
+      return code;
+    }
+  }
 }
 int WindowsHost::Close(FileHandle file) { return files_.Close(file); }
 int WindowsHost::Delete(const std::string& name) { return files_.Delete(name); }
@@ -74,6 +99,7 @@ int WindowsHost::OpenStandardOutput(FileHandle* file) { return files_.OpenStanda
 std::uint32_t WindowsHost::Ticks() { return TicksAt(MonotonicNanoseconds()); }
 
 void WindowsHost::Idle() {
+  if (PendingSignal() != 0) return;
   const std::uint64_t now = MonotonicNanoseconds();
   console_.FlushDue(now);
   std::uint64_t deadline = NextTickAt(now);
@@ -127,6 +153,8 @@ std::string WindowsHost::Time() {
 bool WindowsHost::ShareLoaded() { return true; }
 
 bool WindowsHost::NetWareShellLoaded() { return false; }
+
+int WindowsHost::PendingSignal() { return PendingCtrlSignal(); }
 
 Host::Memory WindowsHost::FreeMemory() { return MeasureWindowsFreeMemory(); }
 

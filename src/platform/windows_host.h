@@ -12,7 +12,8 @@ namespace codewash {
 /// the console behind standard output and input when there is one.
 class WindowsHost : public Host {
  public:
-  /// Takes the console (input modes, Ctrl handler) when standard output is one.
+  /// Installs the Ctrl handler, and takes the console (input modes) when standard output is
+  /// one.
   WindowsHost();
   /// Gives the console back if Finish() has not.
   ~WindowsHost() override;
@@ -20,8 +21,12 @@ class WindowsHost : public Host {
   WindowsHost& operator=(const WindowsHost&) = delete;
 
   int OpenForReading(const std::string& name, FileHandle* file) override;
+  int CheckReadable(const std::string& name) override;
   int OpenForAppending(const std::string& name, FileHandle* file) override;
+  int CreateForAppending(const std::string& name, FileHandle* file) override;
+  /// A read that waits (a pipe) is cut short by Ctrl-C, through the Ctrl handler.
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override;
+  /// A write that a Ctrl-C cut short goes on: the bytes must land before the run ends.
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
   int Close(FileHandle file) override;
   int Delete(const std::string& name) override;
@@ -45,6 +50,9 @@ class WindowsHost : public Host {
   /// Always true: Windows shares files between processes.
   bool ShareLoaded() override;
   bool NetWareShellLoaded() override;
+  /// 2 after Ctrl-C or Ctrl-Break, 1 after the console was closed, the user logged off or
+  /// Windows shuts down.
+  int PendingSignal() override;
   /// See MeasureWindowsFreeMemory().
   Memory FreeMemory() override;
   /// Standard output is a console.

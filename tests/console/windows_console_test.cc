@@ -4,10 +4,13 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/screen.h"
+#include "platform/windows_host.h"
 #include "platform/windows_keyboard.h"
 
 namespace codewash {
@@ -180,6 +183,38 @@ TEST(ConsoleKeyboard, KeyPressesCountAndOtherInputIsDropped) {
   DWORD restored = 0;
   GetConsoleMode(input, &restored);
   EXPECT_EQ(restored, mode);
+}
+
+// Last: the signal stays pending for the rest of the process.
+TEST(ConsoleCtrl, CtrlCIsSignalTwoAndCutsAWaitingReadShort) {
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {
+    SKIP_WITHOUT_CONSOLE("no console here");
+  }
+  WindowsHost host;
+  ASSERT_EQ(host.PendingSignal(), 0);
+  // A pipe nobody writes to: a read of it waits until something ends the wait.
+  const std::wstring name = L"\\\\.\\pipe\\codewash-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE writer =
+      CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  FileHandle file = -1;
+  ASSERT_EQ(host.OpenForReading(std::string(name.begin(), name.end()), &file), 0);
+  std::thread press([] {
+    Sleep(300);
+    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  });
+  char buffer[8];
+  std::size_t got = 9;
+  EXPECT_EQ(host.Read(file, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(got, 0u);
+  press.join();
+  EXPECT_EQ(host.PendingSignal(), 2);
+  got = 9;
+  EXPECT_EQ(host.Read(file, buffer, sizeof buffer, &got), 0);  // at once from now on
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(host.Close(file), 0);
+  CloseHandle(writer);
 }
 
 }  // namespace
