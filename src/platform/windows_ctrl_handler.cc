@@ -14,7 +14,7 @@ struct CtrlState {
   std::atomic<int> signal{0};
   std::atomic<int> row{-1};
   std::atomic<int> column{0};
-  HANDLE run_thread = nullptr;  // the thread whose waiting read a signal cuts short
+  std::atomic<HANDLE> run_thread{nullptr};  // the thread whose waiting read a signal cuts short
   bool armed = false;
 };
 
@@ -44,7 +44,7 @@ BOOL WINAPI OnCtrlEvent(DWORD event) {
     GiveConsoleBack();
     return FALSE;
   }
-  if (g_ctrl.run_thread != nullptr) CancelSynchronousIo(g_ctrl.run_thread);
+  if (HANDLE thread = g_ctrl.run_thread.load()) CancelSynchronousIo(thread);
   // Windows ends the process as soon as the handler returns from these: give the run the
   // seconds it has to close its files. Its end ends this thread too.
   if (!interrupt) Sleep(4500);
@@ -56,14 +56,17 @@ BOOL WINAPI OnCtrlEvent(DWORD event) {
 void ArmConsoleCtrlHandler() {
   if (g_ctrl.armed) return;
   g_ctrl.armed = true;
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_ctrl.run_thread,
-                  0, FALSE, DUPLICATE_SAME_ACCESS);
+  HANDLE thread = nullptr;
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, 0, FALSE,
+                  DUPLICATE_SAME_ACCESS);
+  g_ctrl.run_thread = thread;
   SetConsoleCtrlHandler(OnCtrlEvent, TRUE);
 }
 
 void DisarmConsoleCtrlHandler() {
   if (!g_ctrl.armed) return;
   SetConsoleCtrlHandler(OnCtrlEvent, FALSE);
+  if (HANDLE thread = g_ctrl.run_thread.exchange(nullptr)) CloseHandle(thread);
   g_ctrl.armed = false;
   ClearConsoleRestore();
 }
