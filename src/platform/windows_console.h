@@ -37,6 +37,10 @@ class WindowsConsole {
   void Present(const Screen& screen, std::uint64_t now_ns);
   /// Draws the waiting frame once its time has come.
   void FlushDue(std::uint64_t now_ns);
+  /// True when a Present at `now_ns` would draw at once.
+  bool FrameDue(std::uint64_t now_ns) const {
+    return active_ && (!known_ || now_ns - last_frame_ns_ >= kFrameNanoseconds);
+  }
   /// When the waiting frame may be drawn; empty when none waits.
   std::optional<std::uint64_t> PendingDue() const;
   /// Draws `screen` at once, then gives the console back: colours and cursor as they were,

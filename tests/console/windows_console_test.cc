@@ -95,10 +95,12 @@ TEST_F(ConsoleTest, OnlyChangedCellsAreWrittenAndAtMostThirtyFramesASecond) {
   console.Present(screen, 1000 * kMs);
   Plant(5, 5, L'Z');  // something else wrote here; an unchanged cell must not cover it
   screen.Write(6, 6, "Q", 7, 0);
+  EXPECT_FALSE(console.FrameDue(1001 * kMs));
   console.Present(screen, 1001 * kMs);  // too soon: the frame waits
   EXPECT_EQ(Shown(6, 6).Char.UnicodeChar, L' ');
   ASSERT_TRUE(console.PendingDue().has_value());
   EXPECT_EQ(*console.PendingDue(), 1000 * kMs + WindowsConsole::kFrameNanoseconds);
+  EXPECT_TRUE(console.FrameDue(1034 * kMs));
   console.FlushDue(1034 * kMs);
   EXPECT_EQ(Shown(6, 6).Char.UnicodeChar, L'Q');
   EXPECT_EQ(Shown(5, 5).Char.UnicodeChar, L'Z');
