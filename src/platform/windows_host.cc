@@ -105,8 +105,9 @@ void WindowsHost::Idle() {
   std::uint64_t deadline = NextTickAt(now);
   if (const auto due = console_.PendingDue()) deadline = std::min(deadline, *due);
   const std::uint64_t after = MonotonicNanoseconds();
-  if (deadline > after)
+  if (deadline > after) {
     keyboard_.Wait(static_cast<unsigned long>((deadline - after + 999999) / 1000000));
+  }
   console_.FlushDue(MonotonicNanoseconds());
 }
 
