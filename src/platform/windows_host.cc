@@ -165,6 +165,11 @@ void WindowsHost::Present(const Screen& screen) {
   console_.Present(screen, MonotonicNanoseconds());
 }
 
+bool WindowsHost::FrameDue() {
+  // Without a console there is never a frame, and the clock need not be read.
+  return console_.active() && console_.FrameDue(MonotonicNanoseconds());
+}
+
 void WindowsHost::Finish(const Screen& screen) {
   console_.Finish(screen);
   GiveBackConsole();

@@ -58,6 +58,8 @@ class WindowsHost : public Host {
   /// Standard output is a console.
   bool HasTerminal() override;
   void Present(const Screen& screen) override;
+  /// Never without a console.
+  bool FrameDue() override;
   void Finish(const Screen& screen) override;
   /// Writes the line and CR LF to standard error; on a console its bytes show as PC glyphs.
   void Notice(std::string_view line) override;
