@@ -8,6 +8,7 @@
 
 #include "e2e/child_process.h"
 #include "e2e/pty_terminal.h"
+#include "e2e/sandbox.h"
 #include "support/scratch_dir.h"
 
 namespace codewash {
@@ -15,49 +16,10 @@ namespace {
 
 using std::chrono::seconds;
 
-class Sandbox {
- public:
-  const ScratchDir& root() const { return root_; }
-  const ScratchDir& work() const { return work_; }
-
-  /// bwrap with the scratch root, the system read-only, the program at /opt/codewash, then
-  /// `extra` options and the command.
-  std::vector<std::string> Command(const std::vector<std::string>& extra,
-                                   const std::vector<std::string>& command) const {
-    std::vector<std::string> argv = {"bwrap",     "--bind",    root_.path(),    "/",
-                                     "--ro-bind", "/usr",      "/usr",          "--symlink",
-                                     "usr/bin",   "/bin",      "--symlink",     "usr/lib",
-                                     "/lib",      "--symlink", "usr/lib64",     "/lib64",
-                                     "--ro-bind", "/etc",      "/etc",          "--dev",
-                                     "/dev",      "--proc",    "/proc",         "--tmpfs",
-                                     "/tmp",      "--ro-bind", CODEWASH_BINARY, "/opt/codewash"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    argv.push_back("--");
-    argv.insert(argv.end(), command.begin(), command.end());
-    return argv;
-  }
-  /// The work folder as the current folder /work.
-  std::vector<std::string> WithWork(const char* bind = "--bind") const {
-    return {bind, work_.path(), "/work", "--chdir", "/work"};
-  }
-
- private:
-  ScratchDir root_;
-  ScratchDir work_;
-};
-
 std::vector<std::string> Environment() {
   std::vector<std::string> env = PtyTerminal::Utf8Environment();
   env.push_back("TZ=UTC");
   return env;
-}
-
-bool SandboxWorks() {
-  static const bool works = RunWithoutTerminal({"/usr/bin/bwrap", "--ro-bind", "/", "/",
-                                                "--unshare-user", "--uid", "1000", "/bin/true"},
-                                               Environment(), "")
-                                .exit_code == 0;
-  return works;
 }
 
 class RealFailure : public ::testing::Test {

@@ -19,6 +19,7 @@
 
 #include "e2e/child_process.h"
 #include "e2e/pty_terminal.h"
+#include "e2e/sandbox.h"
 #include "support/scratch_dir.h"
 #include "support/source_files.h"
 
@@ -149,6 +150,22 @@ const SignalCase kSignalCases[] = {{SIGINT, true},  {SIGTERM, true},  {SIGHUP, t
                                    {SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}};
 
 // Sends the signal as a user would: Ctrl-C at a terminal, else kill.
+// The process started, or the first of its descendants that runs the program.
+pid_t ProgramUnder(pid_t pid) {
+  for (int depth = 0; depth < 4; ++depth) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "codewash") return pid;
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                           "/children");
+    pid_t child = 0;
+    if (!(children >> child)) return pid;
+    pid = child;
+  }
+  return pid;
+}
+
 void SendSignal(const SignalCase& c, PtyTerminal& terminal, pid_t pid) {
   if (c.terminal && c.signal == SIGINT) {
     terminal.SendKeys("\x03");
@@ -208,14 +225,18 @@ TEST(Signals, DuringTheFailurePauseKeepTheLinesBeforeTheFailure) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "a memory limit and the address sanitizer do not mix";
 #endif
+  // The failure goes to the error log in "/": a sandbox keeps it from the machine's own.
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
   signal(SIGPIPE, SIG_IGN);
   for (const SignalCase& c : kSignalCases) {
     SCOPED_TRACE(Describe(c));
-    ScratchDir work, out;
+    Sandbox sandbox;
+    ScratchDir out;
+    const ScratchDir& work = sandbox.work();
     const std::string fifo = work / "IN.PCB";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::vector<std::string> argv = {
-        "/bin/sh", "-c", std::string("ulimit -v 400000; exec ") + CODEWASH_BINARY + " in.pcb"};
+    const std::vector<std::string> argv = sandbox.Command(
+        sandbox.WithWork(), {"/bin/sh", "-c", "ulimit -v 400000; exec /opt/codewash in.pcb"});
     PtyTerminal terminal;
     std::optional<Background> background;
     if (c.terminal) {
@@ -239,7 +260,8 @@ TEST(Signals, DuringTheFailurePauseKeepTheLinesBeforeTheFailure) {
             ? terminal.WaitForText("Out of memory", seconds(30))
             : Eventually([&] { return out.Read("err").find("Out of memory") == 0; }, seconds(30));
     stop = true;
-    if (reported) SendSignal(c, terminal, pid);
+    // To the program itself, not to the sandbox around it (a Ctrl-C would reach both).
+    if (reported) kill(ProgramUnder(pid), c.signal);
     std::optional<int> code;
     if (c.terminal) {
       const auto exit = terminal.WaitExit();
