@@ -4,6 +4,8 @@
 
 #include "runtime/run.h"
 #include "strings/text.h"
+#include "strip/all_codes.h"
+#include "strip/line_clock.h"
 #include "strip/rewrite_line.h"
 
 namespace codewash {
@@ -25,7 +27,9 @@ bool NeedsRewrite(const std::string& line) {
 }
 
 bool ShapeLine(Run& run, const StripOptions& options, std::string& line) {
-  if (NeedsRewrite(line)) RewriteLine(run, line);
+  LineClock clock(run);
+  if (NeedsRewrite(line)) RewriteLineWithClock(run, line, clock);
+  if (run.options.all_codes) ApplyAllCodes(line, clock);
   if (options.locase) MakeLowerCase(line);
   if (options.upcase) MakeUpperCase(line);
   const std::string_view trimmed = TrimBlanks(line);

@@ -9,6 +9,7 @@
 #include "strings/text.h"
 #include "strip/colour_sweep.h"
 #include "strip/environment_codes.h"
+#include "strip/line_clock.h"
 #include "strip/walk_rules.h"
 #include "strip/walk_state.h"
 
@@ -134,6 +135,11 @@ bool CutZeroFirstColourCodes(std::string& line) {
 }  // namespace
 
 void RewriteLine(Run& run, std::string& line) {
+  LineClock clock(run);
+  RewriteLineWithClock(run, line, clock);
+}
+
+void RewriteLineWithClock(Run& run, std::string& line, LineClock& clock) {
   HandlerScope scope(run, HandlerGroup::kRewriting);
   FillMissingDescription(line);
   ApplySlashRule(line);
@@ -142,7 +148,7 @@ void RewriteLine(Run& run, std::string& line) {
     return;
   }
 
-  WalkState state(run, line);
+  WalkState state(run, line, clock);
   if (SweepColourCodes(ColourRun::kMain, line, state.scratch())) line.swap(state.scratch());
   if (CutZeroFirstColourCodes(line)) return;
   if (!Holds(line, '@')) {

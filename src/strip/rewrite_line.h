@@ -6,6 +6,7 @@
 namespace codewash {
 
 struct Run;
+class LineClock;
 
 /// The drop marker: a line that comes back as exactly this is not written.
 inline constexpr std::string_view kDeleteLine = "DELETE LINE";
@@ -17,5 +18,8 @@ inline constexpr std::string_view kDeleteLine = "DELETE LINE";
 /// of its own column, fails with code 5 in the rewriting handler group. Costs about one scan
 /// of a line without "@" and "|", and time linear in the line and its codes otherwise.
 void RewriteLine(Run& run, std::string& line);
+/// RewriteLine reading the date and time through `clock`, so that a later step on the same
+/// line can show the same texts.
+void RewriteLineWithClock(Run& run, std::string& line, LineClock& clock);
 
 }  // namespace codewash

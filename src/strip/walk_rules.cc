@@ -31,23 +31,25 @@ bool ContainsInCapitals(std::string_view text, std::string_view word) {
 
 }  // namespace
 
-std::string ClockValue(WalkState& state, int index) {
+std::string ClockValue(LineClock& clock, int index) {
   switch (index) {
     case 241:
     case 264:
-      return state.Time().substr(0, 5);
+      return clock.Time().substr(0, 5);
     case 261:
-      return std::string("12-27-").append(LastCharacters(state.Date(), 2));
+      return std::string("12-27-").append(LastCharacters(clock.Date(), 2));
     case 262: {
-      const std::string december = std::string("12-27-").append(LastCharacters(state.Date(), 4));
-      return std::to_string(DaysBetween(december, state.Date()));
+      const std::string december = std::string("12-27-").append(LastCharacters(clock.Date(), 4));
+      return std::to_string(DaysBetween(december, clock.Date()));
     }
     case 289:
-      return std::to_string(DaysBetween(state.Date(), state.Date()));
+      return std::to_string(DaysBetween(clock.Date(), clock.Date()));
     default:  // 242, 243, 263
-      return ShortDate(state.Date());
+      return ShortDate(clock.Date());
   }
 }
+
+std::string ClockValue(WalkState& state, int index) { return ClockValue(state.clock(), index); }
 
 bool DropUploadLine(WalkState& state) {
   std::string& line = state.line();

@@ -4,11 +4,14 @@
 
 namespace codewash {
 
+class LineClock;
 class WalkState;
 
 /// The text the walk puts for clock entry `index` (241-243, 261-264, 289): the time "HH:MM",
 /// the date "MM-DD-YY", "12-27-YY", or a day count in decimal digits. "@EXPDAYS@" counts
 /// from the sample expiry date, which is today, to today.
+std::string ClockValue(LineClock& clock, int index);
+/// ClockValue on the clock of the walk.
 std::string ClockValue(WalkState& state, int index);
 
 /// Entry 236: a line whose trimmed text begins with "| Uploaded by:" becomes "DELETE LINE"

@@ -16,8 +16,8 @@ constexpr std::size_t kLongestCode = 18;
 
 }  // namespace
 
-WalkState::WalkState(Run& run, std::string& line)
-    : run_(run), line_(line), table_(FixedCodeTable()) {}
+WalkState::WalkState(Run& run, std::string& line, LineClock& clock)
+    : run_(run), line_(line), table_(FixedCodeTable()), clock_(clock) {}
 
 int WalkState::NextMarked(int after) const {
   for (int from = after + 1; from <= CodeTable::kLast; from = (from / 64 + 1) * 64) {
@@ -74,18 +74,6 @@ std::size_t WalkState::ReplaceEvery(std::string_view find, std::string_view repl
     surveyed = std::max(surveyed, to);
   }
   return count;
-}
-
-const std::string& WalkState::Date() {
-  if (!have_date_) date_ = run_.readings ? run_.readings->date : run_.host.Date();
-  have_date_ = true;
-  return date_;
-}
-
-const std::string& WalkState::Time() {
-  if (!have_time_) time_ = run_.readings ? run_.readings->time : run_.host.Time();
-  have_time_ = true;
-  return time_;
 }
 
 const std::vector<std::string>& WalkState::Environment() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "strip/code_table.h"
+#include "strip/line_clock.h"
 
 namespace codewash {
 
@@ -19,7 +20,8 @@ struct Run;
 /// the environment are fetched from the host on first use, so plain lines never ask.
 class WalkState {
  public:
-  WalkState(Run& run, std::string& line);
+  /// Reads the date and time through `clock`.
+  WalkState(Run& run, std::string& line, LineClock& clock);
   WalkState(const WalkState&) = delete;
   WalkState& operator=(const WalkState&) = delete;
 
@@ -45,10 +47,12 @@ class WalkState {
   /// the later entries the edits may have formed. Returns the number replaced.
   std::size_t ReplaceEvery(std::string_view find, std::string_view replacement, int index);
 
+  /// The clock of this line: date and time read from the host once a line.
+  LineClock& clock() { return clock_; }
   /// Today's date "MM-DD-YYYY", read from the host once a line.
-  const std::string& Date();
+  const std::string& Date() { return clock_.Date(); }
   /// The time of day "HH:MM:SS", read from the host once a line.
-  const std::string& Time();
+  const std::string& Time() { return clock_.Time(); }
   /// The environment strings, read from the host once a line.
   const std::vector<std::string>& Environment();
 
@@ -61,9 +65,9 @@ class WalkState {
   void Mark(int index) { marks_[index / 64] |= std::uint64_t{1} << (index % 64); }
 
   std::array<std::uint64_t, (CodeTable::kLast + 64) / 64> marks_{};
-  std::string date_, time_;
+  LineClock& clock_;
   std::vector<std::string> environment_;
-  bool have_date_ = false, have_time_ = false, have_environment_ = false;
+  bool have_environment_ = false;
 };
 
 }  // namespace codewash
