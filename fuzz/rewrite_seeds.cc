@@ -11,6 +11,7 @@
 
 #include "fuzz_input.h"
 #include "strip/code_table.h"
+#include "strip/extended_codes.h"
 
 namespace {
 
@@ -41,6 +42,10 @@ const char* const kHandMade[] = {
     "V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@",
     "@EN@EN@EN@EN@EN@ENV=E@V=E@V=E@V=E@V=E@ @ENV=E@ @CL@ENV=Z@REOL@",
     "x@EN@ENV=Z@V=Z@ @ENV=Z@ @EN@ENV=A@V=Z@ @ENV=PATH@ENV=Z@",
+    "@USER:20@ @USER:21C@ @CITY:5T@ @EXPDAYS:3R@ @USER:0T@ @USER:00R@ @SYSTIME:3T@",
+    "Download @OPTEXT:15@ @NUMCALLS:8R@ @PAUSE:5@ @USER:20r@ @USER:256@ @USER:20TR@",
+    "@HANGUP@@X9@X000 @NUM@X07CALLS@ @USER:2@X070@ @X9@X195 @USER:@NODE@0@ @@NUMCALLS@@",
+    "@X19@HANGUP@ @FOO:5@NODE:3R@ @INCONF:22@ @USER:20@X1F PR@X19OT @OPTEXT:4@",
 };
 
 void WriteSeed(const std::filesystem::path& dir, int number, const std::string& bytes) {
@@ -97,8 +102,13 @@ int main(int argc, char** argv) {
       dict << Quoted(table[i].stored.view()) << "\n";
     }
   }
-  for (const char* extra : {"@DELAY:", "@INCONF@", "@X", "@X0", "PROT", "DOWNL", "TRANS",
-                            "ENV=", "POS:", "@CLREOL", "12-27-", "\n", "  "}) {
+  for (const codewash::ExtendedCode& code : codewash::ExtendedCodes()) {
+    const std::string_view text = code.code;
+    dict << Quoted(text.ends_with(":w@") ? text.substr(0, text.size() - 2) : text) << "\n";
+  }
+  for (const char* extra :
+       {":20@", ":5R@", ":12C@", ":3T@", ":255@", "@HANGUP@", "@DELAY:", "@INCONF@", "@X", "@X0",
+        "PROT", "DOWNL", "TRANS", "ENV=", "POS:", "@CLREOL", "12-27-", "\n", "  "}) {
     dict << Quoted(extra) << "\n";
   }
   std::printf("%d seeds in %s, dictionary in %s\n", number, argv[1], argv[2]);

@@ -79,13 +79,15 @@ void ApplyAllCodes(std::string& line, LineClock& clock) {
     }
     if (copied == 0) out.reserve(in.size() + 32);
     out.append(in.substr(copied, at - copied));
-    std::string value;
+    std::string_view value;
+    std::string clock_text;
     switch (match.code->rule) {
       case ExtendedRule::kSample:
         value = match.code->value;
         break;
       case ExtendedRule::kClock:
-        value = ClockValue(clock, match.code->entry);
+        clock_text = ClockValue(clock, match.code->entry);
+        value = clock_text;
         break;
       case ExtendedRule::kOptionText:
         if (!transfer) transfer = MentionsTransfer(in);
