@@ -1,6 +1,6 @@
 #include "strip/all_codes.h"
 
-#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "strings/text.h"

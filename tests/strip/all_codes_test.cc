@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/run.h"
+#include "strip/extended_codes.h"
 #include "strip/line_clock.h"
 #include "strip/rewrite_line.h"
 #include "support/literal_all_codes.h"
@@ -159,7 +160,26 @@ TEST(AllCodes, ReadsTheClockOnlyForAClockField) {
   EXPECT_EQ(host.dates + host.times, 0);
 }
 
-TEST(AllCodes, LinearInTheLine) {
+TEST(AllCodes, EveryCodeOfThePassIsTakenAsTheLiteralReadingTakesIt) {
+  for (const ExtendedCode& code : ExtendedCodes()) {
+    const std::string written = FormOf(code) == ExtendedForm::kWidth
+                                    ? "@" + std::string(NameOf(code)) + ":12R@"
+                                    : std::string(code.code);
+    for (const std::string& line : {written + "<", "<" + written}) {
+      SCOPED_TRACE(line);
+      SimHost sim;
+      codewash::Run run(sim);
+      std::string fast = line, literal = line;
+      FastRewrite(run, fast);
+      LiteralRewrite(run, literal);
+      EXPECT_EQ(fast, literal);
+      const bool stays = code.rule == ExtendedRule::kFirstInLine && line.front() == '<';
+      EXPECT_EQ(fast == line, stays);
+    }
+  }
+}
+
+TEST(AllCodes, NearMissesStayOnALongLine) {
   // Every "@" opens a rejected candidate: a long name, a long suffix, a field of 255.
   std::string line;
   for (int i = 0; i < 20000; ++i) line += "@LASTCALLERSYSTEMS:@USER:255T@@USER:2550@";
