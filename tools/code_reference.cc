@@ -1,6 +1,7 @@
 // Writes docs/codes.md, the reference of every @-code the program knows, from the code table
-// itself, so the page cannot drift from what a run does. Usage: codewash_codes [OUTPUT]
-// (standard output without one). Exits 1 when a code of the table has no description here.
+// and the table of the --all-codes pass themselves, so the page cannot drift from what a run
+// does. Usage: codewash_codes [OUTPUT] (standard output without one). Exits 1 when a code of
+// the table has no description here.
 
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "strip/code_table.h"
+#include "strip/extended_codes.h"
 
 namespace codewash {
 namespace {
@@ -79,6 +81,51 @@ std::string Cell(std::string_view text) {
 // A code span that keeps leading and trailing blanks visible.
 std::string Code(std::string_view text) { return "`" + Cell(text) + "`"; }
 
+// The codes only the --all-codes pass knows, from its own table, in the order it tries them.
+void WriteExtended(std::ostream& out) {
+  out << "\n## Codes of `--all-codes` only\n\n"
+         "With `--all-codes`, one more scan runs over each line after the entries above and "
+         "knows these "
+      << ExtendedCodes().size()
+      << " codes besides; without the option they stay in the line. `@NAME:w@` stands for "
+         "every width form of the name: `:`, a width of 0 to 255 in one to three digits, an "
+         "optional `C` (centred), `R` (right-justified) or `T` (cut to the width), and `@`. The "
+         "value is padded with blanks to the width; without `T` a longer value is shown whole, "
+         "and an empty value shows nothing. Text the scan puts in is not scanned again.\n\n"
+         "| code | kind | becomes |\n"
+         "|------|------|---------|\n";
+  const CodeTable& table = FixedCodeTable();
+  for (const ExtendedCode& code : ExtendedCodes()) {
+    const bool width = FormOf(code) == ExtendedForm::kWidth;
+    std::string kind, becomes;
+    switch (code.rule) {
+      case ExtendedRule::kRemoved:
+        kind = FormOf(code) == ExtendedForm::kColour ? "colour" : "removed";
+        becomes = width ? "(removed with its suffix)" : "(removed)";
+        break;
+      case ExtendedRule::kSample:
+        kind = "sample";
+        becomes = "`\"" + Cell(code.value) + "\"`";
+        break;
+      case ExtendedRule::kClock:
+        kind = "clock";
+        becomes = "as " + Code(table[code.entry].compare.view());
+        break;
+      case ExtendedRule::kOptionText:
+        kind = "special";
+        becomes = "as " + Code(table[code.entry].compare.view());
+        break;
+      case ExtendedRule::kFirstInLine:
+        kind = "removed";
+        becomes = "(removed at the start of a line; elsewhere it stays)";
+        break;
+    }
+    if (width && code.rule != ExtendedRule::kRemoved) becomes += ", in its field";
+    out << "| " << Code(code.code) << " | " << kind << ", `--all-codes` only | " << becomes
+        << " |\n";
+  }
+}
+
 bool Write(std::ostream& out) {
   const CodeTable& table = FixedCodeTable();
   out << "# The @-codes Codewash knows\n\n"
@@ -119,6 +166,7 @@ bool Write(std::ostream& out) {
     out << "| " << i << " | " << Code(entry.stored.view()) << " | " << Kind(entry) << " | "
         << becomes << " |\n";
   }
+  WriteExtended(out);
   return complete;
 }
 
