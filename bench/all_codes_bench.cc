@@ -71,7 +71,7 @@ void RewriteCorpus(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::string& line : Corpus()) {
       work = line;
-      LineClock clock(sim);
+      LineClock clock(run);
       RewriteLineWithClock(run, work, clock);
       if (kWithPass) ApplyAllCodes(work, clock);
       benchmark::DoNotOptimize(work.data());
@@ -86,11 +86,12 @@ void BM_CorpusWalkAndPass(benchmark::State& state) { RewriteCorpus<true>(state);
 
 void PassOver(benchmark::State& state, const std::vector<std::string>& lines) {
   SimHost sim;
+  Run run(sim);
   std::string work;
   for (auto _ : state) {
     for (const std::string& line : lines) {
       work = line;
-      LineClock clock(sim);
+      LineClock clock(run);
       ApplyAllCodes(work, clock);
       benchmark::DoNotOptimize(work.data());
     }

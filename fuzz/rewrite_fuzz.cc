@@ -57,7 +57,7 @@ void Report(const char* what, const codewash::FuzzCase& input, const Outcome& fa
 
 // The walk as the strip run does it, then the pass on a copy with the clock the walk read.
 void FastRewrite(codewash::Run& run, std::string& line, std::string& all_codes) {
-  codewash::LineClock clock(run.host);
+  codewash::LineClock clock(run);
   codewash::RewriteLineWithClock(run, line, clock);
   all_codes = line;
   codewash::ApplyAllCodes(all_codes, clock);
@@ -67,7 +67,7 @@ void FastRewrite(codewash::Run& run, std::string& line, std::string& all_codes) 
 void LiteralRewrite(codewash::Run& run, std::string& line, std::string& all_codes) {
   codewash::LiteralRewriteLine(run, line);
   all_codes = line;
-  codewash::LineClock clock(run.host);
+  codewash::LineClock clock(run);
   codewash::ApplyAllCodes(all_codes, clock);
   std::string literal = line;
   codewash::LiteralApplyAllCodes(run, literal);

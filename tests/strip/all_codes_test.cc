@@ -20,7 +20,7 @@ namespace {
 using Rewrite = std::function<void(Run&, std::string&)>;
 
 void FastRewrite(Run& run, std::string& line) {
-  LineClock clock(run.host);
+  LineClock clock(run);
   RewriteLineWithClock(run, line, clock);
   ApplyAllCodes(line, clock);
 }
@@ -142,7 +142,7 @@ class MidnightHost : public SimHost {
 TEST(AllCodes, ShowsTheDateAndTimeTheWalkRead) {
   MidnightHost host;
   codewash::Run run(host);
-  LineClock clock(host);
+  LineClock clock(run);
   std::string line = "@SYSDATE@ @SYSTIME@ @SYSDATE:9@|@SYSTIME:6R@";
   RewriteLineWithClock(run, line, clock);
   ApplyAllCodes(line, clock);
@@ -151,9 +151,22 @@ TEST(AllCodes, ShowsTheDateAndTimeTheWalkRead) {
   EXPECT_EQ(host.times, 1);
 }
 
+TEST(AllCodes, AWorkersRunTakesItsReadings) {
+  MidnightHost host;
+  codewash::Run run(host);
+  const HostReadings readings{"12-31-1999", "23:58:00", {}};
+  run.readings = &readings;
+  LineClock clock(run);
+  std::string line = "@SYSDATE:9R@ @SYSTIME:6@";
+  ApplyAllCodes(line, clock);
+  EXPECT_EQ(line, " 12-31-99 23:58 ");
+  EXPECT_EQ(host.dates + host.times, 0);
+}
+
 TEST(AllCodes, ReadsTheClockOnlyForAClockField) {
   MidnightHost host;
-  LineClock clock(host);
+  codewash::Run run(host);
+  LineClock clock(run);
   std::string line = "@NUMCALLS:6@ @X19 @USER@";
   ApplyAllCodes(line, clock);
   EXPECT_EQ(line, "48213   @USER@");
@@ -184,7 +197,8 @@ TEST(AllCodes, NearMissesStayOnALongLine) {
   std::string line;
   for (int i = 0; i < 20000; ++i) line += "@LASTCALLERSYSTEMS:@USER:255T@@USER:2550@";
   SimHost sim;
-  LineClock clock(sim);
+  codewash::Run run(sim);
+  LineClock clock(run);
   ApplyAllCodes(line, clock);
   EXPECT_EQ(line.size(), 20000u * (std::string("@LASTCALLERSYSTEMS:").size() + 255 + 11));
 }
