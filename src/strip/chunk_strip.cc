@@ -71,8 +71,9 @@ void StripChunk(Run& line_run, const StripOptions& options, std::string_view byt
   result.out.clear();
   result.lines = 0;
   result.failed = false;
-  // The case options change letters of any line, and another pass may see every line.
-  const bool copy_plain = !options.upcase && !options.locase && !line_run.options.all_codes;
+  // The case options change letters of any line. The --all-codes pass changes only lines
+  // with an "@", which are never plain.
+  const bool copy_plain = !options.upcase && !options.locase;
   const bool lf_ends_line = line_run.options.lf_ends_line;
   std::string line;
   std::size_t pos = 0;

@@ -99,6 +99,9 @@ TEST(AllCodesRun, CaseOptionsAndRblankComeAfterThePass) {
       {"RBLANK drops a line of actions and empty fields", "in.pcb;RBLANK",
        "a\r\n@PAUSE:5@@X19 @OPTEXT:10@\r\n@WHO@\r\nb", "a\r\nb\r\n"},
       {"a padded field is no blank line", "in.pcb;RBLANK", "@NODE:3R@", "  2\r\n"},
+      {"plain lines around code lines come out as they are", "in.pcb",
+       "plain\r\n  @X19x@NODE:2R@\r\n\r\nshort | bar\r\nend",
+       "plain\r\n  x 2\r\n\r\nshort | bar\r\nend\r\n"},
       {"a line the pass makes into the drop marker is dropped", "in.pcb",
        "a\r\nDELETE LINE@X19\r\nb", "a\r\nb\r\n"},
   };
