@@ -27,8 +27,8 @@ enum class ExtendedForm : std::uint8_t {
 struct ExtendedCode {
   std::string_view code;
   ExtendedRule rule = ExtendedRule::kRemoved;
-  std::string_view value;   // the text of a sample, before any width formatting
-  std::uint16_t entry = 0;  // the code-table entry the value follows; 0 for none
+  std::string_view value = {};  // the text of a sample, before any width formatting
+  std::uint16_t entry = 0;      // the code-table entry the value follows; 0 for none
 };
 
 /// The 169 codes the --all-codes pass knows, in the order it tries them: the 30 colour
