@@ -133,8 +133,9 @@ TEST(ExtendedCodes, TheTableAndThePassTogetherKnowEveryPcboardMacro) {
   for (const auto& [name, entry] : TableMacros()) names.insert(name);
   names.insert("INCONF");
   for (const ExtendedCode& code : ExtendedCodes()) {
-    if (FormOf(code) == ExtendedForm::kBare)
+    if (FormOf(code) == ExtendedForm::kBare) {
       EXPECT_TRUE(names.insert(std::string(NameOf(code))).second);
+    }
   }
   // With ENV= and the delay and position codes, which carry an argument.
   EXPECT_EQ(names.size() + 3, 105u);
