@@ -14,6 +14,9 @@
 
 namespace codewash {
 
+/// Appends the UTF-8 bytes of `c`.
+void AppendUtf8(std::string& out, char32_t c);
+
 /// A real terminal for end-to-end tests: runs a command under a pseudo-terminal and reads
 /// what it draws back through libvterm. Rows and columns count from 1, as on the program's
 /// screen. Every wait has a deadline; nothing sleeps for a fixed time.
