@@ -27,19 +27,24 @@ class RealFailure : public ::testing::Test {
   void SetUp() override {
     if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
   }
+  // Runs the program on `input` as an ordinary user, with a read-only work file in a folder
+  // nobody may change: the old file can be neither removed nor opened.
+  void StartWithADeniedWorkFile(const std::string& input) {
+    sandbox_.work().Write("IN.PCB", input);
+    sandbox_.work().Write("Strip.$$$", "old\r\n");
+    chmod((sandbox_.work() / "Strip.$$$").c_str(), 0444);
+    chmod(sandbox_.work().path().c_str(), 0555);
+    std::vector<std::string> options = sandbox_.WithWork();
+    options.insert(options.end(), {"--unshare-user", "--uid", "1000", "--gid", "1000"});
+    terminal_.Run(sandbox_.Command(options, {"/opt/codewash", "in.pcb"}), Environment());
+  }
+
   Sandbox sandbox_;
   PtyTerminal terminal_;
 };
 
 TEST_F(RealFailure, ADeniedWorkFileIsRetriedUntilItIsAllowed) {
-  sandbox_.work().Write("IN.PCB", "one\r\ntwo\r\n");
-  sandbox_.work().Write("Strip.$$$", "old\r\n");
-  // A read-only work file in a folder nobody may change: it can be neither removed nor opened.
-  chmod((sandbox_.work() / "Strip.$$$").c_str(), 0444);
-  chmod(sandbox_.work().path().c_str(), 0555);
-  std::vector<std::string> options = sandbox_.WithWork();
-  options.insert(options.end(), {"--unshare-user", "--uid", "1000", "--gid", "1000"});
-  terminal_.Run(sandbox_.Command(options, {"/opt/codewash", "in.pcb"}), Environment());
+  StartWithADeniedWorkFile("one\r\ntwo\r\n");
   ASSERT_TRUE(terminal_.WaitForText("ReTry #1 in 5 Seconds")) << terminal_.ScreenText();
   EXPECT_NE(terminal_.ScreenText().find("Permission denied opening file :"), std::string::npos);
   EXPECT_NE(terminal_.ScreenText().find(" Error ! "), std::string::npos);
@@ -59,13 +64,7 @@ TEST_F(RealFailure, ADeniedWorkFileIsRetriedUntilItIsAllowed) {
 }
 
 TEST_F(RealFailure, AnArrowKeyEndsOneDenialPauseOnly) {
-  sandbox_.work().Write("IN.PCB", "one\r\n");
-  sandbox_.work().Write("Strip.$$$", "old\r\n");
-  chmod((sandbox_.work() / "Strip.$$$").c_str(), 0444);
-  chmod(sandbox_.work().path().c_str(), 0555);
-  std::vector<std::string> options = sandbox_.WithWork();
-  options.insert(options.end(), {"--unshare-user", "--uid", "1000", "--gid", "1000"});
-  terminal_.Run(sandbox_.Command(options, {"/opt/codewash", "in.pcb"}), Environment());
+  StartWithADeniedWorkFile("one\r\n");
   ASSERT_TRUE(terminal_.WaitForText("ReTry #1 in 5 Seconds")) << terminal_.ScreenText();
   // Three bytes, one key: the next pause must still run, to be ended by the next key.
   terminal_.SendKeys("\x1b[A");
