@@ -39,6 +39,17 @@ class RealFailure : public ::testing::Test {
     terminal_.Run(sandbox_.Command(options, {"/opt/codewash", "in.pcb"}), Environment());
   }
 
+  // Lets the work file be written, ends the pause with a key and expects a normal end.
+  void AllowTheWorkFileAndFinish() {
+    chmod((sandbox_.work() / "Strip.$$$").c_str(), 0644);
+    terminal_.SendKeys(" ");
+    ASSERT_TRUE(terminal_.WaitForText("Done!")) << terminal_.ScreenText();
+    const auto exit = terminal_.WaitExit();
+    chmod(sandbox_.work().path().c_str(), 0755);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->code, 0);
+  }
+
   Sandbox sandbox_;
   PtyTerminal terminal_;
 };
@@ -48,13 +59,8 @@ TEST_F(RealFailure, ADeniedWorkFileIsRetriedUntilItIsAllowed) {
   ASSERT_TRUE(terminal_.WaitForText("ReTry #1 in 5 Seconds")) << terminal_.ScreenText();
   EXPECT_NE(terminal_.ScreenText().find("Permission denied opening file :"), std::string::npos);
   EXPECT_NE(terminal_.ScreenText().find(" Error ! "), std::string::npos);
-  chmod((sandbox_.work() / "Strip.$$$").c_str(), 0644);
-  terminal_.SendKeys(" ");
-  ASSERT_TRUE(terminal_.WaitForText("Done!")) << terminal_.ScreenText();
-  const auto exit = terminal_.WaitExit();
-  chmod(sandbox_.work().path().c_str(), 0755);
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, 0);
+  AllowTheWorkFileAndFinish();
+  if (HasFatalFailure()) return;
   // The old file could not be removed, so this run's lines follow what it held.
   EXPECT_EQ(sandbox_.work().Read("Strip.$$$"), "old\r\none\r\ntwo\r\n");
   const std::string log = sandbox_.root().Read("BRAMBLE.ERR");
@@ -69,13 +75,8 @@ TEST_F(RealFailure, AnArrowKeyEndsOneDenialPauseOnly) {
   // Three bytes, one key: the next pause must still run, to be ended by the next key.
   terminal_.SendKeys("\x1b[A");
   ASSERT_TRUE(terminal_.WaitForText("ReTry #2 in 5 Seconds")) << terminal_.ScreenText();
-  chmod((sandbox_.work() / "Strip.$$$").c_str(), 0644);
-  terminal_.SendKeys(" ");
-  ASSERT_TRUE(terminal_.WaitForText("Done!")) << terminal_.ScreenText();
-  const auto exit = terminal_.WaitExit();
-  chmod(sandbox_.work().path().c_str(), 0755);
-  ASSERT_TRUE(exit);
-  EXPECT_EQ(exit->code, 0);
+  AllowTheWorkFileAndFinish();
+  if (HasFatalFailure()) return;
   const std::string log = sandbox_.root().Read("BRAMBLE.ERR");
   EXPECT_NE(log.find("(retries made before: 1)"), std::string::npos) << log;
   EXPECT_EQ(log.find("(retries made before: 2)"), std::string::npos) << log;
