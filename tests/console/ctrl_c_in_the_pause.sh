@@ -23,7 +23,10 @@ fifo=$(mktemp -u)
 mkfifo "$fifo"
 exec 3<>"$fifo"
 rm -f "$fifo"
-timeout 60 script -qefc "'$wine' '$exe' WELCOME.PCB; echo \$? >status.txt" /dev/null <&3 \
+# bash, not the login shell: a Ctrl-C typed into the terminal reaches the shell too, and dash
+# then ends without running the rest of its command; bash goes on when the program it waited
+# for handled the Ctrl-C itself.
+SHELL=/bin/bash timeout 60 script -qefc "'$wine' '$exe' WELCOME.PCB; echo \$? >status.txt" /dev/null <&3 \
   >/dev/null &
 runner=$!
 

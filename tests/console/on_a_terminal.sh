@@ -11,5 +11,6 @@ mkfifo "$fifo"
 exec 3<>"$fifo"  # read and write: opening does not block, and reading never ends
 rm -f "$fifo"
 status=0
-timeout --kill-after=10 "$limit" script -qefc "$*" /dev/null <&3 >/dev/null || status=$?
+# bash runs the command whatever the login shell is (see ctrl_c_in_the_pause.sh).
+SHELL=/bin/bash timeout --kill-after=10 "$limit" script -qefc "$*" /dev/null <&3 >/dev/null || status=$?
 exit "$status"
