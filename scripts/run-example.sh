@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Codewash (installing missing Debian packages first) and runs it on a bundled
-# example display file. The plain text lands in Strip.$$$ in the current directory.
-#   scripts/run-example.sh [EXAMPLE]   default: examples/WELCOME.PCB
+# example display file. The plain text lands in Strip.$$$ in the repository's folder.
+#   scripts/run-example.sh [EXAMPLE]   default: examples/WELCOME.PCB; a name relative to the
+#                                      repository, or an absolute one
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -10,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build-example" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCODEWASH_TESTS=OFF -DCODEWASH_BENCH=OFF >/dev/null
 cmake --build "$root/build-example" --target codewash
-# The name is given relative to the repository: a leading "/" would be read as a DOS switch mark.
+# The program runs in the repository, where the examples are.
 cd "$root"
 status=0
 "$root/build-example/codewash" "${1:-examples/WELCOME.PCB}" || status=$?
