@@ -3,13 +3,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/cp437.h"
 #include "platform/frame_changes.h"
 
 namespace codewash {
 
-unsigned short ConsoleAttribute(int fg, int bg) {
+unsigned short ConsoleAttribute(int fg, int bg, bool colour) {
+  if (!colour) return bg != 0 ? 0x70 : 0x07;
   return static_cast<unsigned short>((fg & 15) | ((bg & 7) << 4));
 }
 
@@ -23,6 +25,8 @@ WindowsConsole::WindowsConsole(bool use_console) {
     return;
   }
   active_ = true;
+  const char* no_colour = std::getenv("NO_COLOR");
+  colour_ = no_colour == nullptr || *no_colour == '\0';
   TakeWindow(info.srWindow.Left, info.srWindow.Top, info.srWindow.Right, info.srWindow.Bottom);
   restore_.output = output_;
   restore_.attributes = info.wAttributes;
@@ -77,7 +81,7 @@ void WindowsConsole::Draw(std::uint64_t now_ns) {
     for (int i = 0; i < count; ++i) {
       const Cell& cell = next.At(change.row, change.first + i);
       row_cells[i].Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode(cell.ch));
-      row_cells[i].Attributes = ConsoleAttribute(cell.fg, cell.bg);
+      row_cells[i].Attributes = ConsoleAttribute(cell.fg, cell.bg, colour_);
     }
     SMALL_RECT area{static_cast<SHORT>(left_ + change.first - 1),
                     static_cast<SHORT>(top_ + change.row - 1), static_cast<SHORT>(left_ + last - 1),

@@ -10,8 +10,9 @@
 namespace codewash {
 
 /// The console attribute of a PC colour pair: the PC colour numbers are the console's own
-/// (1 blue, 2 green, 4 red, 8 bright), the background in the high four bits.
-unsigned short ConsoleAttribute(int fg, int bg);
+/// (1 blue, 2 green, 4 red, 8 bright), the background in the high four bits. Without
+/// `colour` (NO_COLOR) only grey on black, or black on grey where the background is coloured.
+unsigned short ConsoleAttribute(int fg, int bg, bool colour = true);
 
 /// Shows the screen in the console behind standard output through WriteConsoleOutputW, at
 /// the top left of the console's window, at most about 30 frames a second; only the cells
@@ -57,6 +58,7 @@ class WindowsConsole {
   void TakeWindow(int left, int top, int right, int bottom);
 
   bool active_ = false;
+  bool colour_ = true;
   void* output_ = nullptr;
   ConsoleRestore restore_;
   int window_left_ = 0, window_top_ = 0, window_right_ = 0, window_bottom_ = 0;

@@ -89,6 +89,23 @@ TEST_F(ConsoleTest, CellsShowAsTheirPcGlyphsInThePcColours) {
   console.Finish(screen);
 }
 
+TEST_F(ConsoleTest, WithNoColorOnlyGreyOnBlackAndItsReverseAreShown) {
+  Screen screen;
+  screen.Write(1, 1, "TITLE", 15, 1);  // a bar: reverse
+  screen.Write(2, 1, "text", 14, 0);   // bright on black: plain grey
+  screen.Write(3, 1, "shadow", 8, 0);
+  _putenv_s("NO_COLOR", "1");
+  WindowsConsole console(true);
+  _putenv_s("NO_COLOR", "");
+  ASSERT_TRUE(console.active());
+  console.Present(screen, 1000 * kMs);
+  EXPECT_EQ(Shown(1, 1).Attributes & 0xFF, 0x70);
+  EXPECT_EQ(Shown(2, 1).Attributes & 0xFF, 0x07);
+  EXPECT_EQ(Shown(3, 1).Attributes & 0xFF, 0x07);
+  EXPECT_EQ(Shown(12, 40).Attributes & 0xFF, 0x07);
+  console.Finish(screen);
+}
+
 TEST_F(ConsoleTest, OnlyChangedCellsAreWrittenAndAtMostThirtyFramesASecond) {
   Screen screen;
   WindowsConsole console(true);
