@@ -42,6 +42,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       return true;
     };
     bool read = false;
+    std::string_view needs = "no value";
     if (name == "-h" || name == "--help") {
       read = flag(CommandLine::Action::kHelp);
     } else if (name == "-V" || name == "--version") {
@@ -52,15 +53,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       read = !glued && (line.options.all_codes = true);
     } else if (name == "-o" || name == "--output") {
       const std::optional<std::string> file = value();
+      needs = "a file name";
       read = file && !file->empty();
       if (read) line.options.output = *file;
     } else if (name == "-j" || name == "--jobs") {
       const std::optional<std::string> jobs = value();
+      needs = "a number of threads, 1 or more";
       read = jobs && ReadJobs(*jobs, &line.options.jobs);
+    } else {
+      needs = {};
     }
     if (!read) {
       line.action = CommandLine::Action::kBadOption;
       line.bad_option = std::string(word);
+      line.option_needs = std::string(needs);
       return line;
     }
   }

@@ -14,6 +14,7 @@ struct CommandLine {
   Action action = Action::kRun;
   PortOptions options;
   std::string bad_option;               // the option that could not be read
+  std::string option_needs;             // what its value must be; empty: no such option
   std::vector<std::string> tail_words;  // joined into the command tail as DOS would
 };
 

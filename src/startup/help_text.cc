@@ -47,9 +47,11 @@ std::string VersionText() {
          "MIT License: free to use, copy, change and share, with NO WARRANTY.\n";
 }
 
-std::string BadOptionLine(std::string_view option) {
-  return "codewash: invalid option '" + std::string(option) +
-         "'; try 'codewash --help' for more information";
+std::string BadOptionLine(std::string_view option, std::string_view needs) {
+  const std::string what = needs.empty()
+                               ? "invalid option '" + std::string(option) + "'"
+                               : "option '" + std::string(option) + "' takes " + std::string(needs);
+  return "codewash: " + what + "; try 'codewash --help' for more information";
 }
 
 }  // namespace codewash

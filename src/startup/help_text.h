@@ -9,7 +9,8 @@ namespace codewash {
 std::string HelpText();
 /// The text --version prints: the program's name and version, the copyright and licence.
 std::string VersionText();
-/// The one line that names an option that could not be read and points to --help.
-std::string BadOptionLine(std::string_view option);
+/// The one line that names an option that could not be read and points to --help: an
+/// unknown one, or a known one whose value is missing or wrong, with what it `needs`.
+std::string BadOptionLine(std::string_view option, std::string_view needs = {});
 
 }  // namespace codewash

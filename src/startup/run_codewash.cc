@@ -50,7 +50,7 @@ int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
       host.Print(VersionText());
       return 0;
     case CommandLine::Action::kBadOption:
-      host.Notice(BadOptionLine(line.bad_option));
+      host.Notice(BadOptionLine(line.bad_option, line.option_needs));
       return 2;
     case CommandLine::Action::kRun:
       break;

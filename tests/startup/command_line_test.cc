@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "startup/help_text.h"
 #include "support/sim_host.h"
 
 namespace codewash {
@@ -60,9 +61,31 @@ TEST(ParseCommandLine, ReadsOptionValues) {
   line = ParseCommandLine({"IN"});
   EXPECT_EQ(line.options.output, "Strip.$$$");
   EXPECT_FALSE(line.options.lf_ends_line || line.options.all_codes);
+}
 
-  line = ParseCommandLine({"--frobnicate=1", "IN"});
-  EXPECT_EQ(line.bad_option, "--frobnicate=1");
+TEST(ParseCommandLine, TheLineForABadOptionSaysWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;
+  };
+  const std::string help = "; try 'codewash --help' for more information";
+  const Case cases[] = {
+      {{"--frobnicate=1", "IN"}, "codewash: invalid option '--frobnicate=1'" + help},
+      {{"-x", "IN"}, "codewash: invalid option '-x'" + help},
+      {{"-j", "0", "IN"}, "codewash: option '-j' takes a number of threads, 1 or more" + help},
+      {{"--jobs=many", "IN"},
+       "codewash: option '--jobs=many' takes a number of threads, 1 or more" + help},
+      {{"-o"}, "codewash: option '-o' takes a file name" + help},
+      {{"--output=", "IN"}, "codewash: option '--output=' takes a file name" + help},
+      {{"--lf=yes", "IN"}, "codewash: option '--lf=yes' takes no value" + help},
+      {{"-hx"}, "codewash: option '-hx' takes no value" + help},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, CommandLine::Action::kBadOption);
+    EXPECT_EQ(BadOptionLine(line.bad_option, line.option_needs), c.line);
+  }
 }
 
 TEST(RunCodewash, AnUnknownOptionEndsWithCodeTwoBeforeAnythingIsDrawn) {
