@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace codewash {
+
+/// A line held as its segments, the texts between its "@"s, in a list, so that an "@", a
+/// segment and the next "@" can be replaced anywhere in time near that place. Each segment
+/// knows its length, its first bytes, a hash of its text and an order key. The texts are views
+/// of the line and of the values put in: both must outlive this object.
+class SegmentLine {
+ public:
+  /// A value split at its "@"s, with what joining it to a segment needs; views the value.
+  struct Part {
+    std::string_view text;
+    std::uint64_t hash = 0, power = 1;
+  };
+  using Value = std::vector<Part>;
+
+  /// Splits `line` at every "@"; segment 0 is the text before the first one.
+  explicit SegmentLine(std::string_view line);
+  SegmentLine(const SegmentLine&) = delete;
+  SegmentLine& operator=(const SegmentLine&) = delete;
+
+  /// Splits `value` at its "@"s into one part more than it holds "@"s.
+  static Value Split(std::string_view value);
+
+  /// How many segment ids have been given out; ids are below this.
+  int Ids() const { return static_cast<int>(nodes_.size()); }
+  /// The first segment of the line, which no "@" opens.
+  int Head() const { return head_; }
+  /// The segment after `id`; -1 after the last.
+  int Next(int id) const { return nodes_[id].next; }
+  /// The segment before `id`; -1 before the head.
+  int Prev(int id) const { return nodes_[id].prev; }
+  /// False once the segment has been replaced or joined into another.
+  bool Alive(int id) const { return nodes_[id].alive; }
+  /// True when an "@" opens the segment and another follows it.
+  bool Enclosed(int id) const { return nodes_[id].prev >= 0 && nodes_[id].next >= 0; }
+  /// Orders the live segments: a smaller key stands further left.
+  std::uint64_t Key(int id) const { return nodes_[id].key; }
+  /// Counts the times every key was given out anew; keys of different counts do not compare.
+  int KeyGeneration() const { return key_generation_; }
+  /// True when an "@" opens the segment and its text begins with `start` (at most 6 bytes).
+  bool OpensWith(int id, std::string_view start) const;
+  /// True when an "@" opens the segment and its text is exactly `text` (at most 6 bytes).
+  bool OpensExactly(int id, std::string_view text) const;
+  /// A hash of the segment's text, equal for equal texts.
+  std::uint64_t Hash(int id) const { return nodes_[id].text.hash; }
+  /// True when the two segments hold the same text.
+  bool SameText(int a, int b) const;
+  /// The segment's text.
+  std::string Text(int id) const;
+
+  /// Replaces the "@" that opens `site` (enclosed), its text and the "@" after it by
+  /// `value`: the segment before, the value's parts and the segment after are joined at the
+  /// value's "@"s into new segments, whose ids are appended to `created`.
+  void Replace(int site, const Value& value, std::vector<int>& created);
+
+  /// The whole line.
+  std::string Join() const;
+
+ private:
+  static constexpr std::size_t kHead = 6;
+  struct Rope {
+    int first = -1, last = -1;  // pieces, chained
+    std::size_t size = 0;
+    std::uint64_t hash = 0, power = 1;
+    std::array<char, kHead> head{};
+  };
+  struct Piece {
+    std::string_view text;
+    int next = -1;
+  };
+  struct Node {
+    Rope text;
+    int prev = -1, next = -1;
+    std::uint64_t key = 0;
+    bool alive = true;
+  };
+
+  Rope MakeRope(std::string_view text, std::uint64_t hash, std::uint64_t power);
+  void Append(Rope& to, const Rope& more);
+  int AddNode(const Rope& text, std::uint64_t key);
+  void Link(int left, int right);
+  void Kill(int id);
+  void GiveKeysAnew();
+
+  std::vector<Node> nodes_;
+  std::vector<Piece> pieces_;
+  int head_ = 0;
+  int alive_ = 0;
+  int key_generation_ = 0;
+};
+
+}  // namespace codewash
