@@ -48,6 +48,24 @@ const char* const kHandMade[] = {
     "@X19@HANGUP@ @FOO:5@NODE:3R@ @INCONF:22@ @USER:20@X1F PR@X19OT @OPTEXT:4@",
 };
 
+// Values with "@"s, with "@CLREOL@" and with parts of codes, for lines of many environment
+// rounds: copies elsewhere in the line, codes without a closing "@", codes sharing "@"s.
+const std::vector<std::string> kJoiningEnvironment = {"A=xy",   "C=@CLREOL@", "T=@",
+                                                      "W=@@EN", "V=@ENV",     "K=CL@CLR@EOL"};
+
+const char* const kManyRounds[] = {
+    "@ENV=C=1@ @ENV=C=2@ @ENV=C=3@ @ENV=C=4@ @ENV=C=5@ @ENV=C=6@ @ENV=C=7@ @ENV=C=8@",
+    "@EN@EN@EN@EN@EN@EN@EN@EN@ENV=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@V=Z@ @ENV=Z@",
+    "@EN@EN@EN@EN@EN@EN@ENV=T@V=T@V=T@V=T@V=T@V=T@V=T@ENV=T@",
+    "@ENV=A=1@ @ENV=B@ENV=A=1@ @ @ENV=A=2@ @ENV=B@ENV=A=2@ @ @ENV=A=3@ @ENV=B@ENV=A=3@ @",
+    "@ENV=W=1@ENV=V@ENV=W=1@@ENV=W=2@ENV=V@ENV=W=2@@ENV=W=3@ENV=V@ENV=W=3@",
+    "@ENV=A@ENV=A@ENV=A@ENV=A@ENV=A@CL@CLREOL@REOL@x",
+    "@ENV=@ENV=@ENV=@ENV=@ENV=@ENV=@ENV=@ENV= @ENV= @ENV= @ENV= @",
+    "@ENV=K@ @ENV=K@ @CL@ENV=C@REOL@ @CL@ENV=C@REOL@ @CL@ENV=T@REOL@",
+    "@ENV=W@ENV=W@ENV=W@ENV=W@V=W@V=W@V=W@V=W@ @ENV=A=1@ @ENV=A=2@ @ENV=A",
+    "ENV=A ENV=A ENV=A @ENV=A=1@ENV=A @ENV=A",
+};
+
 void WriteSeed(const std::filesystem::path& dir, int number, const std::string& bytes) {
   std::ofstream(dir / ("seed-" + std::to_string(number)), std::ios::binary) << bytes;
 }
@@ -78,6 +96,9 @@ int main(int argc, char** argv) {
   int number = 0;
   for (const char* line : kHandMade) {
     WriteSeed(seeds, number++, codewash::EncodeFuzzCase(kEnvironment, line));
+  }
+  for (const char* line : kManyRounds) {
+    WriteSeed(seeds, number++, codewash::EncodeFuzzCase(kJoiningEnvironment, line));
   }
   for (int dir = 3; dir < argc; ++dir) {
     for (const auto& file : std::filesystem::directory_iterator(argv[dir])) {
