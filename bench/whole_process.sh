@@ -4,7 +4,7 @@
 #     in a pseudo-terminal and with one thread, against the sed script and cat;
 #   - a batch loop over the real display files of ../shared/corpus, one run a file, against
 #     the same loop with the sed script;
-#   - the hostile environment-code line at two sizes;
+#   - hostile single lines (environment codes and other codes) at two sizes;
 #   - the peak memory of a run.
 # Machines differ: compare the ratios printed, not the seconds.
 #   bench/whole_process.sh [BUILD_DIR] [MEGABYTES]
@@ -77,8 +77,28 @@ if [ -e "${corpus[0]}" ]; then
   cd ..
 fi
 
-echo "== the hostile line: \"@EN\" n times, \"@ENV=Z@\", \"V=Z@\" n times"
-for n in 40000 80000; do
-  python3 -c "import sys; n=$n; sys.stdout.buffer.write(b'@EN'*n + b'@ENV=Z@' + b'V=Z@'*n + b'\r\n')" >HOSTILE.PCB
-  printf '%-34s %7.3f s\n' "$(($(stat -c %s HOSTILE.PCB) / 1000)) KB" "$(once "$bin" HOSTILE.PCB)"
-done
+# Hostile single lines at two sizes, side by side: doubling the line should about double the
+# time. Each is written by a Python expression of n; the variables are set for the run.
+hostile() {
+  local name=$1 expression=$2 small large
+  small=$(hostile_once "$expression" 40000)
+  large=$(hostile_once "$expression" 80000)
+  printf '%-46s %7.3f s %7.3f s %6.2fx\n' "$name" "$small" "$large" "$(echo "$large / $small" | bc -l)"
+}
+hostile_once() {
+  python3 -c "import sys; n=$2; sys.stdout.buffer.write($1 + b'\r\n')" >HOSTILE.PCB
+  env -i A=xy C=@CLREOL@ "$(command -v timeout)" 120 "$bin" HOSTILE.PCB </dev/null >/dev/null 2>&1 || true
+  TIMEFORMAT=%R
+  { time env -i A=xy C=@CLREOL@ "$(command -v timeout)" 120 "$bin" HOSTILE.PCB </dev/null >/dev/null 2>&1 || true; } 2>&1
+}
+echo "== hostile lines: seconds at n = 40000 and 80000, and their ratio"
+hostile '"@EN" n times, "@ENV=Z@", "V=Z@" n times' "b'@EN'*n + b'@ENV=Z@' + b'V=Z@'*n"
+hostile 'the same and a copy at the end' "b'@EN'*n + b'@ENV=Z@' + b'V=Z@'*n + b' @ENV=Z@'"
+hostile 'n distinct codes whose value is @CLREOL@' "b''.join(b'@ENV=C=%d@ ' % i for i in range(n))"
+hostile 'n copies of one set code' "b'@ENV=A@ ' * n"
+hostile 'n copies taking a closing @' "b''.join(b'@ENV=A=%d@ @ENV=B@ENV=A=%d@ @ ' % (i, i) for i in range(n))"
+hostile '"@ENV=" 4n times, no closing @' "b'@ENV=' * 4 * n"
+hostile 'n distinct codes, then one unclosed' "b''.join(b'@ENV=A=%d@ ' % i for i in range(n)) + b'@ENV=A'"
+hostile '"@X1F@USER@@CLS@@SYSDATE@@INCONF@@X0@X1F9" n times' "b'@X1F@USER@@CLS@@SYSDATE@@INCONF@@X0@X1F9' * n"
+hostile '"@" 8n times' "b'@' * 8 * n"
+hostile '"|" 8n times' "b'|' * 8 * n"

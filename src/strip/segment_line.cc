@@ -24,16 +24,23 @@ std::uint64_t MultiplyMod(std::uint64_t a, std::uint64_t b) {
 
 void HashBytes(std::string_view text, std::uint64_t& hash, std::uint64_t& power) {
   hash = 0;
-  power = 1;
-  for (const char c : text) {
+  for (const char c : text)
     hash = Reduce(MultiplyMod(hash, kBase) + static_cast<unsigned char>(c) + 1);
-    power = MultiplyMod(power, kBase);
+  power = 1;
+  std::uint64_t square = kBase;
+  for (std::size_t n = text.size(); n != 0; n >>= 1) {
+    if ((n & 1) != 0) power = MultiplyMod(power, square);
+    square = MultiplyMod(square, square);
   }
 }
 
 }  // namespace
 
 SegmentLine::SegmentLine(std::string_view line) {
+  const std::size_t segments =
+      static_cast<std::size_t>(std::count(line.begin(), line.end(), '@')) + 1;
+  nodes_.reserve(segments);
+  pieces_.reserve(segments);
   for (std::size_t from = 0;;) {
     const std::size_t at = line.find('@', from);
     const std::string_view text = line.substr(from, at == std::string_view::npos ? at : at - from);
