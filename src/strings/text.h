@@ -9,9 +9,12 @@ namespace codewash {
 /// The text without leading and trailing blanks, TABs and NULs; a view into `text`.
 constexpr std::string_view TrimBlanks(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\0'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
+  std::size_t begin = 0, end = text.size();
+  // Display files indent with long runs of blanks: eight at a time go in one compare.
+  while (end - begin >= 8 && text.substr(begin, 8) == "        ") begin += 8;
+  while (begin < end && blank(text[begin])) ++begin;
+  while (end > begin && blank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
 }
 /// The last `count` bytes, or all of a shorter text; a view into `text`.
 std::string_view LastCharacters(std::string_view text, std::size_t count);

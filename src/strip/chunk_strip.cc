@@ -1,6 +1,7 @@
 #include "strip/chunk_strip.h"
 
 #include <array>
+#include <cstring>
 #include <new>
 
 #include "runtime/line_split.h"
@@ -12,41 +13,95 @@
 namespace codewash {
 namespace {
 
-// How a byte bears on reading and rewriting a line: most are plain; a few may make the
-// line change; CR, LF and NUL need the full reading rules.
-enum ByteKind : unsigned char { kPlain, kCode, kLineEnd };
-constexpr std::array<ByteKind, 256> kKinds = [] {
-  std::array<ByteKind, 256> kinds{};
-  for (unsigned char c : {'@', '|', '/', '\f'}) kinds[c] = kCode;
-  for (unsigned char c : {'\r', '\n', '\0'}) kinds[c] = kLineEnd;
-  return kinds;
-}();
-
 constexpr std::size_t kLongestPlain = 30;
 
-// The line at `pos` when it is ended by a CR LF and holds no other CR, LF or NUL: its text,
-// and in `*plain` whether it holds none of the bytes that may make the pipeline change it.
-// False for any other line, which the full reading rules then take.
-bool SimpleLine(std::string_view bytes, std::size_t pos, std::string_view* text, bool* plain) {
-  const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  bool code = false;
-  std::size_t at = pos;
-  for (; at < bytes.size(); ++at) {
-    const ByteKind kind = kKinds[data[at]];
-    if (kind == kLineEnd) break;
-    code |= kind == kCode;
+// A line ended by a CR LF that holds no other CR, LF or NUL, and which of the bytes it holds
+// that bear on how the pipeline changes it.
+struct SimpleLine {
+  std::string_view text;  // without its CR LF
+  bool at = false, bar = false, slash = false, form_feed = false;
+};
+
+// Reads the simple lines of a stretch of input in order. Each line needs a search for its
+// CR and one for an LF before it; the bytes that steer the pipeline are rarer, so for each the
+// place where it next occurs is kept, and searched again only once a line has passed it.
+class SimpleLines {
+ public:
+  explicit SimpleLines(std::string_view bytes) : bytes_(bytes) {
+    for (std::size_t k = 0; k < kSteering.size(); ++k) next_[k] = Find(kSteering[k], 0);
   }
-  if (at + 1 >= bytes.size() || data[at] != '\r' || data[at + 1] != '\n') return false;
-  *text = bytes.substr(pos, at - pos);
-  *plain = !code;
-  return true;
+
+  // The line at `pos` when it is a simple one; false for any other line, which the full
+  // reading rules then take. `pos` never goes back from one call to the next.
+  bool Read(std::size_t pos, SimpleLine* line) {
+    const std::size_t end = Find('\r', pos);
+    if (end + 1 >= bytes_.size() || bytes_[end + 1] != '\n') return false;
+    if (std::memchr(bytes_.data() + pos, '\n', end - pos) != nullptr || Holds(kNul, pos, end)) {
+      return false;
+    }
+    *line = {bytes_.substr(pos, end - pos), Holds(kAt, pos, end), Holds(kBar, pos, end),
+             Holds(kSlash, pos, end), Holds(kFormFeed, pos, end)};
+    return true;
+  }
+
+ private:
+  enum Steering { kAt, kBar, kSlash, kFormFeed, kNul };
+  static constexpr std::array<char, 5> kSteering = {'@', '|', '/', '\f', '\0'};
+
+  // The first `c` at or after `from`; the end of the bytes when there is none.
+  std::size_t Find(char c, std::size_t from) const {
+    const void* hit = std::memchr(bytes_.data() + from, c, bytes_.size() - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes_.data())
+               : bytes_.size();
+  }
+
+  // True when the line from `pos` to `end` holds the steering byte.
+  bool Holds(Steering kind, std::size_t pos, std::size_t end) {
+    if (next_[kind] < pos) next_[kind] = Find(kSteering[kind], pos);
+    return next_[kind] < end;
+  }
+
+  std::string_view bytes_;
+  std::array<std::size_t, kSteering.size()> next_{};
+};
+
+// True when the pipeline's last steps drop a line that reads `text`: the drop marker, and
+// a blank line under RBLANK. Looks from the end, where most lines show at once that they stay.
+bool Dropped(std::string_view text, bool rblank) {
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\0')) {
+    --end;
+  }
+  if (end == 0) return rblank;
+  if (end < kDeleteLine.size() ||
+      text.substr(end - kDeleteLine.size(), kDeleteLine.size()) != kDeleteLine) {
+    return false;
+  }
+  return TrimBlanks(text.substr(0, end)) == kDeleteLine;
 }
 
-// True when the pipeline surely leaves a line without code bytes as it is: short enough
-// for the code pass to skip it, not the drop marker, and kept by RBLANK.
-bool StaysAsItIs(std::string_view text, bool rblank) {
-  const std::string_view trimmed = TrimBlanks(text);
-  return trimmed.size() <= kLongestPlain && trimmed != kDeleteLine && !(rblank && trimmed.empty());
+// What the pipeline does with a line.
+enum class Shaped { kAsItIs, kAppended, kDropped, kFullWay };
+
+// The pipeline on a simple line without "@" or form feed, with neither case option: such a
+// line meets only the listing, slash and bar rules, then the drop marker and RBLANK. The
+// line as it is stays out of `out` so that it can go in a run of such lines; a changed line
+// is appended. kFullWay, with nothing appended, for the rare lines the quick way leaves to
+// the pipeline: a listing line without description and a first "/" in column 34.
+Shaped ShapeWithoutCodes(const SimpleLine& line, bool rblank, std::string& out) {
+  if (!RewritesOnlyBars(line.text)) return Shaped::kFullWay;
+  if (line.bar) {
+    // As NeedsRewrite decides, from what the scan found.
+    const std::string_view trimmed = TrimBlanks(line.text);
+    if (trimmed.size() > kLongestPlain || line.slash || trimmed.starts_with('|')) {
+      const std::size_t start = out.size();
+      AppendBarEntries(line.text, out);
+      if (!Dropped(std::string_view(out).substr(start), rblank)) return Shaped::kAppended;
+      out.resize(start);
+      return Shaped::kDropped;
+    }
+  }
+  return Dropped(line.text, rblank) ? Shaped::kDropped : Shaped::kAsItIs;
 }
 
 }  // namespace
@@ -82,27 +137,47 @@ void StripChunk(Run& line_run, const StripOptions& options, std::string_view byt
     result.out.append(bytes.data() + run_from, pos - run_from);
     run_from = pos;
   };
+  auto count_line = [&](std::size_t start) {
+    result.echo_starts[result.lines++ % PendingEcho::kRows] = start;
+  };
+  SimpleLines simple_lines(bytes);
   try {
     while (pos < bytes.size()) {
-      std::string_view text;
-      bool plain = false;
-      if (SimpleLine(bytes, pos, &text, &plain)) {
-        if (plain && copy_plain && StaysAsItIs(text, options.rblank)) {
-          result.echo_starts[result.lines++ % PendingEcho::kRows] =
-              result.out.size() + (pos - run_from);
-          pos += text.size() + 2;
-          continue;
+      SimpleLine simple;
+      if (simple_lines.Read(pos, &simple)) {
+        const std::size_t next = pos + simple.text.size() + 2;
+        if (copy_plain && !simple.at && !simple.form_feed) {
+          // Only a line with a bar may come out changed, behind the lines before it.
+          if (simple.bar) copy_run();
+          const std::size_t start = result.out.size();
+          switch (ShapeWithoutCodes(simple, options.rblank, result.out)) {
+            case Shaped::kAsItIs:
+              count_line(start + (pos - run_from));
+              pos = next;
+              continue;
+            case Shaped::kAppended:
+              count_line(start);
+              result.out.append("\r\n");
+              pos = run_from = next;
+              continue;
+            case Shaped::kDropped:
+              copy_run();
+              pos = run_from = next;
+              continue;
+            case Shaped::kFullWay:
+              break;
+          }
         }
         copy_run();
-        line.assign(text);
-        pos += text.size() + 2;
+        line.assign(simple.text);
+        pos = next;
       } else {
         copy_run();
         SplitNextLine(bytes, &pos, lf_ends_line, line);
       }
       run_from = pos;
       if (!ShapeLine(line_run, options, line)) continue;
-      result.echo_starts[result.lines++ % PendingEcho::kRows] = result.out.size();
+      count_line(result.out.size());
       if (options.locase) MakeLowerCase(line);
       result.out.append(line).append("\r\n");
     }

@@ -22,17 +22,23 @@ bool Holds(const std::string& line, char c) {
 
 // A file-listing line (dashes of its date in columns 26 and 29) with nothing but blanks in
 // columns 34 to 73 is trimmed and gets a stand-in description.
+bool LacksDescription(std::string_view line) {
+  if (line.size() < 29 || line[25] != '-' || line[28] != '-') return false;
+  return TrimBlanks(line.size() > 33 ? line.substr(33, 40) : std::string_view()).empty();
+}
+
 void FillMissingDescription(std::string& line) {
-  if (line.size() < 29 || line[25] != '-' || line[28] != '-') return;
-  const std::string_view description =
-      line.size() > 33 ? std::string_view(line).substr(33, 40) : std::string_view();
-  if (!TrimBlanks(description).empty()) return;
+  if (!LacksDescription(line)) return;
   line = std::string(TrimBlanks(line)).append("  Description not yet available");
 }
 
 // With the first "/" of the line in column 34, every "/" goes.
+bool SlashRuleApplies(std::string_view line) {
+  return line.size() > 33 && line[33] == '/' && line.substr(0, 33).find('/') == line.npos;
+}
+
 void ApplySlashRule(std::string& line) {
-  if (line.find('/') != 33) return;
+  if (!SlashRuleApplies(line)) return;
   std::erase(line, '/');
 }
 
@@ -88,22 +94,10 @@ void WalkListedEntries(WalkState& state) {
   }
 }
 
-// A line without "@" meets only the two entries whose texts have none: the upload line
-// (236) and the bar (295). This is what the walk does to it, without the walk.
 void ApplyBarEntries(std::string& line) {
-  if (TrimBlanks(line).substr(0, 14) == "| Uploaded by:") {
-    line = kDeleteLine;
-    return;
-  }
-  // Entry 236 removes its text as the table writes it, in capitals.
-  if (line.find(FixedCodeTable().Compare(236)) != std::string::npos) {
-    line = ReplaceAll(line, FixedCodeTable().Compare(236), "");
-  }
-  if (TrimBlanks(line).substr(0, 1) == "|") {
-    std::replace(line.begin(), line.end(), '|', ' ');
-  } else {
-    std::erase(line, '|');
-  }
+  std::string out;
+  AppendBarEntries(line, out);
+  line.swap(out);
 }
 
 // After the main colour sweep, a line without "|" whose every "@" starts a listed colour code
@@ -133,6 +127,37 @@ bool CutZeroFirstColourCodes(std::string& line) {
 }
 
 }  // namespace
+
+bool RewritesOnlyBars(std::string_view line) {
+  return !LacksDescription(line) && !SlashRuleApplies(line);
+}
+
+void AppendBarEntries(std::string_view line, std::string& out) {
+  std::string_view trimmed = TrimBlanks(line);
+  if (trimmed.starts_with("| Uploaded by:")) {
+    out.append(kDeleteLine);
+    return;
+  }
+  // Entry 236 removes its text as the table writes it, in capitals.
+  std::string without_upload;
+  if (line.find(FixedCodeTable().Compare(236)) != std::string::npos) {
+    without_upload = ReplaceAll(line, FixedCodeTable().Compare(236), "");
+    line = without_upload;
+    trimmed = TrimBlanks(line);
+  }
+  const std::size_t start = out.size();
+  if (trimmed.starts_with('|')) {
+    out.append(line);
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '|', ' ');
+    return;
+  }
+  // Bars stand a few words apart: the text between them goes in bulk.
+  for (std::size_t from = 0; from <= line.size();) {
+    const std::size_t bar = std::min(line.find('|', from), line.size());
+    out.append(line.substr(from, bar - from));
+    from = bar + 1;
+  }
+}
 
 void RewriteLine(Run& run, std::string& line) {
   LineClock clock(run);

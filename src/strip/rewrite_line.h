@@ -21,5 +21,12 @@ void RewriteLine(Run& run, std::string& line);
 /// RewriteLine reading the date and time through `clock`, so that a later step on the same
 /// line can show the same texts.
 void RewriteLineWithClock(Run& run, std::string& line, LineClock& clock);
+/// True when all that RewriteLine does to `line`, a line without "@", is the work of the bar
+/// and upload-line entries: no description to fill in, no slashes to drop.
+bool RewritesOnlyBars(std::string_view line);
+/// Appends to `out` what RewriteLine makes of `line`, a line without "@" for which
+/// RewritesOnlyBars holds: the line with its bars taken out or blanked, the drop marker for an
+/// upload line, and the line as it is when it holds no "|".
+void AppendBarEntries(std::string_view line, std::string& out);
 
 }  // namespace codewash

@@ -15,6 +15,12 @@ TEST(TrimBlanks, TrimsBlanksTabsAndNulsAtBothEndsOnly) {
       {" \t\0 ", ""},
       {std::string("\0 a \t b\t\0", 9), "a \t b"},
       {"\r\nx\f", "\r\nx\f"},  // only blanks, TABs and NULs count
+      // Long runs, taken eight at a time, and what stops them part of the way.
+      {std::string(31, ' ') + "| x", "| x"},
+      {std::string(16, ' '), ""},
+      {std::string(7, ' ') + "\t" + std::string(9, ' ') + "x", "x"},
+      {std::string(12, ' ') + "x" + std::string(20, ' ') + "y" + std::string(8, ' '),
+       "x" + std::string(20, ' ') + "y"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
