@@ -126,6 +126,39 @@ bool CutZeroFirstColourCodes(std::string& line) {
   return true;
 }
 
+// True when the "@" at `at` starts a colour code that an entry removes: one of entries 1 to
+// 212, or one with first digit 0 (entries 222 to 235 and 294).
+bool ListedColourCode(std::string_view line, std::size_t at) {
+  if (line.size() - at < 4 || line[at + 1] != 'X') return false;
+  const char first = line[at + 2], second = line[at + 3];
+  if (first == '0') return (second >= '0' && second <= '9') || (second >= 'A' && second <= 'F');
+  return ColourCodeIndex(first, second) != 0;
+}
+
+// A line without "|" whose every "@" starts a listed colour code comes out of the walk as
+// the line with its codes cut out: codes never overlap, so each keeps its four bytes until
+// its entry removes it; no removal forms a code, since every "@" stands at the start of one
+// still whole; and no other entry can match, lacking an "@" of its own. Both colour sweeps
+// and the cut above would take them; this takes them in one pass. Returns true when that
+// holds; else leaves the line alone.
+bool CutListedColourCodes(std::string& line) {
+  if (Holds(line, '|')) return false;
+  const std::size_t first = line.find('@');
+  for (std::size_t at = first; at != std::string::npos; at = line.find('@', at + 4)) {
+    if (!ListedColourCode(line, at)) return false;
+  }
+  std::size_t kept = first;
+  for (std::size_t at = first; at != std::string::npos;) {
+    const std::size_t next = std::min(line.find('@', at + 4), line.size());
+    // The text up to the next code moves down over the cut ones.
+    std::copy(line.begin() + at + 4, line.begin() + next, line.begin() + kept);
+    kept += next - at - 4;
+    at = next == line.size() ? std::string::npos : next;
+  }
+  line.resize(kept);
+  return true;
+}
+
 }  // namespace
 
 bool RewritesOnlyBars(std::string_view line) {
@@ -172,6 +205,8 @@ void RewriteLineWithClock(Run& run, std::string& line, LineClock& clock) {
     if (Holds(line, '|')) ApplyBarEntries(line);
     return;
   }
+
+  if (CutListedColourCodes(line)) return;
 
   WalkState state(run, line, clock);
   if (SweepColourCodes(ColourRun::kMain, line, state.scratch())) line.swap(state.scratch());
