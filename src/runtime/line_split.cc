@@ -46,18 +46,34 @@ bool SplitNextLine(std::string_view bytes, std::size_t* pos, bool lf_ends_line, 
   return true;
 }
 
+namespace {
+
+// True when a line surely ends with the LF at `lf`: any LF with `lf_ends_line`, else one
+// behind a CR that the byte before could not have kept in its line.
+bool CutBehind(std::string_view bytes, std::size_t lf, bool lf_ends_line) {
+  if (lf_ends_line) return true;
+  return lf >= 2 && bytes[lf - 1] == '\r' && bytes[lf - 2] != '\n' && bytes[lf - 2] != '\0';
+}
+
+}  // namespace
+
 std::size_t FindLineCut(std::string_view bytes, std::size_t from, bool lf_ends_line) {
   const char* data = bytes.data();
   for (std::size_t at = from; at < bytes.size();) {
     const void* hit = std::memchr(data + at, '\n', bytes.size() - at);
     if (hit == nullptr) return std::string_view::npos;
     const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-    if (lf_ends_line) return lf + 1;
-    // The CR surely ended a line only when the byte before it could not have kept it.
-    if (lf >= 2 && data[lf - 1] == '\r' && data[lf - 2] != '\n' && data[lf - 2] != '\0') {
-      return lf + 1;
-    }
+    if (CutBehind(bytes, lf, lf_ends_line)) return lf + 1;
     at = lf + 1;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t FindLastLineCut(std::string_view bytes, std::size_t from, bool lf_ends_line) {
+  // From the end back: the last line end is a few bytes away, where the first may be far.
+  for (std::size_t lf = bytes.size(); lf > from;) {
+    --lf;
+    if (bytes[lf] == '\n' && CutBehind(bytes, lf, lf_ends_line)) return lf + 1;
   }
   return std::string_view::npos;
 }

@@ -16,5 +16,8 @@ bool SplitNextLine(std::string_view bytes, std::size_t* pos, bool lf_ends_line, 
 /// starts as a file's first line does: behind a CR LF whose CR follows a byte that is no LF
 /// and no NUL (with `lf_ends_line`, behind any LF). npos when there is none.
 std::size_t FindLineCut(std::string_view bytes, std::size_t from, bool lf_ends_line);
+/// The last place at or after `from` that FindLineCut allows: the last of the cuts it would
+/// give one after another. npos when there is none.
+std::size_t FindLastLineCut(std::string_view bytes, std::size_t from, bool lf_ends_line);
 
 }  // namespace codewash

@@ -26,6 +26,47 @@ constexpr std::size_t kChunk = 256 * 1024;
 constexpr int kMostWorkers = 8;
 constexpr char kCtrlZ = 26;
 
+// Input bytes held for rewriting. Growing it leaves the new bytes as they are, for a read to
+// fill: a string would first fill them with zeros, a pass over every byte of the input.
+class InputBytes {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view view() const { return {data_.get(), size_}; }
+  void clear() { size_ = 0; }
+  void resize_down(std::size_t size) { size_ = size; }
+  void swap(InputBytes& other) noexcept {
+    data_.swap(other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+  // Room for `count` more bytes at the end, for Grow to take in once they are filled.
+  char* Room(std::size_t count) {
+    if (capacity_ - size_ < count) {
+      const std::size_t capacity = std::max(2 * capacity_, size_ + count);
+      std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
+      if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
+      data_.swap(data);
+      capacity_ = capacity;
+    }
+    return data_.get() + size_;
+  }
+  void Grow(std::size_t count) { size_ += count; }
+
+  // These bytes become those of `from` from `at` on.
+  void AssignTail(const InputBytes& from, std::size_t at) {
+    clear();
+    const std::size_t count = from.size() - at;
+    if (count != 0) std::memcpy(Room(count), from.data_.get() + at, count);
+    Grow(count);
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
 // The input read ahead, cut into chunks at line ends that start a line as a file's start
 // does. The first Ctrl-Z ends the input as the end of the file does.
 class ChunkSource {
@@ -36,7 +77,7 @@ class ChunkSource {
   // read that brought fewer bytes than asked for may mean the input stalls, and a read that
   // failed ends the run or waits to try again: either way the whole lines in hand go on
   // first, so that they are written and shown before the program waits or fails.
-  bool Next(std::string& chunk) {
+  bool Next(InputBytes& chunk) {
     chunk.clear();
     if (failure_ != 0) {
       const int code = failure_;
@@ -50,20 +91,21 @@ class ChunkSource {
     for (;;) {
       if (ended_) return !chunk.empty();
       if (chunk.size() >= kChunk || stalled_) {
-        const std::size_t cut = LastCut(chunk, std::max(searched, stalled_ ? 0 : kChunk / 2));
+        const std::size_t cut =
+            LastCut(chunk.view(), std::max(searched, stalled_ ? 0 : kChunk / 2));
         if (cut != std::string::npos) {
-          carry_.assign(chunk, cut);
-          chunk.resize(cut);
+          carry_.AssignTail(chunk, cut);
+          chunk.resize_down(cut);
           return true;
         }
         searched = chunk.size() > 4 ? chunk.size() - 4 : 0;
       }
       stalled_ = ReadMore(chunk);
       if (failure_ != 0) {
-        const std::size_t cut = LastCut(chunk, 0);
+        const std::size_t cut = LastCut(chunk.view(), 0);
         if (cut != std::string::npos) {
-          carry_.assign(chunk, cut);
-          chunk.resize(cut);
+          carry_.AssignTail(chunk, cut);
+          chunk.resize_down(cut);
           return true;
         }
         const int code = failure_;
@@ -80,35 +122,29 @@ class ChunkSource {
  private:
   // The last cut at or after `from`; npos when there is none.
   std::size_t LastCut(std::string_view bytes, std::size_t from) const {
-    std::size_t last = std::string::npos;
-    for (std::size_t cut;
-         (cut = FindLineCut(bytes, from, run_.options.lf_ends_line)) != std::string::npos;
-         from = cut) {
-      last = cut;
-    }
-    return last;
+    return FindLastLineCut(bytes, from, run_.options.lf_ends_line);
   }
 
   // Appends what one read brings; true when it brought less than asked for. A failed read
   // brings nothing and leaves its code in `failure_`.
-  bool ReadMore(std::string& chunk) {
+  bool ReadMore(InputBytes& chunk) {
     const std::size_t had = chunk.size();
     const std::size_t want = Files::kBlock;
-    chunk.resize(had + want);
+    char* const room = chunk.Room(want);
     std::size_t got = 0;
-    failure_ = ReadBlock(run_, input_, chunk.data() + had, want, &got);
-    chunk.resize(had + got);
+    failure_ = ReadBlock(run_, input_, room, want, &got);
+    chunk.Grow(got);
     if (failure_ != 0) return true;
     if (run_.host.PendingSignal() != 0) {
       // The run is to end: the whole lines read so far are done first, the rest is dropped.
-      const std::size_t cut = LastCut(chunk, 0);
-      chunk.resize(cut == std::string::npos ? 0 : cut);
+      const std::size_t cut = LastCut(chunk.view(), 0);
+      chunk.resize_down(cut == std::string::npos ? 0 : cut);
       ended_ = true;
       return true;
     }
     if (got == 0) ended_ = true;
-    if (const void* z = std::memchr(chunk.data() + had, kCtrlZ, got)) {
-      chunk.resize(static_cast<std::size_t>(static_cast<const char*>(z) - chunk.data()));
+    if (const void* z = std::memchr(room, kCtrlZ, got)) {
+      chunk.resize_down(had + static_cast<std::size_t>(static_cast<const char*>(z) - room));
       ended_ = true;
     }
     return got < want;
@@ -116,7 +152,7 @@ class ChunkSource {
 
   Run& run_;
   int input_;
-  std::string carry_;
+  InputBytes carry_;
   bool ended_ = false;
   bool stalled_ = false;  // the last chunk came early, after a short read
   int failure_ = 0;       // a failed read, handled once the lines before it are done
@@ -152,7 +188,7 @@ int WorkerCount(const Run& run) {
 class WorkerPool {
  public:
   struct Job {
-    std::string bytes;
+    InputBytes bytes;
     HostReadings readings;
     ChunkResult result;
     bool done = false;
@@ -212,7 +248,7 @@ class WorkerPool {
         queue_.pop_front();
       }
       line_run.readings = &job->readings;
-      StripChunk(line_run, options_, job->bytes, job->result);
+      StripChunk(line_run, options_, job->bytes.view(), job->result);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         job->done = true;
@@ -243,16 +279,16 @@ void StripAllLines(Run& run, const StripOptions& options, int input, int work) {
   // with nothing read ahead: a small input starts no thread.
   std::unique_ptr<Run> line_run = LineRun(run);
   ChunkResult result;
-  std::string bytes;
+  InputBytes bytes;
   for (;;) {
     if (!source.Next(bytes)) return;
     if (workers > 1 && bytes.size() >= kChunk) break;
-    StripChunk(*line_run, options, bytes, result);
+    StripChunk(*line_run, options, bytes.view(), result);
     Deliver(run, options, work, result);
   }
   // The host is asked on this thread only; the workers read what it said for their chunk.
   WorkerPool pool(run, options, workers);
-  auto submit = [&](std::string& chunk) {
+  auto submit = [&](InputBytes& chunk) {
     std::unique_ptr<WorkerPool::Job> job = pool.FreshJob();
     job->bytes.swap(chunk);
     job->readings = ReadHost(run);

@@ -55,6 +55,27 @@ TEST(LineCut, PiecesCutAtAnyAllowedPlaceReadAsTheWholeInput) {
   }
 }
 
+TEST(LineCut, TheLastCutIsTheLastOfTheCutsOneAfterAnother) {
+  const std::vector<std::string> inputs = {
+      "a\r\nb\r\n",  "a\nb\r\nc",    "a\n\r\nb\r\n\n\r\n", std::string("x\0\r\ny\r\n\0", 9),
+      "no line end", "\r\n\r\n\r\n", "\n\n\r\r\n",         "lf\nonly\n",
+  };
+  for (const std::string& bytes : inputs) {
+    for (bool lf_ends_line : {false, true}) {
+      for (std::size_t from = 0; from <= bytes.size(); ++from) {
+        SCOPED_TRACE(testing::PrintToString(bytes) + " from " + std::to_string(from) +
+                     (lf_ends_line ? " --lf" : ""));
+        std::size_t last = std::string::npos;
+        for (std::size_t at = from, cut;
+             (cut = FindLineCut(bytes, at, lf_ends_line)) != std::string::npos; at = cut) {
+          last = cut;
+        }
+        EXPECT_EQ(FindLastLineCut(bytes, from, lf_ends_line), last);
+      }
+    }
+  }
+}
+
 TEST(LineCut, WithLfEveryLineFeedEndsALine) {
   const std::string bytes = std::string("a\nb\r\nc\n\nd\r\n\re\0f\n", 16) + "g";
   std::vector<std::string> lines;
