@@ -42,11 +42,15 @@ class Sweep {
   Sweep(std::string_view in, std::string& out) : in_(in), out_(out) {}
 
   bool Run() {
-    out_.clear();
-    out_.reserve(in_.size());
     const char* const base = in_.data();
     const std::size_t n = in_.size();
-    std::size_t i = 0;
+    // Up to the first code of the run the line has, nothing is removed and no byte joined:
+    // the sweep would leave those bytes as they are, and starts after them as it would start
+    // at the line's beginning. A line without such a code needs no sweep.
+    std::size_t i = FirstCode();
+    if (i == n) return false;
+    out_.reserve(n);
+    out_.assign(base, i);
     while (i < n) {
       const std::size_t m = out_.size();
       const bool near_at = (m >= 1 && out_[m - 1] == '@') || (m >= 2 && out_[m - 2] == '@') ||
@@ -68,6 +72,14 @@ class Sweep {
           i += 4;
           continue;
         }
+        // An "@" that starts no code, with no "@" in its next three bytes: those four bytes
+        // stay whole, and no code can end in them, so they go in at once.
+        if (n - i >= 4 && base[i + 1] != '@' && base[i + 2] != '@' && base[i + 3] != '@') {
+          Push(base[i]);
+          out_.append(base + i + 1, 3);
+          i += 4;
+          continue;
+        }
       }
       Push(base[i++]);
       TryRemoveTop();
@@ -76,6 +88,16 @@ class Sweep {
   }
 
  private:
+  // The first "@" that starts a code of the run as the line stands; the end when none does.
+  std::size_t FirstCode() const {
+    const char* const base = in_.data();
+    const std::size_t n = in_.size();
+    for (std::size_t at = NextAt(base, 0, n); at < n; at = NextAt(base, at + 1, n)) {
+      if (n - at >= 4 && base[at + 1] == 'X' && IndexOf(base[at + 2], base[at + 3]) != 0) return at;
+    }
+    return n;
+  }
+
   struct Join {
     std::size_t at;
     std::uint8_t index;
