@@ -10,8 +10,11 @@ namespace codewash {
 constexpr std::string_view TrimBlanks(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\0'; };
   std::size_t begin = 0, end = text.size();
-  // Display files indent with long runs of blanks: eight at a time go in one compare.
+  // Display files indent with long runs of blanks: eight, then four and two, at a time go
+  // in one compare each.
   while (end - begin >= 8 && text.substr(begin, 8) == "        ") begin += 8;
+  if (end - begin >= 4 && text.substr(begin, 4) == "    ") begin += 4;
+  if (end - begin >= 2 && text.substr(begin, 2) == "  ") begin += 2;
   while (begin < end && blank(text[begin])) ++begin;
   while (end > begin && blank(text[end - 1])) --end;
   return text.substr(begin, end - begin);

@@ -181,7 +181,10 @@ void AppendBarEntries(std::string_view line, std::string& out) {
   const std::size_t start = out.size();
   if (trimmed.starts_with('|')) {
     out.append(line);
-    std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '|', ' ');
+    // Every byte is stored again, so that the loop has no branch and runs as vector code.
+    char* const blanked = out.data() + start;
+    const std::size_t count = out.size() - start;
+    for (std::size_t k = 0; k < count; ++k) blanked[k] = blanked[k] == '|' ? ' ' : blanked[k];
     return;
   }
   // Bars stand a few words apart: the text between them goes in bulk.
