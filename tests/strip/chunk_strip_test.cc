@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/line_split.h"
 #include "runtime/run.h"
-#include "strings/text.h"
-#include "strip/line_pipeline.h"
+#include "support/literal_chunk_strip.h"
 #include "support/sim_host.h"
 
 namespace codewash {
@@ -47,31 +45,13 @@ std::vector<Options> EveryOptionSet() {
   return sets;
 }
 
-// The lines one at a time, as the pipeline defines them.
-ChunkResult LineByLine(Run& run, const StripOptions& options, std::string_view bytes) {
-  ChunkResult result;
-  std::string line;
-  try {
-    for (std::size_t pos = 0; SplitNextLine(bytes, &pos, run.options.lf_ends_line, line);) {
-      if (!ShapeLine(run, options, line)) continue;
-      result.echo_starts[result.lines++ % PendingEcho::kRows] = result.out.size();
-      if (options.locase) MakeLowerCase(line);
-      result.out.append(line).append("\r\n");
-    }
-  } catch (const HandedBackFailure& failure) {
-    result.failed = true;
-    result.failure = failure;
-  }
-  return result;
-}
-
 void ExpectSameAsLineByLine(const std::string& bytes, const Options& options) {
   SimHost sim;
   Run run(sim);
   run.failure.hand_back = true;
   run.options.all_codes = options.all_codes;
   run.options.lf_ends_line = options.lf_ends_line;
-  const ChunkResult expected = LineByLine(run, options.strip, bytes);
+  const ChunkResult expected = LiteralStripChunk(run, options.strip, bytes);
   ChunkResult chunk;
   chunk.out = "left over from the chunk before";
   StripChunk(run, options.strip, bytes, chunk);
