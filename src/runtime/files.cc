@@ -130,6 +130,20 @@ void WriteBytes(Run& run, int id, std::string_view bytes) {
   Files::OpenFile& file = *run.files.Get(id);
   // The host sees blocks of the same size however much comes at once.
   while (!bytes.empty()) {
+    if (file.out.empty() && bytes.size() >= Files::kBlock) {
+      // A whole block goes to the host from the caller's bytes, saving the copy into the
+      // buffer; what the host did not take is buffered, and handled, as flushing would.
+      std::size_t written = 0;
+      const int code = run.host.Write(file.handle, bytes.data(), Files::kBlock, &written);
+      file.out.assign(bytes.substr(written, Files::kBlock - written));
+      bytes.remove_prefix(Files::kBlock);
+      if (code == 0) continue;
+      file.write_failed = true;
+      HandleFailure(run, code);
+      file.write_failed = false;
+      FlushFile(run, id);
+      continue;
+    }
     const std::size_t room = file.out.size() < Files::kBlock ? Files::kBlock - file.out.size() : 0;
     const std::size_t take = std::min(room, bytes.size());
     file.out.append(bytes.substr(0, take));

@@ -108,5 +108,20 @@ TEST_F(FaultSweep, ADenialAnywhereIsRetriedAndLosesNothing) {
   }
 }
 
+TEST_F(FaultSweep, AWriteThatFailsPartWayKeepsWhatTheWorkFileTook) {
+  // Inside the first block, at its end, in the blocks after, and in the last one.
+  for (std::size_t room : {std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                           std::size_t{65537}, std::size_t{100000}, clean_.work.size() - 1}) {
+    for (int code : {61, 57, 70}) {
+      SCOPED_TRACE("code " + std::to_string(code) + " after " + std::to_string(room));
+      const Outcome outcome = RunWith(
+          input_,
+          {{.op = SimHost::Op::kWrite, .name = "Strip.$$$", .code = code, .after_bytes = room}});
+      EXPECT_EQ(outcome.exit_code, code);
+      EXPECT_TRUE(outcome.work == clean_.work.substr(0, room));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace codewash
