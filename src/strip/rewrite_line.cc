@@ -94,6 +94,8 @@ void WalkListedEntries(WalkState& state) {
   }
 }
 
+// A line without "@" meets only the two entries whose texts have none: the upload line
+// (236) and the bar (295). This is what the walk does to it, without the walk.
 void ApplyBarEntries(std::string& line) {
   std::string out;
   AppendBarEntries(line, out);

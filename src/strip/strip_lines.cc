@@ -34,7 +34,7 @@ class InputBytes {
   bool empty() const { return size_ == 0; }
   std::string_view view() const { return {data_.get(), size_}; }
   void clear() { size_ = 0; }
-  void resize_down(std::size_t size) { size_ = size; }
+  void Truncate(std::size_t size) { size_ = size; }
   void swap(InputBytes& other) noexcept {
     data_.swap(other.data_);
     std::swap(size_, other.size_);
@@ -95,7 +95,7 @@ class ChunkSource {
             LastCut(chunk.view(), std::max(searched, stalled_ ? 0 : kChunk / 2));
         if (cut != std::string::npos) {
           carry_.AssignTail(chunk, cut);
-          chunk.resize_down(cut);
+          chunk.Truncate(cut);
           return true;
         }
         searched = chunk.size() > 4 ? chunk.size() - 4 : 0;
@@ -105,7 +105,7 @@ class ChunkSource {
         const std::size_t cut = LastCut(chunk.view(), 0);
         if (cut != std::string::npos) {
           carry_.AssignTail(chunk, cut);
-          chunk.resize_down(cut);
+          chunk.Truncate(cut);
           return true;
         }
         const int code = failure_;
@@ -138,13 +138,13 @@ class ChunkSource {
     if (run_.host.PendingSignal() != 0) {
       // The run is to end: the whole lines read so far are done first, the rest is dropped.
       const std::size_t cut = LastCut(chunk.view(), 0);
-      chunk.resize_down(cut == std::string::npos ? 0 : cut);
+      chunk.Truncate(cut == std::string::npos ? 0 : cut);
       ended_ = true;
       return true;
     }
     if (got == 0) ended_ = true;
     if (const void* z = std::memchr(room, kCtrlZ, got)) {
-      chunk.resize_down(had + static_cast<std::size_t>(static_cast<const char*>(z) - room));
+      chunk.Truncate(had + static_cast<std::size_t>(static_cast<const char*>(z) - room));
       ended_ = true;
     }
     return got < want;
