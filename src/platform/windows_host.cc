@@ -27,6 +27,19 @@ std::string Narrow(const wchar_t* text, int length) {
   return narrow;
 }
 
+// The C runtime's localtime ignores zone names in TZ; the system's own clock does not.
+SYSTEMTIME LocalNow() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return now;
+}
+
+std::string ThreeNumbers(const char* format, int a, int b, int c) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
+}
+
 }  // namespace
 
 WindowsHost::WindowsHost()
@@ -136,19 +149,13 @@ std::vector<std::string> WindowsHost::Environment() {
 }
 
 std::string WindowsHost::Date() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.wMonth, now.wDay, now.wYear);
-  return text;
+  const SYSTEMTIME now = LocalNow();
+  return ThreeNumbers("%02d-%02d-%04d", now.wMonth, now.wDay, now.wYear);
 }
 
 std::string WindowsHost::Time() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.wHour, now.wMinute, now.wSecond);
-  return text;
+  const SYSTEMTIME now = LocalNow();
+  return ThreeNumbers("%02d:%02d:%02d", now.wHour, now.wMinute, now.wSecond);
 }
 
 bool WindowsHost::ShareLoaded() { return true; }

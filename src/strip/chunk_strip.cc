@@ -66,18 +66,10 @@ class SimpleLines {
 };
 
 // True when the pipeline's last steps drop a line that reads `text`: the drop marker, and
-// a blank line under RBLANK. Looks from the end, where most lines show at once that they stay.
+// a blank line under RBLANK.
 bool Dropped(std::string_view text, bool rblank) {
-  std::size_t end = text.size();
-  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\0')) {
-    --end;
-  }
-  if (end == 0) return rblank;
-  if (end < kDeleteLine.size() ||
-      text.substr(end - kDeleteLine.size(), kDeleteLine.size()) != kDeleteLine) {
-    return false;
-  }
-  return TrimBlanks(text.substr(0, end)) == kDeleteLine;
+  const std::string_view trimmed = TrimBlanks(text);
+  return trimmed.empty() ? rblank : trimmed == kDeleteLine;
 }
 
 // What the pipeline does with a line.

@@ -102,32 +102,6 @@ void ApplyBarEntries(std::string& line) {
   line.swap(out);
 }
 
-// After the main colour sweep, a line without "|" whose every "@" starts a listed colour code
-// with first digit 0 ("@X01" to "@X0F") comes out of the walk as the line with those codes cut
-// out: each keeps its own four bytes until its entry (222 to 235, or 294 for "@X09") removes
-// it, no other entry's text begins "@X0", and no "@" is left for a join to form a code. Cuts
-// them and returns true when that holds; else leaves the line alone.
-bool CutZeroFirstColourCodes(std::string& line) {
-  if (Holds(line, '|')) return false;
-  const auto listed = [](char c) { return (c >= '1' && c <= '9') || (c >= 'A' && c <= 'F'); };
-  for (std::size_t at = line.find('@'); at != std::string::npos; at = line.find('@', at + 1)) {
-    if (line.size() - at < 4 || line[at + 1] != 'X' || line[at + 2] != '0' ||
-        !listed(line[at + 3])) {
-      return false;
-    }
-  }
-  std::size_t kept = 0;
-  for (std::size_t at = 0; at < line.size();) {
-    if (line[at] == '@') {
-      at += 4;
-    } else {
-      line[kept++] = line[at++];
-    }
-  }
-  line.resize(kept);
-  return true;
-}
-
 // True when the "@" at `at` starts a colour code that an entry removes: one of entries 1 to
 // 212, or one with first digit 0 (entries 222 to 235 and 294).
 bool ListedColourCode(std::string_view line, std::size_t at) {
@@ -137,17 +111,26 @@ bool ListedColourCode(std::string_view line, std::size_t at) {
   return ColourCodeIndex(first, second) != 0;
 }
 
-// A line without "|" whose every "@" starts a listed colour code comes out of the walk as
-// the line with its codes cut out: codes never overlap, so each keeps its four bytes until
-// its entry removes it; no removal forms a code, since every "@" stands at the start of one
-// still whole; and no other entry can match, lacking an "@" of its own. Both colour sweeps
-// and the cut above would take them; this takes them in one pass. Returns true when that
-// holds; else leaves the line alone.
-bool CutListedColourCodes(std::string& line) {
+// True when the "@" at `at` starts a listed colour code with first digit 0 other than "@X00":
+// "@X01" to "@X0F", which entries 222 to 235 and 294 remove.
+bool ListedZeroFirstColourCode(std::string_view line, std::size_t at) {
+  if (line.size() - at < 4 || line[at + 1] != 'X' || line[at + 2] != '0') return false;
+  const char second = line[at + 3];
+  return (second >= '1' && second <= '9') || (second >= 'A' && second <= 'F');
+}
+
+// A line without "|" whose every "@" starts a colour code that `listed` accepts comes out of
+// the walk as the line with those codes cut out: codes never overlap, so each keeps its four
+// bytes until its entry removes it; no removal forms a code, since every "@" stands at the
+// start of one still whole; and no other entry can match, lacking an "@" of its own. Cuts
+// them in one pass and returns true when that holds; else leaves the line alone.
+template <typename Listed>
+bool CutColourCodes(std::string& line, Listed listed) {
   if (Holds(line, '|')) return false;
   const std::size_t first = line.find('@');
+  if (first == std::string::npos) return true;
   for (std::size_t at = first; at != std::string::npos; at = line.find('@', at + 4)) {
-    if (!ListedColourCode(line, at)) return false;
+    if (!listed(line, at)) return false;
   }
   std::size_t kept = first;
   for (std::size_t at = first; at != std::string::npos;) {
@@ -211,11 +194,14 @@ void RewriteLineWithClock(Run& run, std::string& line, LineClock& clock) {
     return;
   }
 
-  if (CutListedColourCodes(line)) return;
+  // Both colour sweeps would take such a line's codes; this takes them at once.
+  if (CutColourCodes(line, ListedColourCode)) return;
 
   WalkState state(run, line, clock);
   if (SweepColourCodes(ColourRun::kMain, line, state.scratch())) line.swap(state.scratch());
-  if (CutZeroFirstColourCodes(line)) return;
+  // A code the sweep's removals joined may be left; one of "@X01" to "@X0F" keeps its
+  // bytes until its own entry removes it, as no other entry's text begins "@X0".
+  if (CutColourCodes(line, ListedZeroFirstColourCode)) return;
   if (!Holds(line, '@')) {
     ApplyBarEntries(line);  // the line holds a bar, or the cut above would have taken it
     return;

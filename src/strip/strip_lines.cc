@@ -79,11 +79,7 @@ class ChunkSource {
   // first, so that they are written and shown before the program waits or fails.
   bool Next(InputBytes& chunk) {
     chunk.clear();
-    if (failure_ != 0) {
-      const int code = failure_;
-      failure_ = 0;
-      HandleFailure(run_, code);  // returns when the read is to be tried again
-    }
+    if (failure_ != 0) HandleReadFailure();  // returns when the read is to be tried again
     if (carry_.empty() && ended_) return false;
     chunk.swap(carry_);
     std::size_t searched = 0;
@@ -91,26 +87,13 @@ class ChunkSource {
     for (;;) {
       if (ended_) return !chunk.empty();
       if (chunk.size() >= kChunk || stalled_) {
-        const std::size_t cut =
-            LastCut(chunk.view(), std::max(searched, stalled_ ? 0 : kChunk / 2));
-        if (cut != std::string::npos) {
-          carry_.AssignTail(chunk, cut);
-          chunk.Truncate(cut);
-          return true;
-        }
+        if (CutAtLastLineEnd(chunk, std::max(searched, stalled_ ? 0 : kChunk / 2))) return true;
         searched = chunk.size() > 4 ? chunk.size() - 4 : 0;
       }
       stalled_ = ReadMore(chunk);
       if (failure_ != 0) {
-        const std::size_t cut = LastCut(chunk.view(), 0);
-        if (cut != std::string::npos) {
-          carry_.AssignTail(chunk, cut);
-          chunk.Truncate(cut);
-          return true;
-        }
-        const int code = failure_;
-        failure_ = 0;
-        HandleFailure(run_, code);
+        if (CutAtLastLineEnd(chunk, 0)) return true;
+        HandleReadFailure();
       }
     }
   }
@@ -123,6 +106,23 @@ class ChunkSource {
   // The last cut at or after `from`; npos when there is none.
   std::size_t LastCut(std::string_view bytes, std::size_t from) const {
     return FindLastLineCut(bytes, from, run_.options.lf_ends_line);
+  }
+
+  // Ends `chunk` at its last cut at or after `from`, keeping the rest for the next chunk;
+  // false when there is none.
+  bool CutAtLastLineEnd(InputBytes& chunk, std::size_t from) {
+    const std::size_t cut = LastCut(chunk.view(), from);
+    if (cut == std::string::npos) return false;
+    carry_.AssignTail(chunk, cut);
+    chunk.Truncate(cut);
+    return true;
+  }
+
+  // The failed read's code goes to the handler, which returns when it is to be tried again.
+  void HandleReadFailure() {
+    const int code = failure_;
+    failure_ = 0;
+    HandleFailure(run_, code);
   }
 
   // Appends what one read brings; true when it brought less than asked for. A failed read
