@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "codes/all_codes.h"
+#include "codes/line_clock.h"
+#include "codes/rewrite_line.h"
 #include "runtime/run.h"
-#include "strip/all_codes.h"
-#include "strip/line_clock.h"
 #include "strip/line_pipeline.h"
-#include "strip/rewrite_line.h"
 #include "support/sim_host.h"
 #include "support/source_files.h"
 

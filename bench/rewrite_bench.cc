@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "codes/rewrite_line.h"
 #include "runtime/run.h"
 #include "strings/text.h"
 #include "strip/line_pipeline.h"
-#include "strip/rewrite_line.h"
 #include "support/literal_rewrite.h"
 #include "support/sim_host.h"
 #include "support/source_files.h"

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "codes/all_codes.h"
+#include "codes/line_clock.h"
+#include "codes/rewrite_line.h"
 #include "fuzz_input.h"
 #include "runtime/program_end.h"
 #include "runtime/run.h"
-#include "strip/all_codes.h"
-#include "strip/line_clock.h"
-#include "strip/rewrite_line.h"
 #include "support/literal_all_codes.h"
 #include "support/literal_rewrite.h"
 #include "support/sim_host.h"

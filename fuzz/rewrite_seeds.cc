@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "codes/code_table.h"
+#include "codes/extended_codes.h"
 #include "fuzz_input.h"
-#include "strip/code_table.h"
-#include "strip/extended_codes.h"
 
 namespace {
 

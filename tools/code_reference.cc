@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "strip/code_table.h"
-#include "strip/extended_codes.h"
+#include "codes/code_table.h"
+#include "codes/extended_codes.h"
 
 namespace codewash {
 namespace {

@@ -2,9 +2,9 @@
 
 // The real machine this build runs on, chosen when the program is built.
 #ifdef _WIN32
-#include "platform/windows_host.h"
+#include "platform/windows/host.h"
 #else
-#include "platform/posix_host.h"
+#include "platform/posix/host.h"
 #endif
 
 namespace codewash {

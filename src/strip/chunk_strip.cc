@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "runtime/line_split.h"
+#include "codes/rewrite_line.h"
 #include "runtime/run.h"
 #include "strings/text.h"
 #include "strip/line_pipeline.h"
-#include "strip/rewrite_line.h"
+#include "strip/line_split.h"
 
 namespace codewash {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "runtime/handler.h"
-#include "strip/run_strip.h"
+#include "strip/strip_options.h"
 #include "window/pending_echo.h"
 
 namespace codewash {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "codes/all_codes.h"
+#include "codes/line_clock.h"
+#include "codes/rewrite_line.h"
 #include "runtime/run.h"
 #include "strings/text.h"
-#include "strip/all_codes.h"
-#include "strip/line_clock.h"
-#include "strip/rewrite_line.h"
 
 namespace codewash {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "strip/run_strip.h"
+#include "strip/strip_options.h"
 
 namespace codewash {
 

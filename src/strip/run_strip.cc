@@ -11,6 +11,7 @@
 #include "strings/text.h"
 #include "strip/ebcdic_transform.h"
 #include "strip/strip_lines.h"
+#include "strip/strip_options.h"
 #include "strip/strip_windows.h"
 #include "strip/work_files.h"
 #include "window/text_windows.h"

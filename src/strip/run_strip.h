@@ -7,13 +7,6 @@ namespace codewash {
 
 struct Run;
 
-/// The switches the option words RBLANK, UPCASE and LOCASE turn on.
-struct StripOptions {
-  bool rblank = false;
-  bool upcase = false;
-  bool locase = false;
-};
-
 /// Copies the input named in `tail` line by line into the work file, or hands it to an
 /// EBCDIC transform. `from_root`: the tail began with the "/" that was dropped, so a name
 /// not found as DOS reads it is tried from the root. Never returns.

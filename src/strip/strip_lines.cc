@@ -12,10 +12,10 @@
 #include "runtime/end_on_signal.h"
 #include "runtime/files.h"
 #include "runtime/handler.h"
-#include "runtime/line_split.h"
 #include "runtime/run.h"
 #include "runtime/waits.h"
 #include "strip/chunk_strip.h"
+#include "strip/line_split.h"
 
 namespace codewash {
 namespace {

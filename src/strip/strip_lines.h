@@ -1,6 +1,6 @@
 #pragma once
 
-#include "strip/run_strip.h"
+#include "strip/strip_options.h"
 
 namespace codewash {
 

@@ -1,5 +1,3 @@
-#include "platform/windows_console.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,8 +8,9 @@
 
 #include "platform/cp437.h"
 #include "platform/screen.h"
-#include "platform/windows_host.h"
-#include "platform/windows_keyboard.h"
+#include "platform/windows/console.h"
+#include "platform/windows/host.h"
+#include "platform/windows/keyboard.h"
 
 namespace codewash {
 namespace {

@@ -17,7 +17,6 @@ extern char** environ;
 namespace codewash {
 namespace {
 
-
 int Colour(const VTermColor& colour, bool is_default) {
   if (is_default) return -1;
   if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;

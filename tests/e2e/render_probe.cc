@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix_host.h"
+#include "platform/posix/host.h"
 #include "platform/screen.h"
 
 namespace codewash {

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "strip/code_table.h"
-#include "strip/extended_codes.h"
+#include "codes/code_table.h"
+#include "codes/extended_codes.h"
 #include "support/sim_host.h"
 #include "support/source_files.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/line_split.h"
+#include "strip/line_split.h"
 #include "support/literal_line_reader.h"
 #include "support/sim_host.h"
 #include "support/source_files.h"

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "codes/code_table.h"
+#include "codes/extended_codes.h"
 #include "strings/text.h"
-#include "strip/code_table.h"
-#include "strip/extended_codes.h"
 #include "support/literal_rewrite.h"
 
 namespace codewash {

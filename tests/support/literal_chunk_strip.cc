@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "runtime/line_split.h"
 #include "runtime/run.h"
 #include "strings/text.h"
 #include "strip/line_pipeline.h"
+#include "strip/line_split.h"
 
 namespace codewash {
 

@@ -3,13 +3,13 @@
 #include <string_view>
 #include <vector>
 
+#include "codes/code_table.h"
+#include "codes/day_number.h"
+#include "codes/environment_codes.h"
+#include "codes/read_number.h"
 #include "runtime/handler.h"
 #include "runtime/run.h"
 #include "strings/text.h"
-#include "strip/code_table.h"
-#include "strip/day_number.h"
-#include "strip/environment.h"
-#include "strip/read_number.h"
 
 namespace codewash {
 namespace {

@@ -1,0 +1,193 @@
+#include "codes/environment_codes.h"
+
+#include <deque>
+#include <functional>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "codes/equals_words.h"
+#include "codes/segment_line.h"
+#include "codes/walk_state.h"
+#include "runtime/handler.h"
+#include "strings/replace_every.h"
+#include "strings/text.h"
+
+namespace codewash {
+namespace {
+
+bool NameMatches(std::string_view entry, std::string_view name) {
+  return entry.size() > name.size() && entry[name.size()] == '=' &&
+         EqualsInCapitals(entry.substr(0, name.size()), name);
+}
+
+constexpr std::string_view kOpen = "@ENV=";
+constexpr std::string_view kClearToEnd = "@CLREOL@";
+// Between two "@"s: the text of an environment code begins with this, and "@CLREOL@" is this.
+constexpr std::string_view kCodeStart = "ENV=";
+constexpr std::string_view kClear = "CLREOL";
+constexpr std::size_t npos = std::string_view::npos;
+
+std::string ValueOf(WalkState& state, std::string_view code) {
+  return LookupEnvironment(state.run(), state.Environment(), EnvironmentCodeName(code));
+}
+
+// One round as written: the first code, collected from its "@" through the next "@" (or
+// from the byte after it to the end of the line), and every copy of it become the value;
+// then every "@CLREOL@" is removed.
+void ExpandOneRound(WalkState& state) {
+  std::string& line = state.line();
+  const std::size_t p = line.find(kOpen);
+  const std::size_t close = line.find('@', p + 1);
+  const std::string code = close == npos ? line.substr(p + 1) : line.substr(p, close - p + 1);
+  ReplaceEvery(line, code, ValueOf(state, code), state.scratch());
+  ReplaceEvery(line, kClearToEnd, "", state.scratch());
+}
+
+// The rounds whose first code has its closing "@", on the line as segments. A code is "@",
+// a segment beginning "ENV=" and the next "@"; its copies are the other segments with its
+// text between two "@"s, and of copies side by side (sharing an "@") every other one is
+// taken, as the left-to-right replacement takes them. "@CLREOL@" is the segment "CLREOL"
+// between two "@"s, the same way. A replacement can form a code or a "@CLREOL@" only in the
+// segments it joins, so only those are looked at again.
+class Rounds {
+ public:
+  Rounds(WalkState& state, std::string_view line) : state_(state), line_(line) {
+    for (int id = line_.Head(); id >= 0; id = line_.Next(id)) Register(id);
+    generation_ = line_.KeyGeneration();
+  }
+
+  // Takes rounds until none is left (false) or the first code has no closing "@" (true).
+  bool Run() {
+    for (;;) {
+      const int first = First();
+      if (first < 0) return false;
+      if (!line_.Enclosed(first)) return true;
+      Round(first);
+    }
+  }
+
+  std::string Join() const { return line_.Join(); }
+
+ private:
+  using Entry = std::pair<std::uint64_t, int>;  // key, segment
+
+  void Register(int id) {
+    if (line_.OpensWith(id, kCodeStart)) {
+      firsts_.push({line_.Key(id), id});
+      by_text_[line_.Hash(id)].push_back(id);
+    } else if (line_.OpensExactly(id, kClear)) {
+      clears_.push_back(id);
+    }
+  }
+
+  // The leftmost code still in the line; -1 when none.
+  int First() {
+    if (line_.KeyGeneration() != generation_) {
+      generation_ = line_.KeyGeneration();
+      firsts_ = {};
+      for (int id = line_.Head(); id >= 0; id = line_.Next(id)) {
+        if (line_.OpensWith(id, kCodeStart)) firsts_.push({line_.Key(id), id});
+      }
+    }
+    while (!firsts_.empty() && !line_.Alive(firsts_.top().second)) firsts_.pop();
+    return firsts_.empty() ? -1 : firsts_.top().second;
+  }
+
+  void Round(int first) {
+    const std::string code = "@" + line_.Text(first) + "@";
+    values_.push_back(ValueOf(state_, code));
+    const SegmentLine::Value value = SegmentLine::Split(values_.back());
+
+    std::vector<int> sites, kept;
+    std::vector<int>& same = by_text_[line_.Hash(first)];
+    for (const int id : same) {
+      if (!line_.Alive(id)) continue;
+      (line_.Enclosed(id) && line_.SameText(id, first) ? sites : kept).push_back(id);
+    }
+    same.swap(kept);
+    ReplaceSites(sites, value);
+
+    std::vector<int> clears;
+    for (const int id : clears_) {
+      if (line_.Alive(id) && line_.Enclosed(id)) clears.push_back(id);
+    }
+    clears_.clear();
+    ReplaceSites(clears, SegmentLine::Split(""));
+  }
+
+  // Replaces each site but the right one of two side by side, then registers what the
+  // replacements joined.
+  void ReplaceSites(const std::vector<int>& sites, const SegmentLine::Value& value) {
+    ++stamp_;
+    marks_.resize(line_.Ids());
+    for (const int id : sites) marks_[id] = stamp_;
+    const auto marked = [&](int id) {
+      return id >= 0 && id < static_cast<int>(marks_.size()) && marks_[id] == stamp_;
+    };
+    std::vector<int> created;
+    for (const int id : sites) {
+      // A run of sites side by side is taken from its left end.
+      if (!line_.Alive(id) || marked(line_.Prev(id))) continue;
+      for (int site = id; site >= 0;) {
+        const int shared = line_.Next(site);
+        const int next = marked(shared) && marked(line_.Next(shared)) ? line_.Next(shared) : -1;
+        line_.Replace(site, value, created);
+        site = next;
+      }
+    }
+    for (const int id : created) {
+      if (line_.Alive(id)) Register(id);
+    }
+  }
+
+  WalkState& state_;
+  SegmentLine line_;
+  std::deque<std::string> values_;  // the texts the segments' values view
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> firsts_;
+  std::unordered_map<std::uint64_t, std::vector<int>> by_text_;
+  std::vector<int> clears_;
+  std::vector<int> marks_;
+  int stamp_ = 0;
+  int generation_ = 0;
+};
+
+}  // namespace
+
+std::string LookupEnvironment(Run& run, const std::vector<std::string>& environment,
+                              std::string_view name) {
+  HandlerScope scope(run, HandlerGroup::kScreen);
+  std::string result;
+  for (const std::string& entry : environment) {
+    if (entry.empty()) break;
+    if (!NameMatches(entry, name)) continue;
+    // A later string of the same name wins, as each match overwrites the result.
+    const std::string value =
+        UpperCase(SplitAtEquals(std::string_view(entry).substr(name.size() + 1)).first);
+    result = std::string(TrimBlanks(value));
+  }
+  return result;
+}
+
+std::string_view EnvironmentCodeName(std::string_view code) {
+  std::string_view name = SplitAtEquals(code).second;
+  if (!name.empty() && name.back() == '@') name.remove_suffix(1);
+  return name;
+}
+
+void ExpandEnvironmentCodes(WalkState& state) {
+  std::string& line = state.line();
+  while (line.find(kOpen) != npos) {
+    const std::string text = std::move(line);
+    Rounds rounds(state, text);
+    const bool unclosed = rounds.Run();
+    line = rounds.Join();
+    if (!unclosed) return;
+    ExpandOneRound(state);
+  }
+}
+
+}  // namespace codewash

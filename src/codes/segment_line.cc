@@ -1,0 +1,225 @@
+#include "codes/segment_line.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace codewash {
+namespace {
+
+// Polynomial hashing modulo the prime 2^61 - 1, so that joined texts hash in constant time.
+constexpr std::uint64_t kModulus = (std::uint64_t{1} << 61) - 1;
+constexpr std::uint64_t kBase = 0x1d8e4e27c47d124fULL % kModulus;
+
+std::uint64_t Reduce(std::uint64_t value) {
+  value = (value & kModulus) + (value >> 61);
+  return value >= kModulus ? value - kModulus : value;
+}
+
+std::uint64_t MultiplyMod(std::uint64_t a, std::uint64_t b) {
+  __extension__ using Wide = unsigned __int128;
+  const Wide product = static_cast<Wide>(a) * b;
+  return Reduce(static_cast<std::uint64_t>(product & kModulus) +
+                static_cast<std::uint64_t>(product >> 61));
+}
+
+void HashBytes(std::string_view text, std::uint64_t& hash, std::uint64_t& power) {
+  hash = 0;
+  for (const char c : text)
+    hash = Reduce(MultiplyMod(hash, kBase) + static_cast<unsigned char>(c) + 1);
+  power = 1;
+  std::uint64_t square = kBase;
+  for (std::size_t n = text.size(); n != 0; n >>= 1) {
+    if ((n & 1) != 0) power = MultiplyMod(power, square);
+    square = MultiplyMod(square, square);
+  }
+}
+
+}  // namespace
+
+SegmentLine::SegmentLine(std::string_view line) {
+  const std::size_t segments =
+      static_cast<std::size_t>(std::count(line.begin(), line.end(), '@')) + 1;
+  nodes_.reserve(segments);
+  pieces_.reserve(segments);
+  for (std::size_t from = 0;;) {
+    const std::size_t at = line.find('@', from);
+    const std::string_view text = line.substr(from, at == std::string_view::npos ? at : at - from);
+    std::uint64_t hash, power;
+    HashBytes(text, hash, power);
+    const int id = AddNode(MakeRope(text, hash, power), 0);
+    if (id > 0) Link(id - 1, id);
+    if (at == std::string_view::npos) break;
+    from = at + 1;
+  }
+  GiveKeysAnew();
+}
+
+SegmentLine::Value SegmentLine::Split(std::string_view value) {
+  Value parts;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = value.find('@', from);
+    Part part;
+    part.text = value.substr(from, at == std::string_view::npos ? at : at - from);
+    HashBytes(part.text, part.hash, part.power);
+    parts.push_back(part);
+    if (at == std::string_view::npos) return parts;
+    from = at + 1;
+  }
+}
+
+bool SegmentLine::OpensWith(int id, std::string_view start) const {
+  const Node& node = nodes_[id];
+  return node.prev >= 0 && node.text.size >= start.size() &&
+         std::string_view(node.text.head.data(), start.size()) == start;
+}
+
+bool SegmentLine::OpensExactly(int id, std::string_view text) const {
+  return nodes_[id].text.size == text.size() && OpensWith(id, text);
+}
+
+bool SegmentLine::SameText(int a, int b) const {
+  const Rope& x = nodes_[a].text;
+  const Rope& y = nodes_[b].text;
+  if (x.size != y.size || x.hash != y.hash) return false;
+  if (x.size == 0 || a == b) return true;
+  int pa = x.first, pb = y.first;
+  std::size_t oa = 0, ob = 0;
+  for (;;) {
+    const std::string_view ta = pieces_[pa].text, tb = pieces_[pb].text;
+    const std::size_t n = std::min(ta.size() - oa, tb.size() - ob);
+    if (ta.substr(oa, n) != tb.substr(ob, n)) return false;
+    oa += n;
+    ob += n;
+    if (oa == ta.size()) {
+      if (pa == x.last) return true;  // the sizes are equal, so both end here
+      pa = pieces_[pa].next;
+      oa = 0;
+    }
+    if (ob == tb.size()) {
+      pb = pieces_[pb].next;
+      ob = 0;
+    }
+  }
+}
+
+std::string SegmentLine::Text(int id) const {
+  std::string text;
+  const Node& node = nodes_[id];
+  if (node.text.size == 0) return text;
+  text.reserve(node.text.size);
+  for (int p = node.text.first;; p = pieces_[p].next) {
+    text.append(pieces_[p].text);
+    if (p == node.text.last) return text;
+  }
+}
+
+void SegmentLine::Replace(int site, const Value& value, std::vector<int>& created) {
+  const int left = nodes_[site].prev;
+  const int right = nodes_[site].next;
+  const int before = nodes_[left].prev;
+  const int after = nodes_[right].next;
+  const Rope right_text = nodes_[right].text;
+  Rope first = nodes_[left].text;
+  Append(first, MakeRope(value[0].text, value[0].hash, value[0].power));
+  if (value.size() == 1) Append(first, right_text);
+  const int joined = AddNode(first, nodes_[left].key);
+  if (left == head_) head_ = joined;
+  Kill(left);
+  Kill(site);
+  Kill(right);
+  Link(before, joined);
+  created.push_back(joined);
+  int last = joined;
+  for (std::size_t k = 1; k < value.size(); ++k) {
+    Rope text = MakeRope(value[k].text, value[k].hash, value[k].power);
+    if (k + 1 == value.size()) Append(text, right_text);
+    const int id = AddNode(text, 0);
+    Link(last, id);
+    created.push_back(id);
+    last = id;
+  }
+  Link(last, after);
+  if (value.size() == 1) return;
+  // The parts after the first take keys between the joined segment's and the next one's.
+  const std::uint64_t low = nodes_[joined].key;
+  const std::uint64_t high =
+      after >= 0 ? nodes_[after].key : std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t step = (high - low) / value.size();
+  if (step == 0) {
+    GiveKeysAnew();
+    return;
+  }
+  std::uint64_t key = low;
+  for (int id = nodes_[joined].next; id != after; id = nodes_[id].next)
+    nodes_[id].key = key += step;
+}
+
+std::string SegmentLine::Join() const {
+  std::string line;
+  for (int id = head_; id >= 0; id = nodes_[id].next) {
+    if (id != head_) line += '@';
+    const Rope& text = nodes_[id].text;
+    if (text.size == 0) continue;
+    for (int p = text.first;; p = pieces_[p].next) {
+      line.append(pieces_[p].text);
+      if (p == text.last) break;
+    }
+  }
+  return line;
+}
+
+SegmentLine::Rope SegmentLine::MakeRope(std::string_view text, std::uint64_t hash,
+                                        std::uint64_t power) {
+  Rope made;
+  if (text.empty()) return made;
+  made.first = made.last = static_cast<int>(pieces_.size());
+  pieces_.push_back({text, -1});
+  made.size = text.size();
+  made.hash = hash;
+  made.power = power;
+  text.copy(made.head.data(), std::min(kHead, text.size()));
+  return made;
+}
+
+void SegmentLine::Append(Rope& to, const Rope& more) {
+  if (more.size == 0) return;
+  if (to.size == 0) {
+    to = more;
+    return;
+  }
+  pieces_[to.last].next = more.first;
+  to.last = more.last;
+  for (std::size_t k = 0; to.size + k < kHead && k < more.size; ++k) {
+    to.head[to.size + k] = more.head[k];
+  }
+  to.hash = Reduce(MultiplyMod(to.hash, more.power) + more.hash);
+  to.power = MultiplyMod(to.power, more.power);
+  to.size += more.size;
+}
+
+int SegmentLine::AddNode(const Rope& text, std::uint64_t key) {
+  nodes_.push_back({text, -1, -1, key, true});
+  ++alive_;
+  return static_cast<int>(nodes_.size()) - 1;
+}
+
+void SegmentLine::Link(int left, int right) {
+  if (left >= 0) nodes_[left].next = right;
+  if (right >= 0) nodes_[right].prev = left;
+}
+
+void SegmentLine::Kill(int id) {
+  nodes_[id].alive = false;
+  --alive_;
+}
+
+// Rare: only values with several "@"s put into the same gap again and again use it up.
+void SegmentLine::GiveKeysAnew() {
+  const std::uint64_t step =
+      std::numeric_limits<std::uint64_t>::max() / (static_cast<std::uint64_t>(alive_) + 1);
+  std::uint64_t key = 0;
+  for (int id = head_; id >= 0; id = nodes_[id].next) nodes_[id].key = key += step;
+  ++key_generation_;
+}
+
+}  // namespace codewash

@@ -1,0 +1,194 @@
+#include "platform/posix/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/dos_names.h"
+#include "platform/posix/error_codes.h"
+#include "platform/posix/signals.h"
+
+namespace codewash::posix {
+namespace {
+
+int Failure() { return FailureCodeFromErrno(errno); }
+
+int OpenPath(const std::string& path, int flags, FileHandle* file) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    // An open that waits (a pipe without a writer) gives way to a signal that ends the run.
+  } while (fd < 0 && errno == EINTR && PendingEndSignal() == 0);
+  *file = fd;
+  return fd < 0 ? Failure() : 0;
+}
+
+int Open(const std::string& name, int flags, FileHandle* file) {
+  return OpenPath(ResolveDosName(name), flags, file);
+}
+
+// Keeps a descriptor only when it is a regular file; a pipe or a device is refused.
+int KeepRegular(FileHandle* file) {
+  struct stat info;
+  if (fstat(*file, &info) == 0 && S_ISREG(info.st_mode)) {
+    // Opened without waiting; from here on writes may wait as usual.
+    fcntl(*file, F_SETFL, fcntl(*file, F_GETFL) & ~O_NONBLOCK);
+    return 0;
+  }
+  ::close(*file);
+  *file = -1;
+  return 75;
+}
+
+bool IsMissing(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+// Without hard links (some network and FAT file systems), a rename after a check is the
+// best POSIX offers; the gap between the two is the only way a file could be replaced.
+int RenameToUnused(const std::string& path, std::string* aside, int first) {
+  for (int n = first; n < first + 10000; ++n) {
+    const std::string candidate = path + ".ASIDE" + std::to_string(n);
+    if (!IsMissing(candidate)) continue;
+    if (::rename(path.c_str(), candidate.c_str()) != 0) return Failure();
+    *aside = candidate;
+    return 0;
+  }
+  return 75;
+}
+
+}  // namespace
+
+int OpenForReading(const std::string& name, FileHandle* file) {
+  if (const int code = Open(name, O_RDONLY, file)) return code;
+  struct stat info;
+  if (fstat(*file, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(*file);
+    *file = -1;
+    return FailureCodeFromErrno(EISDIR);
+  }
+  return 0;
+}
+
+int CheckReadable(const std::string& name) {
+  const std::string path = ResolveDosName(name);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return Failure();
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    return ::access(path.c_str(), R_OK) != 0 ? Failure() : 0;
+  }
+  FileHandle file = -1;
+  if (const int code = OpenForReading(name, &file)) return code;
+  ::close(file);
+  return 0;
+}
+
+int OpenForAppending(const std::string& name, FileHandle* file) {
+  // Non-blocking, so a pipe without a reader at that name cannot hold the program.
+  if (const int code = Open(name, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, file)) return code;
+  return KeepRegular(file);
+}
+
+int CreateForAppending(const std::string& name, FileHandle* file) {
+  const std::string path = ResolveDosName(name);
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK;
+  // Another process may put a file or link back between the removal and the creation; then
+  // it is removed again. A few rounds settle any honest race.
+  for (int round = 0; round < 100; ++round) {
+    const bool gone = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    if (!gone) {
+      // It stays (a folder, or a folder we may not change): never through a link.
+      if (const int code = OpenPath(path, kFlags, file)) return code;
+      return KeepRegular(file);
+    }
+    const int code = OpenPath(path, kFlags | O_EXCL, file);
+    if (code == 0) return KeepRegular(file);
+    if (errno != EEXIST) return code;
+  }
+  return FailureCodeFromErrno(EEXIST);
+}
+
+int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
+  ssize_t n;
+  do {
+    n = ::read(file, buffer, capacity);
+  } while (n < 0 && errno == EINTR && PendingEndSignal() == 0);
+  if (n < 0 && errno == EINTR) n = 0;  // the caller sees the signal and ends
+  *got = n > 0 ? static_cast<std::size_t>(n) : 0;
+  return n < 0 ? Failure() : 0;
+}
+
+int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
+  *written = 0;
+  while (*written < size) {
+    const ssize_t n = ::write(file, data + *written, size - *written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Failure();
+    if (n == 0) return FailureCodeFromErrno(ENOSPC);  // a file that takes nothing is full
+    *written += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int Close(FileHandle file) {
+  // After EINTR the descriptor is gone all the same (Linux, and POSIX leaves it open to
+  // the system), so closing again could close someone else's file.
+  if (::close(file) != 0 && errno != EINTR) return Failure();
+  return 0;
+}
+
+int Delete(const std::string& name) {
+  return ::unlink(ResolveDosName(name).c_str()) != 0 ? Failure() : 0;
+}
+
+int SameFile(const std::string& a, const std::string& b, bool* same) {
+  struct stat first, second;
+  *same = ::stat(ResolveDosName(a).c_str(), &first) == 0 &&
+          ::stat(ResolveDosName(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+          first.st_ino == second.st_ino;
+  return 0;
+}
+
+int DuplicateStandardOutput(FileHandle* file) {
+  *file = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  return *file < 0 ? Failure() : 0;
+}
+
+int MoveAside(const std::string& name, std::string* aside) {
+  const std::string path = ResolveDosName(name);
+  // link() fails with EEXIST instead of replacing, so no file is ever clobbered.
+  for (int n = 1; n <= 10000; ++n) {
+    const std::string candidate = path + ".ASIDE" + std::to_string(n);
+    if (::link(path.c_str(), candidate.c_str()) == 0) {
+      if (::unlink(path.c_str()) != 0) {
+        const int code = Failure();
+        ::unlink(candidate.c_str());
+        return code;
+      }
+      *aside = candidate;
+      return 0;
+    }
+    switch (errno) {
+      case EEXIST:
+        continue;
+      case EPERM:  // no hard links here, or the system protects links to others' files
+      case EMLINK:
+      case EXDEV:
+#if defined(EOPNOTSUPP)
+      case EOPNOTSUPP:
+#endif
+#if defined(ENOTSUP) && (!defined(EOPNOTSUPP) || ENOTSUP != EOPNOTSUPP)
+      case ENOTSUP:
+#endif
+        return RenameToUnused(path, aside, n);
+      default:
+        return Failure();
+    }
+  }
+  return 75;
+}
+
+}  // namespace codewash::posix

@@ -1,0 +1,246 @@
+#include "platform/posix/host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/bios_ticks.h"
+#include "platform/cp437.h"
+#include "platform/posix/files.h"
+#include "platform/posix/memory.h"
+#include "platform/posix/signals.h"
+
+extern char** environ;
+
+namespace codewash {
+namespace {
+
+std::tm LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;
+    }
+  }
+}
+
+// The bytes as a terminal may show them: each one as its PC glyph, except that CR and LF
+// stay line ends when `keep_line_ends`.
+std::string TerminalText(std::string_view bytes, bool utf8, bool keep_line_ends) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (unsigned char byte : bytes) {
+    if (keep_line_ends && (byte == '\r' || byte == '\n')) {
+      text += static_cast<char>(byte);
+    } else if (utf8) {
+      text += Cp437ToUtf8(byte);
+    } else {
+      text += Cp437ToAscii(byte);
+    }
+  }
+  return text;
+}
+
+// A closed standard descriptor would be taken by the next file opened, and the program's
+// messages would land in the work file or the log.
+bool OpenMissingStandardFiles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened < 0) return false;
+    if (opened != fd) {
+      dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TerminalTypeAddressesCursor(const char* term) {
+  return term != nullptr && *term != '\0' && std::strncmp(term, "dumb", 4) != 0;
+}
+
+PosixHost::PosixHost()
+    : standard_files_open_(OpenMissingStandardFiles()),
+      has_terminal_(isatty(STDOUT_FILENO) != 0 && TerminalTypeAddressesCursor(std::getenv("TERM"))),
+      renderer_(has_terminal_),
+      // Keys come only with a screen to show: without one a key is never pressed.
+      keyboard_(has_terminal_),
+      stderr_is_terminal_(isatty(STDERR_FILENO) != 0),
+      stderr_utf8_(stderr_is_terminal_ && LocaleIsUtf8()),
+      stdout_utf8_(isatty(STDOUT_FILENO) != 0 && LocaleIsUtf8()) {
+  ArmEndSignals();
+  if (renderer_.active() || keyboard_.active()) {
+    SetSignalRestoreModes(keyboard_.saved_modes());
+    ArmTerminalSignals();
+  }
+}
+
+PosixHost::~PosixHost() {
+  GiveBackTerminal();
+  DisarmEndSignals();
+}
+
+void PosixHost::GiveBackTerminal() {
+  keyboard_.Restore();
+  SetSignalRestoreModes(nullptr);
+  DisarmTerminalSignals();
+}
+
+int PosixHost::OpenForReading(const std::string& name, FileHandle* file) {
+  return posix::OpenForReading(name, file);
+}
+int PosixHost::CheckReadable(const std::string& name) { return posix::CheckReadable(name); }
+int PosixHost::OpenForAppending(const std::string& name, FileHandle* file) {
+  return posix::OpenForAppending(name, file);
+}
+int PosixHost::CreateForAppending(const std::string& name, FileHandle* file) {
+  return posix::CreateForAppending(name, file);
+}
+
+int PosixHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
+  *got = 0;
+  // A regular file answers at once; a pipe or a terminal may keep the program waiting, and
+  // then a signal must still end it and the screen must still show what was done.
+  while (PendingEndSignal() == 0) {
+    pollfd fds[2] = {{file, POLLIN, 0}, {EndSignalFd(), POLLIN, 0}};
+    int timeout_ms = -1;
+    if (const auto due = renderer_.PendingDue()) {
+      const std::uint64_t now = MonotonicNanoseconds();
+      timeout_ms = *due > now ? static_cast<int>((*due - now + 999999) / 1000000) : 0;
+    }
+    const int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
+    if (ready < 0 && errno != EINTR) break;  // no poll for this file: just read it
+    if (ready > 0 && fds[0].revents != 0) break;
+    renderer_.FlushDue(MonotonicNanoseconds());
+  }
+  if (PendingEndSignal() != 0) return 0;
+  return posix::Read(file, buffer, capacity, got);
+}
+int PosixHost::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
+  if (file != output_to_terminal_) return posix::Write(file, data, size, written);
+  // A user's bytes never reach a terminal raw; what was handed over counts as written.
+  std::size_t shown = 0;
+  const std::string text = TerminalText({data, size}, stdout_utf8_, true);
+  const int code = posix::Write(file, text.data(), text.size(), &shown);
+  *written = code == 0 ? size : 0;
+  return code;
+}
+int PosixHost::Close(FileHandle file) {
+  if (file == output_to_terminal_) output_to_terminal_ = -1;
+  return posix::Close(file);
+}
+int PosixHost::Delete(const std::string& name) { return posix::Delete(name); }
+int PosixHost::SameFile(const std::string& a, const std::string& b, bool* same) {
+  return posix::SameFile(a, b, same);
+}
+int PosixHost::MoveAside(const std::string& name, std::string* aside) {
+  return posix::MoveAside(name, aside);
+}
+
+int PosixHost::OpenStandardOutput(FileHandle* file) {
+  if (const int code = posix::DuplicateStandardOutput(file)) return code;
+  if (isatty(STDOUT_FILENO)) output_to_terminal_ = *file;
+  return 0;
+}
+
+std::uint32_t PosixHost::Ticks() { return TicksAt(MonotonicNanoseconds()); }
+
+void PosixHost::Idle() {
+  const std::uint64_t now = MonotonicNanoseconds();
+  renderer_.FlushDue(now);
+  std::uint64_t deadline = NextTickAt(now);
+  if (const auto due = renderer_.PendingDue()) deadline = std::min(deadline, *due);
+  keyboard_.WaitUntil(deadline);
+  renderer_.FlushDue(MonotonicNanoseconds());
+}
+
+void PosixHost::StartTone(int, double) { renderer_.Bell(); }
+
+bool PosixHost::KeyPressed() { return keyboard_.KeyPressed(); }
+
+int PosixHost::ReadKey() { return keyboard_.ReadKey(); }
+
+std::vector<std::string> PosixHost::Environment() {
+  std::vector<std::string> strings;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    strings.emplace_back(*entry);
+  }
+  return strings;
+}
+
+std::string PosixHost::Date() {
+  const std::tm now = LocalNow();
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.tm_mon + 1, now.tm_mday,
+                now.tm_year + 1900);
+  return text;
+}
+
+std::string PosixHost::Time() {
+  const std::tm now = LocalNow();
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+  return text;
+}
+
+bool PosixHost::ShareLoaded() { return true; }
+
+bool PosixHost::NetWareShellLoaded() { return false; }
+
+int PosixHost::PendingSignal() { return PendingEndSignal(); }
+
+Host::Memory PosixHost::FreeMemory() { return MeasureFreeMemory(); }
+
+bool PosixHost::HasTerminal() { return has_terminal_; }
+
+void PosixHost::Present(const Screen& screen) {
+  if (renderer_.active()) renderer_.Present(screen, MonotonicNanoseconds());
+}
+
+bool PosixHost::FrameDue() {
+  // Without a terminal there is never a frame, and the clock need not be read.
+  return renderer_.active() && renderer_.FrameDue(MonotonicNanoseconds());
+}
+
+void PosixHost::Finish(const Screen& screen) {
+  renderer_.Finish(screen);
+  GiveBackTerminal();
+}
+
+void PosixHost::Notice(std::string_view line) {
+  // The line may carry bytes of a user's file; a terminal sees only their glyphs.
+  std::string text =
+      stderr_is_terminal_ ? TerminalText(line, stderr_utf8_, false) : std::string(line);
+  text += '\n';
+  WriteAll(STDERR_FILENO, text);
+}
+
+void PosixHost::DrawNothing() {
+  has_terminal_ = false;
+  renderer_.GiveBack();
+  GiveBackTerminal();
+}
+
+void PosixHost::Print(std::string_view text) { WriteAll(STDOUT_FILENO, std::string(text)); }
+
+}  // namespace codewash

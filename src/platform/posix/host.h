@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/host.h"
+#include "platform/posix/keyboard.h"
+#include "platform/posix/renderer.h"
+
+namespace codewash {
+
+/// True when a terminal of this type can address its cursor: not for an empty or missing
+/// TERM, nor for "dumb" and its kin.
+bool TerminalTypeAddressesCursor(const char* term);
+
+/// The real machine: POSIX files under DOS-style names, the monotonic clock as the BIOS
+/// tick count, and the terminal behind standard output and input when there is one.
+class PosixHost : public Host {
+ public:
+  /// Opens /dev/null on any of descriptors 0 to 2 that is closed, so no file of the run
+  /// takes their place; catches the signals that end the program; and takes the terminal
+  /// (keyboard modes, its signals) when standard output is one that addresses its cursor.
+  PosixHost();
+  /// Gives the terminal back if Finish() has not.
+  ~PosixHost() override;
+  PosixHost(const PosixHost&) = delete;
+  PosixHost& operator=(const PosixHost&) = delete;
+
+  int OpenForReading(const std::string& name, FileHandle* file) override;
+  int CheckReadable(const std::string& name) override;
+  int OpenForAppending(const std::string& name, FileHandle* file) override;
+  int CreateForAppending(const std::string& name, FileHandle* file) override;
+  /// Waits for the input with poll(), so a signal ends the wait and, with a terminal, the
+  /// frame that falls due meanwhile is drawn.
+  int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override;
+  int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
+  int Close(FileHandle file) override;
+  int Delete(const std::string& name) override;
+  int SameFile(const std::string& a, const std::string& b, bool* same) override;
+  int MoveAside(const std::string& name, std::string* aside) override;
+  /// A duplicate of standard output's descriptor.
+  int OpenStandardOutput(FileHandle* file) override;
+  std::uint32_t Ticks() override;
+  /// Draws a waiting frame, then sleeps until the next tick, a key or the waiting frame's
+  /// time, whichever is first.
+  void Idle() override;
+  /// There is no sound device: the terminal's bell rings once per tone.
+  void StartTone(int hz, double ticks) override;
+  bool KeyPressed() override;
+  int ReadKey() override;
+  std::vector<std::string> Environment() override;
+  std::string Date() override;
+  std::string Time() override;
+  /// Always true: any number of processes may open one file here.
+  bool ShareLoaded() override;
+  bool NetWareShellLoaded() override;
+  /// SIGINT, SIGTERM or SIGHUP once one came.
+  int PendingSignal() override;
+  /// See MeasureFreeMemory().
+  Memory FreeMemory() override;
+  /// Standard output is a terminal that addresses its cursor (see TERM), and DrawNothing()
+  /// has not been called.
+  bool HasTerminal() override;
+  bool FrameDue() override;
+  void Present(const Screen& screen) override;
+  void Finish(const Screen& screen) override;
+  /// Writes the line and "\n" to standard error; on a terminal its bytes show as PC glyphs.
+  void Notice(std::string_view line) override;
+  /// Gives back the keyboard and the signal handlers; the renderer has drawn nothing yet.
+  void DrawNothing() override;
+  void Print(std::string_view text) override;
+
+ private:
+  void GiveBackTerminal();
+
+  bool standard_files_open_;  // first: nothing may be opened before descriptors 0-2 are
+  bool has_terminal_;
+  TerminalRenderer renderer_;
+  TerminalKeyboard keyboard_;
+  bool stderr_is_terminal_;
+  bool stderr_utf8_;
+  bool stdout_utf8_;
+  FileHandle output_to_terminal_ = -1;  // the standard output handle, when that is a terminal
+};
+
+}  // namespace codewash

@@ -1,0 +1,209 @@
+#include "platform/posix/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace codewash {
+namespace {
+
+constexpr int kDyingSignals[] = {SIGQUIT, SIGABRT};
+constexpr int kSignalCount = sizeof kDyingSignals / sizeof kDyingSignals[0];
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
+
+// Two buffers: the text being replaced is never the one the handler may be reading.
+struct SignalState {
+  char text[2][128];
+  std::size_t length[2];
+  volatile std::sig_atomic_t current;
+  termios modes;
+  volatile std::sig_atomic_t have_modes;
+  volatile std::sig_atomic_t resized;
+  struct sigaction previous[kSignalCount];
+  bool caught[kSignalCount];
+  struct sigaction previous_winch;
+  struct sigaction previous_stop;
+  bool caught_stop;
+  bool armed;
+  volatile std::sig_atomic_t end_signal;
+  int end_pipe[2] = {-1, -1};
+  struct sigaction previous_end[kEndSignalCount];
+  bool caught_end[kEndSignalCount];
+  bool end_armed;
+};
+
+SignalState g_signals;
+
+void GiveTerminalBack() {
+  const int which = g_signals.current;
+  const char* text = g_signals.text[which];
+  std::size_t left = g_signals.length[which];
+  while (left > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, text, left);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) {
+      text += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+  if (g_signals.have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_signals.modes);
+}
+
+void OnDyingSignal(int signal_number) {
+  const int saved_errno = errno;
+  GiveTerminalBack();
+  errno = saved_errno;
+  // The handler was installed with SA_RESETHAND and SA_NODEFER: this raise meets the
+  // default action at once.
+  raise(signal_number);
+}
+
+// Only a note: the program looks at its reads, waits and lines and ends through its own
+// path, which writes what it has and gives the terminal back.
+void OnEndSignal(int signal_number) {
+  const int saved_errno = errno;
+  if (g_signals.end_signal != 0) {
+    // Asked twice: whatever holds the program up, the user wants it gone now.
+    GiveTerminalBack();
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+  } else {
+    g_signals.end_signal = signal_number;
+    const char byte = 1;
+    if (g_signals.end_pipe[1] >= 0) (void)!::write(g_signals.end_pipe[1], &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+void OnResize(int) { g_signals.resized = 1; }
+
+// Ctrl-Z: the shell gets its terminal back while the program is stopped, and on SIGCONT the
+// program takes it again and draws the whole screen anew, since anything may be on it now.
+// SIGSTOP rather than the default SIGTSTP, which the kernel drops for an orphaned group.
+void OnStopSignal(int) {
+  const int saved_errno = errno;
+  termios running;
+  const bool have_running = tcgetattr(STDIN_FILENO, &running) == 0;
+  GiveTerminalBack();
+  raise(SIGSTOP);
+  if (have_running && g_signals.have_modes) tcsetattr(STDIN_FILENO, TCSANOW, &running);
+  g_signals.resized = 1;
+  errno = saved_errno;
+}
+
+}  // namespace
+
+void ArmEndSignals() {
+  if (g_signals.end_armed) return;
+  g_signals.end_armed = true;
+  g_signals.end_signal = 0;
+  if (pipe2(g_signals.end_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_signals.end_pipe[0] = g_signals.end_pipe[1] = -1;
+  }
+  for (int i = 0; i < kEndSignalCount; ++i) {
+    g_signals.caught_end[i] = false;
+    struct sigaction old {};
+    sigaction(kEndSignals[i], nullptr, &old);
+    // An ignored signal stays ignored (nohup); one someone else handles stays theirs.
+    if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a read or wait that blocks returns, and the program looks at the flag.
+    action.sa_flags = SA_NODEFER;
+    g_signals.caught_end[i] = sigaction(kEndSignals[i], &action, &g_signals.previous_end[i]) == 0;
+  }
+}
+
+void DisarmEndSignals() {
+  if (!g_signals.end_armed) return;
+  for (int i = 0; i < kEndSignalCount; ++i) {
+    if (g_signals.caught_end[i]) sigaction(kEndSignals[i], &g_signals.previous_end[i], nullptr);
+    g_signals.caught_end[i] = false;
+  }
+  for (int& fd : g_signals.end_pipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  g_signals.end_armed = false;
+}
+
+int PendingEndSignal() { return g_signals.end_signal; }
+
+int EndSignalFd() { return g_signals.end_pipe[0]; }
+
+void ArmTerminalSignals() {
+  if (g_signals.armed) return;
+  g_signals.armed = true;
+  for (int i = 0; i < kSignalCount; ++i) {
+    g_signals.caught[i] = false;
+    struct sigaction old {};
+    sigaction(kDyingSignals[i], nullptr, &old);
+    // An ignored signal stays ignored (nohup); one someone else handles stays theirs.
+    if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;
+    struct sigaction action {};
+    action.sa_handler = OnDyingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    g_signals.caught[i] = sigaction(kDyingSignals[i], &action, &g_signals.previous[i]) == 0;
+  }
+  struct sigaction winch {};
+  winch.sa_handler = OnResize;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &winch, &g_signals.previous_winch);
+  struct sigaction old_stop {};
+  sigaction(SIGTSTP, nullptr, &old_stop);
+  g_signals.caught_stop = false;
+  if (old_stop.sa_handler == SIG_DFL && !(old_stop.sa_flags & SA_SIGINFO)) {
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    g_signals.caught_stop = sigaction(SIGTSTP, &stop, &g_signals.previous_stop) == 0;
+  }
+}
+
+void DisarmTerminalSignals() {
+  if (!g_signals.armed) return;
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (g_signals.caught[i]) sigaction(kDyingSignals[i], &g_signals.previous[i], nullptr);
+    g_signals.caught[i] = false;
+  }
+  sigaction(SIGWINCH, &g_signals.previous_winch, nullptr);
+  if (g_signals.caught_stop) sigaction(SIGTSTP, &g_signals.previous_stop, nullptr);
+  g_signals.caught_stop = false;
+  g_signals.armed = false;
+}
+
+void SetSignalRestoreText(std::string_view text) {
+  const int next = 1 - g_signals.current;
+  const std::size_t length = std::min(text.size(), sizeof g_signals.text[next]);
+  std::memcpy(g_signals.text[next], text.data(), length);
+  g_signals.length[next] = length;
+  std::atomic_signal_fence(std::memory_order_release);  // the text is complete before it shows
+  g_signals.current = next;
+}
+
+void SetSignalRestoreModes(const termios* modes) {
+  g_signals.have_modes = 0;
+  if (modes == nullptr) return;
+  g_signals.modes = *modes;
+  std::atomic_signal_fence(std::memory_order_release);
+  g_signals.have_modes = 1;
+}
+
+bool TakeResize() {
+  if (!g_signals.resized) return false;
+  g_signals.resized = 0;
+  return true;
+}
+
+}  // namespace codewash

@@ -1,0 +1,253 @@
+#include "platform/windows/files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "platform/windows/error_codes.h"
+
+namespace codewash {
+namespace {
+
+int LastFailure() { return FailureCodeFromWindowsError(GetLastError()); }
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Windows answers a folder opened or deleted as a file with "access denied"; that is no
+// denial another process could lift, so it must not be retried forty times.
+int NameFailure(const std::wstring& path) {
+  const DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED && IsFolder(path)) return 75;
+  return FailureCodeFromWindowsError(error);
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+}  // namespace
+
+std::wstring WindowsPath(const std::string& name) {
+  std::wstring path;
+  if (!name.empty()) {
+    const int size = static_cast<int>(name.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0);
+    path.resize(static_cast<std::size_t>(length));
+    MultiByteToWideChar(CP_ACP, 0, name.data(), size, path.data(), length);
+  }
+  std::replace(path.begin(), path.end(), L'/', L'\\');
+  return path;
+}
+
+WindowsFiles::~WindowsFiles() {
+  for (const Entry& entry : entries_) {
+    if (entry.handle != nullptr && !entry.borrowed) CloseHandle(entry.handle);
+  }
+}
+
+const WindowsFiles::Entry* WindowsFiles::Get(FileHandle file) const {
+  if (file < 0 || static_cast<std::size_t>(file) >= entries_.size()) return nullptr;
+  const Entry& entry = entries_[static_cast<std::size_t>(file)];
+  return entry.handle != nullptr ? &entry : nullptr;
+}
+
+FileHandle WindowsFiles::Add(Entry entry) {
+  auto slot = std::find_if(entries_.begin(), entries_.end(),
+                           [](const Entry& e) { return e.handle == nullptr; });
+  if (slot == entries_.end()) slot = entries_.insert(entries_.end(), Entry{});
+  *slot = entry;
+  return static_cast<FileHandle>(slot - entries_.begin());
+}
+
+int WindowsFiles::Open(const std::string& name, unsigned long access, unsigned long disposition,
+                       unsigned long flags, bool disk_only, FileHandle* file) {
+  *file = -1;
+  const std::wstring path = WindowsPath(name);
+  HANDLE handle = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return NameFailure(path);
+  const DWORD type = GetFileType(handle);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (type == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    CloseHandle(handle);
+    return 75;
+  }
+  if (disk_only && type != FILE_TYPE_DISK) {
+    CloseHandle(handle);  // a pipe or a device: a write could wait for ever
+    return 75;
+  }
+  *file = Add(Entry{handle});
+  return 0;
+}
+
+int WindowsFiles::OpenForReading(const std::string& name, FileHandle* file) {
+  return Open(name, GENERIC_READ, OPEN_EXISTING, 0, false, file);
+}
+
+int WindowsFiles::CheckReadable(const std::string& name) {
+  const std::wstring path = WindowsPath(name);
+  // No access at all: a pipe or a device is looked at, not opened for its data.
+  HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return NameFailure(path);
+  const DWORD type = GetFileType(handle);
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool folder = type == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(handle);
+  if (folder) return 75;
+  if (type != FILE_TYPE_DISK) return 0;
+  // A file on disk gives nothing away when it is opened and closed: try the real access.
+  handle = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return NameFailure(path);
+  CloseHandle(handle);
+  return 0;
+}
+
+int WindowsFiles::OpenForAppending(const std::string& name, FileHandle* file, bool disk_only) {
+  // Append access without write access: the system puts every write at the current end,
+  // also when another process appends to the same file meanwhile.
+  return Open(name, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS, 0, disk_only, file);
+}
+
+int WindowsFiles::CreateForAppending(const std::string& name, FileHandle* file) {
+  const std::wstring path = WindowsPath(name);
+  // DeleteFileW removes a link itself, never what it points to.
+  const bool deleted = DeleteFileW(path.c_str()) != 0;
+  const DWORD delete_error = deleted ? ERROR_SUCCESS : GetLastError();
+  constexpr DWORD kAppend = FILE_APPEND_DATA | SYNCHRONIZE;
+  const int code = Open(name, kAppend, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT, true, file);
+  if (code != 58) return code;  // made anew, or failed for a reason of its own
+  // Something stayed that could not be deleted (in use without delete sharing, read-only):
+  // append to it if it is a plain file, not a link or a folder.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    return Open(name, kAppend, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, true, file);
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 75;
+  return FailureCodeFromWindowsError(delete_error != ERROR_SUCCESS ? delete_error
+                                                                   : ERROR_ACCESS_DENIED);
+}
+
+int WindowsFiles::OpenStandardOutput(FileHandle* file) {
+  *file = -1;
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) {
+    return FailureCodeFromWindowsError(ERROR_INVALID_HANDLE);
+  }
+  DWORD mode = 0;
+  *file = Add(Entry{output, true, GetConsoleMode(output, &mode) != 0});
+  return 0;
+}
+
+int WindowsFiles::Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
+  *got = 0;
+  const Entry* entry = Get(file);
+  if (entry == nullptr) return FailureCodeFromWindowsError(ERROR_INVALID_HANDLE);
+  HANDLE handle = entry->handle;
+  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+  DWORD n = 0;
+  if (!ReadFile(handle, buffer, want, &n, nullptr)) {
+    // A pipe whose writer has gone has simply ended.
+    const DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    return FailureCodeFromWindowsError(error);
+  }
+  *got = n;
+  return 0;
+}
+
+int WindowsFiles::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
+  *written = 0;
+  const Entry* entry = Get(file);
+  if (entry == nullptr) return FailureCodeFromWindowsError(ERROR_INVALID_HANDLE);
+  HANDLE handle = entry->handle;
+  if (entry->console) {
+    // A user's bytes never reach a console raw; what was handed over counts as written.
+    std::wstring text;
+    text.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      const auto byte = static_cast<unsigned char>(data[i]);
+      text += byte == '\r' || byte == '\n' ? static_cast<wchar_t>(byte)
+                                           : static_cast<wchar_t>(Cp437ToUnicode(byte));
+    }
+    DWORD n = 0;
+    if (!WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &n, nullptr)) {
+      return LastFailure();
+    }
+    *written = size;
+    return 0;
+  }
+  while (*written < size) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - *written, 1u << 30));
+    DWORD n = 0;
+    if (!WriteFile(handle, data + *written, want, &n, nullptr)) return LastFailure();
+    if (n == 0) return FailureCodeFromWindowsError(ERROR_DISK_FULL);  // takes nothing: full
+    *written += n;
+  }
+  return 0;
+}
+
+int WindowsFiles::Close(FileHandle file) {
+  const Entry* entry = Get(file);
+  if (entry == nullptr) return FailureCodeFromWindowsError(ERROR_INVALID_HANDLE);
+  const Entry closing = *entry;
+  entries_[static_cast<std::size_t>(file)] = Entry{};
+  if (closing.borrowed) return 0;
+  return CloseHandle(closing.handle) ? 0 : LastFailure();
+}
+
+int WindowsFiles::Delete(const std::string& name) {
+  const std::wstring path = WindowsPath(name);
+  return DeleteFileW(path.c_str()) ? 0 : NameFailure(path);
+}
+
+namespace {
+
+// The volume and file ID of an existing file or folder, opened without any access so that
+// no sharing mode of another process can stand in the way.
+bool FileId(const std::string& name, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE handle = CreateFileW(WindowsPath(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(handle, info) != 0;
+  CloseHandle(handle);
+  return known;
+}
+
+}  // namespace
+
+int WindowsFiles::SameFile(const std::string& a, const std::string& b, bool* same) {
+  BY_HANDLE_FILE_INFORMATION first{}, second{};
+  *same = FileId(a, &first) && FileId(b, &second) &&
+          first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+          first.nFileIndexHigh == second.nFileIndexHigh &&
+          first.nFileIndexLow == second.nFileIndexLow;
+  return 0;
+}
+
+int WindowsFiles::MoveAside(const std::string& name, std::string* aside) {
+  const std::wstring path = WindowsPath(name);
+  // Without MOVEFILE_REPLACE_EXISTING the rename fails instead of replacing: no file is
+  // ever clobbered, even by one that appears between two tries.
+  for (int n = 1; n <= 10000; ++n) {
+    const std::string suffix = ".ASIDE" + std::to_string(n);
+    const std::wstring candidate = path + std::wstring(suffix.begin(), suffix.end());
+    if (MoveFileExW(path.c_str(), candidate.c_str(), 0)) {
+      *aside = name + suffix;
+      return 0;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+      return FailureCodeFromWindowsError(error);
+    }
+  }
+  return 75;
+}
+
+}  // namespace codewash

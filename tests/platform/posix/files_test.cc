@@ -1,0 +1,218 @@
+#include "platform/posix/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "support/scratch_dir.h"
+
+namespace codewash {
+namespace {
+
+class PosixFiles : public ::testing::Test {
+ protected:
+  PosixFiles() {
+    dir_.MakeFolder("Gen");
+    dir_.Write("Gen/Blt1.Txt", "hello");
+  }
+  std::string Dos(const std::string& name) const { return dir_.path() + "\\" + name; }
+
+  std::string ReadAll(const std::string& name) {
+    FileHandle file = -1;
+    EXPECT_EQ(posix::OpenForReading(name, &file), 0);
+    std::string text;
+    char buffer[3];  // small on purpose: reads come back in pieces
+    std::size_t got = 0;
+    do {
+      EXPECT_EQ(posix::Read(file, buffer, sizeof buffer, &got), 0);
+      text.append(buffer, got);
+    } while (got > 0);
+    EXPECT_EQ(posix::Close(file), 0);
+    return text;
+  }
+
+  ScratchDir dir_;
+};
+
+TEST_F(PosixFiles, FailuresCarryTheProgramsCodes) {
+  struct Case {
+    std::string name;
+    int code;
+  };
+  const Case cases[] = {
+      {Dos("NOPE.TXT"), 53},
+      {Dos("NOWHERE\\BLT1.TXT"), 53},      // a missing folder: the file is not found
+      {Dos("GEN"), 75},                    // a folder is no file to read
+      {Dos("GEN\\BLT1.TXT\\INSIDE"), 76},  // a file used as a folder
+      {Dos(std::string(300, 'X')), 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileHandle file = 123;
+    EXPECT_EQ(posix::OpenForReading(c.name, &file), c.code);
+    EXPECT_LT(file, 0);
+  }
+  FileHandle file = -1;
+  EXPECT_EQ(posix::OpenForAppending(Dos("GEN"), &file), 75);
+  EXPECT_EQ(posix::Delete(Dos("NOPE.TXT")), 53);
+  EXPECT_EQ(posix::Close(-1), 52);
+  std::size_t written = 9;
+  EXPECT_EQ(posix::Write(-1, "x", 1, &written), 52);
+  EXPECT_EQ(written, 0u);
+}
+
+TEST_F(PosixFiles, ReadsAnExistingFileByItsDosName) {
+  EXPECT_EQ(ReadAll(Dos("GEN\\BLT1.TXT")), "hello");
+}
+
+TEST_F(PosixFiles, AppendingCreatesTheNameAsGivenAndAddsAtTheEnd) {
+  for (const std::string text : {"first\r\n", "second\r\n"}) {
+    FileHandle file = -1;
+    ASSERT_EQ(posix::OpenForAppending(Dos("GEN\\Strip.$$$"), &file), 0);
+    std::size_t written = 0;
+    EXPECT_EQ(posix::Write(file, text.data(), text.size(), &written), 0);
+    EXPECT_EQ(written, text.size());
+    EXPECT_EQ(posix::Close(file), 0);
+  }
+  EXPECT_EQ(dir_.Read("Gen/Strip.$$$"), "first\r\nsecond\r\n");
+  // The second open found the same file under the DOS spelling.
+  FileHandle file = -1;
+  ASSERT_EQ(posix::OpenForAppending(Dos("GEN\\STRIP.$$$"), &file), 0);
+  EXPECT_EQ(posix::Close(file), 0);
+  EXPECT_EQ(access((dir_ / "Gen/STRIP.$$$").c_str(), F_OK), -1);
+}
+
+TEST_F(PosixFiles, WritingToAFullDeviceIsDiskFull) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  // Opened directly: the program's own appending opens take regular files only.
+  const FileHandle file = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(file, 0);
+  std::size_t written = 9;
+  EXPECT_EQ(posix::Write(file, "abc", 3, &written), 61);
+  EXPECT_EQ(written, 0u);
+  posix::Close(file);
+}
+
+TEST_F(PosixFiles, DeleteRemovesTheFileFoundByItsDosName) {
+  EXPECT_EQ(posix::Delete(Dos("GEN\\BLT1.TXT")), 0);
+  EXPECT_EQ(access((dir_ / "Gen/Blt1.Txt").c_str(), F_OK), -1);
+}
+
+TEST_F(PosixFiles, SameFileComparesTheFilesNotTheNames) {
+  ASSERT_EQ(link((dir_ / "Gen/Blt1.Txt").c_str(), (dir_ / "Linked").c_str()), 0);
+  dir_.Write("Other", "hello");
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {Dos("GEN\\BLT1.TXT"), Dos("gen/blt1.txt"), true},
+      {Dos("GEN\\BLT1.TXT"), Dos("LINKED"), true},
+      {Dos("GEN\\BLT1.TXT"), Dos("OTHER"), false},  // same bytes, another file
+      {Dos("GEN\\BLT1.TXT"), Dos("NOPE"), false},
+      {Dos("NOPE"), Dos("NOPE"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " " + c.b);
+    bool same = !c.same;
+    EXPECT_EQ(posix::SameFile(c.a, c.b, &same), 0);
+    EXPECT_EQ(same, c.same);
+  }
+}
+
+TEST_F(PosixFiles, MoveAsideTakesAFreshNameAndClobbersNothing) {
+  dir_.Write("Strip.$$$", "work");
+  dir_.Write("Strip.$$$.ASIDE1", "older");
+  std::string aside;
+  ASSERT_EQ(posix::MoveAside(Dos("STRIP.$$$"), &aside), 0);
+  EXPECT_EQ(aside, dir_ / "Strip.$$$.ASIDE2");
+  EXPECT_EQ(ReadAll(aside), "work");
+  EXPECT_EQ(dir_.Read("Strip.$$$.ASIDE1"), "older");
+  EXPECT_EQ(access((dir_ / "Strip.$$$").c_str(), F_OK), -1);
+  EXPECT_EQ(posix::MoveAside(Dos("STRIP.$$$"), &aside), 53);
+}
+
+// Planted entries under the work file's name: whatever they are, the new file is made in this
+// folder and nothing the entry led to is created or changed.
+TEST_F(PosixFiles, CreatingNeverWritesThroughWhatStandsUnderTheName) {
+  dir_.MakeFolder("Elsewhere");
+  dir_.Write("Elsewhere/Readable", "theirs");
+  dir_.Write("Elsewhere/WriteOnly", "theirs");
+  chmod((dir_ / "Elsewhere/WriteOnly").c_str(), 0200);
+  dir_.Write("Elsewhere/Linked", "theirs");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+  };
+  const std::string elsewhere = dir_ / "Elsewhere";
+  const Case cases[] = {
+      {"nothing", [](const std::string&) {}},
+      {"an old work file", [](const std::string& at) { ::close(::creat(at.c_str(), 0644)); }},
+      {"a dangling link",
+       [&](const std::string& at) {
+         ASSERT_EQ(symlink((elsewhere + "/New").c_str(), at.c_str()), 0);
+       }},
+      {"a link to a write-only file",
+       [&](const std::string& at) {
+         ASSERT_EQ(symlink((elsewhere + "/WriteOnly").c_str(), at.c_str()), 0);
+       }},
+      {"a link to a readable file",
+       [&](const std::string& at) {
+         ASSERT_EQ(symlink((elsewhere + "/Readable").c_str(), at.c_str()), 0);
+       }},
+      {"a hard link",
+       [&](const std::string& at) {
+         ASSERT_EQ(link((elsewhere + "/Linked").c_str(), at.c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string at = dir_ / "Strip.$$$";
+    ::unlink(at.c_str());
+    c.plant(at);
+    FileHandle file = -1;
+    ASSERT_EQ(posix::CreateForAppending(at, &file), 0);
+    std::size_t written = 0;
+    EXPECT_EQ(posix::Write(file, "ours", 4, &written), 0);
+    EXPECT_EQ(posix::Close(file), 0);
+    struct stat info;
+    ASSERT_EQ(lstat(at.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_nlink, 1u);
+    EXPECT_EQ(dir_.Read("Strip.$$$"), "ours");
+    EXPECT_EQ(access((elsewhere + "/New").c_str(), F_OK), -1);
+    EXPECT_EQ(dir_.Read("Elsewhere/Readable"), "theirs");
+    EXPECT_EQ(dir_.Read("Elsewhere/Linked"), "theirs");
+    chmod((dir_ / "Elsewhere/WriteOnly").c_str(), 0600);
+    EXPECT_EQ(dir_.Read("Elsewhere/WriteOnly"), "theirs");
+    chmod((dir_ / "Elsewhere/WriteOnly").c_str(), 0200);
+  }
+  const std::string folder = dir_ / "Gen";
+  FileHandle file = -1;
+  EXPECT_EQ(posix::CreateForAppending(folder, &file), 75);  // a folder fails, as before
+  EXPECT_EQ(file, -1);
+}
+
+// A pipe nobody reads and a device cannot hold up an appending open: they are refused. The
+// check for reading only looks at a pipe, so its writer's bytes are still there afterwards.
+TEST_F(PosixFiles, PipesAndDevicesNeverHoldTheProgramUp) {
+  const std::string fifo = dir_ / "Pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  FileHandle file = -1;
+  EXPECT_EQ(posix::OpenForAppending(fifo, &file), 68);  // no reader: device unavailable
+  EXPECT_EQ(posix::OpenForAppending("/dev/null", &file), 75);
+  EXPECT_EQ(file, -1);
+  EXPECT_EQ(posix::CheckReadable(fifo), 0);
+  EXPECT_EQ(posix::CheckReadable(dir_ / "Missing"), 53);
+  EXPECT_EQ(posix::CheckReadable(Dos("GEN\\BLT1.TXT")), 0);
+  // The check opened no reader: a writer that does not wait finds none.
+  EXPECT_EQ(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK), -1);
+  EXPECT_EQ(errno, ENXIO);
+}
+
+}  // namespace
+}  // namespace codewash

@@ -1,0 +1,241 @@
+#include "platform/windows/files.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "support/scratch_dir.h"
+
+namespace codewash {
+namespace {
+
+class WindowsFilesTest : public ::testing::Test {
+ protected:
+  WindowsFilesTest() {
+    dir_.MakeFolder("Gen");
+    dir_.Write("Gen/Blt1.Txt", "hello\r\nworld\n\x1a");
+  }
+  std::string Dos(const std::string& name) const { return dir_.path() + "\\" + name; }
+
+  std::string ReadAll(const std::string& name) {
+    FileHandle file = -1;
+    EXPECT_EQ(files_.OpenForReading(name, &file), 0);
+    std::string text;
+    char buffer[3];  // small on purpose: reads come back in pieces
+    std::size_t got = 0;
+    do {
+      EXPECT_EQ(files_.Read(file, buffer, sizeof buffer, &got), 0);
+      text.append(buffer, got);
+    } while (got > 0);
+    EXPECT_EQ(files_.Close(file), 0);
+    return text;
+  }
+
+  void Append(FileHandle file, const std::string& text) {
+    std::size_t written = 0;
+    EXPECT_EQ(files_.Write(file, text.data(), text.size(), &written), 0);
+    EXPECT_EQ(written, text.size());
+  }
+
+  ScratchDir dir_;
+  WindowsFiles files_;
+};
+
+TEST_F(WindowsFilesTest, FailuresCarryTheProgramsCodes) {
+  struct Case {
+    std::string name;
+    int code;
+  };
+  const Case cases[] = {
+      {Dos("NOPE.TXT"), 53},
+      {Dos("NOPE\\BLT1.TXT"), 76},  // a folder that is not there
+      {Dos("GEN"), 75},             // a folder is no file to read, and no denial either
+      {Dos("GEN\\BL?1.TXT"), 64},   // a wildcard is no file name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileHandle file = 123;
+    EXPECT_EQ(files_.OpenForReading(c.name, &file), c.code);
+    EXPECT_LT(file, 0);
+  }
+  FileHandle file = -1;
+  EXPECT_EQ(files_.OpenForAppending(Dos("GEN"), &file), 75);
+  EXPECT_EQ(files_.Delete(Dos("NOPE.TXT")), 53);
+  EXPECT_EQ(files_.Delete(Dos("GEN")), 75);
+  EXPECT_EQ(files_.Close(-1), 52);
+  EXPECT_EQ(files_.Close(7), 52);
+  std::size_t written = 9;
+  EXPECT_EQ(files_.Write(-1, "x", 1, &written), 52);
+  EXPECT_EQ(written, 0u);
+}
+
+TEST_F(WindowsFilesTest, ReadsBytesAsTheyAreUnderEitherSeparatorAndAnyCase) {
+  // Binary: no CR LF translation and no end at Ctrl-Z; the line reader decides those.
+  for (const std::string& name : {Dos("GEN\\BLT1.TXT"), Dos("gen/blt1.txt")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadAll(name), "hello\r\nworld\n\x1a");
+  }
+}
+
+TEST_F(WindowsFilesTest, AppendingCreatesTheFileAndAddsAtTheEnd) {
+  for (const std::string text : {"first\r\n", "second\n"}) {
+    FileHandle file = -1;
+    ASSERT_EQ(files_.OpenForAppending(Dos("GEN\\Strip.$$$"), &file), 0);
+    Append(file, text);
+    EXPECT_EQ(files_.Close(file), 0);
+  }
+  EXPECT_EQ(dir_.Read("Gen/Strip.$$$"), "first\r\nsecond\n");
+}
+
+TEST_F(WindowsFilesTest, OthersMayReadAndAppendWhileAFileIsOpen) {
+  // Deny-none sharing: the error log may be open in several programs at once.
+  FileHandle mine = -1, theirs = -1, reader = -1;
+  ASSERT_EQ(files_.OpenForAppending(Dos("BRAMBLE.ERR"), &mine), 0);
+  ASSERT_EQ(files_.OpenForAppending(Dos("BRAMBLE.ERR"), &theirs), 0);
+  Append(mine, "one\r\n");
+  Append(theirs, "two\r\n");
+  Append(mine, "three\r\n");
+  ASSERT_EQ(files_.OpenForReading(Dos("BRAMBLE.ERR"), &reader), 0);
+  char buffer[64];
+  std::size_t got = 0;
+  EXPECT_EQ(files_.Read(reader, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "one\r\ntwo\r\nthree\r\n");
+  for (FileHandle file : {mine, theirs, reader}) EXPECT_EQ(files_.Close(file), 0);
+}
+
+TEST_F(WindowsFilesTest, HandlesAreReusedOnceClosed) {
+  FileHandle first = -1, second = -1, third = -1;
+  ASSERT_EQ(files_.OpenForReading(Dos("GEN\\BLT1.TXT"), &first), 0);
+  ASSERT_EQ(files_.OpenForReading(Dos("GEN\\BLT1.TXT"), &second), 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(files_.Close(first), 0);
+  EXPECT_EQ(files_.Close(first), 52);  // closed once is closed
+  ASSERT_EQ(files_.OpenForReading(Dos("GEN\\BLT1.TXT"), &third), 0);
+  EXPECT_EQ(third, first);
+  EXPECT_EQ(files_.Close(second), 0);
+  EXPECT_EQ(files_.Close(third), 0);
+}
+
+TEST_F(WindowsFilesTest, DeleteRemovesTheFile) {
+  EXPECT_EQ(files_.Delete(Dos("gen/BLT1.txt")), 0);
+  FileHandle file = -1;
+  EXPECT_EQ(files_.OpenForReading(Dos("GEN\\BLT1.TXT"), &file), 53);
+}
+
+TEST_F(WindowsFilesTest, SameFileComparesTheFilesNotTheNames) {
+  ASSERT_TRUE(CreateHardLinkW(WindowsPath(Dos("LINKED")).c_str(),
+                              WindowsPath(Dos("GEN\\BLT1.TXT")).c_str(), nullptr));
+  dir_.Write("Other", "hello\r\nworld\n\x1a");
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {Dos("GEN\\BLT1.TXT"), Dos("gen/blt1.txt"), true},
+      {Dos("GEN\\BLT1.TXT"), Dos("GEN\\..\\GEN\\.\\BLT1.TXT"), true},
+      {Dos("GEN\\BLT1.TXT"), Dos("LINKED"), true},
+      {Dos("GEN\\BLT1.TXT"), Dos("OTHER"), false},  // same bytes, another file
+      {Dos("GEN\\BLT1.TXT"), Dos("NOPE"), false},
+      {Dos("NOPE"), Dos("NOPE"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " " + c.b);
+    bool same = !c.same;
+    EXPECT_EQ(WindowsFiles::SameFile(c.a, c.b, &same), 0);
+    EXPECT_EQ(same, c.same);
+  }
+}
+
+TEST_F(WindowsFilesTest, MoveAsideTakesAFreshNameAndClobbersNothing) {
+  dir_.Write("Strip.$$$", "work");
+  dir_.Write("Strip.$$$.ASIDE1", "older");
+  std::string aside;
+  ASSERT_EQ(WindowsFiles::MoveAside(Dos("STRIP.$$$"), &aside), 0);
+  EXPECT_EQ(aside, Dos("STRIP.$$$.ASIDE2"));
+  EXPECT_EQ(ReadAll(aside), "work");
+  EXPECT_EQ(dir_.Read("Strip.$$$.ASIDE1"), "older");
+  FileHandle file = -1;
+  EXPECT_EQ(files_.OpenForReading(Dos("STRIP.$$$"), &file), 53);
+  EXPECT_EQ(WindowsFiles::MoveAside(Dos("STRIP.$$$"), &aside), 53);
+}
+
+TEST_F(WindowsFilesTest, CheckReadableTakesNothingAndSaysWhyNot) {
+  struct Case {
+    std::string name;
+    int code;
+  };
+  const Case cases[] = {
+      {Dos("GEN\\BLT1.TXT"), 0}, {"NUL", 0},  // a device is only looked at
+      {Dos("NOPE.TXT"), 53},     {Dos("NOPE\\BLT1.TXT"), 76},
+      {Dos("GEN"), 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WindowsFiles::CheckReadable(c.name), c.code);
+  }
+}
+
+TEST_F(WindowsFilesTest, AppendingCanRefuseDevices) {
+  FileHandle file = -1;
+  EXPECT_EQ(files_.OpenForAppending("NUL", &file, true), 75);
+  EXPECT_LT(file, 0);
+  ASSERT_EQ(files_.OpenForAppending("NUL", &file), 0);
+  EXPECT_EQ(files_.Close(file), 0);
+}
+
+TEST_F(WindowsFilesTest, CreateForAppendingMakesTheFileAnewAndLeavesLinkedFilesAlone) {
+  ASSERT_TRUE(CreateHardLinkW(WindowsPath(Dos("STRIP.$$$")).c_str(),
+                              WindowsPath(Dos("GEN\\BLT1.TXT")).c_str(), nullptr));
+  FileHandle file = -1;
+  ASSERT_EQ(files_.CreateForAppending(Dos("strip.$$$"), &file), 0);
+  Append(file, "new\r\n");
+  EXPECT_EQ(files_.Close(file), 0);
+  EXPECT_EQ(ReadAll(Dos("STRIP.$$$")), "new\r\n");
+  EXPECT_EQ(ReadAll(Dos("GEN\\BLT1.TXT")), "hello\r\nworld\n\x1a");
+  bool same = true;
+  EXPECT_EQ(WindowsFiles::SameFile(Dos("STRIP.$$$"), Dos("GEN\\BLT1.TXT"), &same), 0);
+  EXPECT_FALSE(same);
+  ASSERT_EQ(files_.CreateForAppending(Dos("BRAND.NEW"), &file), 0);  // nothing there before
+  EXPECT_EQ(files_.Close(file), 0);
+  EXPECT_EQ(files_.CreateForAppending(Dos("GEN"), &file), 75);
+  EXPECT_LT(file, 0);
+}
+
+TEST_F(WindowsFilesTest, CreateForAppendingAppendsToAFileThatCannotBeDeleted) {
+  // Held open by someone who does not let it be deleted: appended to, as an open would.
+  HANDLE holder = CreateFileW(WindowsPath(Dos("GEN\\BLT1.TXT")).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  FileHandle file = -1;
+  ASSERT_EQ(files_.CreateForAppending(Dos("GEN\\BLT1.TXT"), &file), 0);
+  Append(file, "more");
+  EXPECT_EQ(files_.Close(file), 0);
+  CloseHandle(holder);
+  EXPECT_EQ(ReadAll(Dos("GEN\\BLT1.TXT")), "hello\r\nworld\n\x1amore");
+}
+
+TEST_F(WindowsFilesTest, StandardOutputStaysOpenWhenItsHandleCloses) {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    FileHandle file = -1;
+    ASSERT_EQ(files_.OpenStandardOutput(&file), 0);
+    std::size_t written = 0;
+    EXPECT_EQ(files_.Write(file, "\r\n", 2, &written), 0);
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(files_.Close(file), 0);
+    DWORD flags = 0;
+    EXPECT_TRUE(GetHandleInformation(output, &flags));  // still a live handle
+  }
+}
+
+TEST(WindowsPath, BothSlashesSeparateFolders) {
+  EXPECT_EQ(WindowsPath("a/b\\c.txt"), L"a\\b\\c.txt");
+  EXPECT_EQ(WindowsPath("\\BRAMBLE.ERR"), L"\\BRAMBLE.ERR");
+  EXPECT_EQ(WindowsPath(""), L"");
+}
+
+}  // namespace
+}  // namespace codewash
