@@ -42,7 +42,7 @@ fi
 [ "$set" = test ] || exit 0
 
 install_missing clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pkg-config \
-  bubblewrap util-linux
+  bubblewrap util-linux faketime
 # The sanitizer and fuzzer runtime is packaged per clang release: take the installed clang's.
 major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -1)
 install_missing "libclang-rt-$major-dev"

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs two builds of the program side by side over the examples and the real display files
+# (../shared/corpus when it is there) under a fixed clock and environment, with DOS-style
+# command lines and with this port's options, and fails when any run's work file, standard
+# output or exit code differs.
+#   scripts/compare-builds.sh OLD_BINARY NEW_BINARY
+set -euo pipefail
+cd "$(dirname "$0")/.."
+old=$(realpath "$1")
+new=$(realpath "$2")
+command -v faketime >/dev/null || scripts/install-deps.sh test
+
+inputs=(examples/*)
+[ -d ../shared/corpus ] && inputs+=(../shared/corpus/*)
+# DOS-style tails: the file with its option words. Port options go in front.
+words=("" ";RBLANK" ";UPCASE" ";LOCASE;RBLANK" ";RBLANK;UPCASE;LOCASE" ";ENCRIPT" ";DECRIPT")
+fronts=("" "--lf" "--all-codes" "-j 1" "-j 3" "-o -" "--all-codes --lf -o -")
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+run() {  # run BINARY FOLDER ARGS...: the exit code into FOLDER/rc, the outputs beside it
+  local binary=$1 folder=$2
+  shift 2
+  mkdir -p "$folder"
+  (cd "$folder" && env -i PATH=/usr/bin:/bin TZ=UTC USER=SYSOP BBS=BRAMBLE \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@1994-12-21 13:05:00' \
+    "$binary" "$@" >stdout 2>/dev/null </dev/null; echo $? >rc) || true
+}
+
+runs=0 differ=0
+for input in "${inputs[@]}"; do
+  [ -f "$input" ] || continue
+  path=$(realpath "$input")
+  for front in "${fronts[@]}"; do
+    for word in "${words[@]}"; do
+      # shellcheck disable=SC2086
+      run "$old" "$scratch/old" $front "$path$word"
+      # shellcheck disable=SC2086
+      run "$new" "$scratch/new" $front "$path$word"
+      runs=$((runs + 1))
+      if ! diff -r "$scratch/old" "$scratch/new" >/dev/null; then
+        differ=$((differ + 1))
+        echo "differs: $front $input$word" >&2
+      fi
+      rm -rf "$scratch/old" "$scratch/new"
+    done
+  done
+done
+echo "$runs runs, $differ differ"
+[ "$differ" -eq 0 ]
