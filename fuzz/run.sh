@@ -3,7 +3,8 @@
 # 60), seeded from the display files in ../shared/corpus and a few hand-made lines. With
 # FUZZ_TARGET=line_reader it runs the line reader's target instead, and with
 # FUZZ_TARGET=whole_run whole runs with injected faults, and with FUZZ_TARGET=chunk a chunk's
-# shortcuts against its lines one by one, on the same seeds.
+# shortcuts against its lines one by one, on the same seeds. Whole runs also start from the
+# plans in fuzz/whole-run-seeds, each a fault once found there.
 #   fuzz/run.sh [DURATION] [extra libFuzzer flags...]
 set -eu
 duration=${1:-60}
@@ -30,7 +31,7 @@ fi
 if [ "${FUZZ_TARGET:-rewrite}" = whole_run ]; then
   mkdir -p "$work/run-corpus"
   exec "$build/fuzz/whole_run_fuzz" -max_total_time="$duration" -timeout=10 -max_len=8192 \
-    -print_final_stats=1 "$@" "$work/run-corpus" "$work/seeds"
+    -print_final_stats=1 "$@" "$work/run-corpus" "$work/seeds" "$root/fuzz/whole-run-seeds"
 fi
 if [ "${FUZZ_TARGET:-rewrite}" = chunk ]; then
   mkdir -p "$work/chunk-corpus"

@@ -135,17 +135,18 @@ class ChunkSource {
     failure_ = ReadBlock(run_, input_, room, want, &got);
     chunk.Grow(got);
     if (failure_ != 0) return true;
+    // Where the input ends is settled first: nothing after a Ctrl-Z may be cut into a chunk.
+    if (got == 0) ended_ = true;
+    if (const void* z = std::memchr(room, kCtrlZ, got)) {
+      chunk.Truncate(had + static_cast<std::size_t>(static_cast<const char*>(z) - room));
+      ended_ = true;
+    }
     if (run_.host.PendingSignal() != 0) {
       // The run is to end: the whole lines read so far are done first, the rest is dropped.
       const std::size_t cut = LastCut(chunk.view(), 0);
       chunk.Truncate(cut == std::string::npos ? 0 : cut);
       ended_ = true;
       return true;
-    }
-    if (got == 0) ended_ = true;
-    if (const void* z = std::memchr(room, kCtrlZ, got)) {
-      chunk.Truncate(had + static_cast<std::size_t>(static_cast<const char*>(z) - room));
-      ended_ = true;
     }
     return got < want;
   }

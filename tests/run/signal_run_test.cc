@@ -54,6 +54,35 @@ TEST(SimulatedSignals, WhileLinesAreReadEndTheRunWithTheLinesDone) {
   }
 }
 
+TEST(SimulatedSignals, RightAfterTheReadThatBringsTheCtrlZKeepWhatFollowsItOut) {
+  // A record after the end of the text, as a drawing program leaves it, must never reach the
+  // work file: the Ctrl-Z ends the input before the signal cuts the lines read.
+  const std::string tail = "AAA\x1aSAUCE00 junk @USER@\r\nJUNK\r\n";
+  for (int count : {3000, 9000, 20000}) {  // the Ctrl-Z in the first, second or fourth block
+    const std::string text = Lines(count);
+    SimHost clean;
+    clean.terminal = false;
+    clean.AddFile("IN.PCB", text + tail);
+    ASSERT_EQ(clean.RunArguments({"in.pcb"}), 0);
+    ASSERT_EQ(clean.FileText("Strip.$$$"), text + "AAA\r\n");
+    const int reads = static_cast<int>(
+        std::count(clean.operations().begin(), clean.operations().end(), "READ IN.PCB"));
+    for (int read = 1; read <= reads; ++read) {
+      SCOPED_TRACE(std::to_string(count) + " lines, signal after read " + std::to_string(read));
+      SimHost sim;
+      sim.terminal = false;
+      sim.AddFile("IN.PCB", text + tail);
+      sim.SignalAfterOperations(NthOperation(clean.operations(), "READ IN.PCB", read), kHangUp);
+      const int code = sim.RunArguments({"in.pcb"});
+      EXPECT_TRUE(code == 128 + kHangUp || code == 0) << code;
+      EXPECT_EQ(sim.open_handles(), 0);
+      const std::string work = sim.FileText("Strip.$$$");
+      EXPECT_EQ(text.compare(0, work.size(), work), 0);
+      EXPECT_EQ(work.find("SAUCE"), std::string::npos);
+    }
+  }
+}
+
 TEST(SimulatedSignals, DuringTheFailurePauseFindTheLinesAlreadyOnDisk) {
   for (bool terminal : {true, false}) {
     SCOPED_TRACE(terminal ? "with a terminal" : "without one");
