@@ -17,7 +17,8 @@ using Rewrite = std::function<void(Run&, std::string&)>;
 
 const std::vector<std::string> kEnvironment = {"PATH=C:\\DOS", "BBS=  tobe's place  ",
                                                "CODE=@USER@",  "COMSPEC=C:\\COMMAND.COM",
-                                               "V=re",         "E=env"};
+                                               "V=re",         "E=env",
+                                               "A=Q"};
 
 struct Case {
   const char* what;
@@ -107,6 +108,10 @@ const Case kCases[] = {
     {"a chain of codes sharing @s", "@ENV=PATH@ENV=BBS@ENV=NOPE@x", "C:\\DOSENV=BBSx"},
     {"a copy takes the closing @ of a code to its left", "@ENV=PATH@ @ENV=BBS@ENV=PATH@",
      "C:\\DOS @"},
+    // The joins build "ENV=A" and "CLREOL" from pieces; their copies elsewhere in the line
+    // are whole, so a join that hashed its pieces wrongly would miss both matches.
+    {"joined texts match their whole copies", "@EN@ENV=B@V=A@ @CLR@CLR@CLREOL@EOL@EOL@ENV=A@",
+     "Q @CLREOLQ"},
     {"clock codes on 21 December",
      "@SYSDATE@ @SYSTIME@ @PWXDAYS@ @PWXDATE@ @LOGDATE@ @LOGTIME@ @logtime@",
      "12-21-94 13:05 6 12-27-94 12-21-94 13:05 @logtime@"},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,94 @@ TEST(SegmentLine, KeysFollowTheLineThroughDeepReplacements) {
   for (int id = segments.Head(); segments.Next(id) >= 0; id = segments.Next(id)) {
     ASSERT_LT(segments.Key(id), segments.Key(segments.Next(id)));
   }
+}
+
+// The texts between the "@"s of a plain line.
+std::vector<std::string> PlainSegments(const std::string& line) {
+  std::vector<std::string> texts(1);
+  for (const char c : line) {
+    if (c == '@') {
+      texts.emplace_back();
+    } else {
+      texts.back().push_back(c);
+    }
+  }
+  return texts;
+}
+
+// Random replacements against a plain string in which "@text@" is replaced by the value:
+// after each, the joined line, the texts, the order keys and which texts compare equal must
+// follow the string. Two letters make equal texts common, some built by joins and some
+// whole; values put again and again into what the last one made use up the room between
+// keys, so the keys are given out anew too.
+TEST(SegmentLine, RandomReplacementsFollowAPlainString) {
+  std::mt19937 random(20261226);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto any_text = [&](int longest, std::string_view letters) {
+    std::string text;
+    for (int n = below(longest + 1); n > 0; --n) text.push_back(letters[below(letters.size())]);
+    return text;
+  };
+  int renumbered = 0;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::deque<std::string> kept;  // the segments view the line and the values
+    std::string plain = kept.emplace_back("@" + any_text(12, "ab@") + "@" + any_text(12, "ab@"));
+    SegmentLine segments(kept.back());
+    const int generation = segments.KeyGeneration();
+    // Some rounds put each value of many "@"s into the second part of the one before, and
+    // so into a third of its room or less.
+    const bool deep = round % 10 == 0;
+    std::vector<int> ids, created;
+    for (int step = 0; step < 150 && !(deep && segments.KeyGeneration() > generation); ++step) {
+      ids.clear();
+      for (int id = segments.Head(); id >= 0; id = segments.Next(id)) ids.push_back(id);
+      if (ids.size() < 3) break;
+      int place = 1 + below(static_cast<int>(ids.size()) - 2);
+      if (deep && created.size() > 1) {
+        place = static_cast<int>(std::find(ids.begin(), ids.end(), created[1]) - ids.begin());
+      } else if (created.size() > 1 && below(2) == 0) {
+        const auto last = std::find(ids.begin(), ids.end(), created[1 + below(created.size() - 1)]);
+        if (last + 1 != ids.end()) place = static_cast<int>(last - ids.begin());
+      }
+      // Values with "@"s while the line is short, so that it grows and shrinks.
+      std::string made = any_text(3, "ab@");
+      for (int n = deep ? 9 : ids.size() < 30 ? 2 : 0; n > 0; --n) made += "@" + any_text(2, "ab");
+      const std::string& value = kept.emplace_back(made);
+      std::size_t at = 0;
+      for (int n = 0; n < place; ++n) at = plain.find('@', at) + 1;
+      plain.replace(at - 1, plain.find('@', at) - at + 2, value);
+      created.clear();
+      segments.Replace(ids[place], SegmentLine::Split(value), created);
+
+      ASSERT_EQ(segments.Join(), plain);
+      ASSERT_FALSE(segments.Alive(ids[place]));
+      const int first = place - 1;
+      ids.clear();
+      for (int id = segments.Head(); id >= 0; id = segments.Next(id)) ids.push_back(id);
+      ASSERT_EQ(created.size(), std::count(value.begin(), value.end(), '@') + 1u);
+      for (std::size_t k = 0; k < created.size(); ++k) ASSERT_EQ(created[k], ids[first + k]);
+      const std::vector<std::string> texts = PlainSegments(plain);
+      ASSERT_EQ(ids.size(), texts.size());
+      for (std::size_t k = 0; k < ids.size(); ++k) {
+        ASSERT_TRUE(segments.Alive(ids[k]));
+        ASSERT_EQ(segments.Text(ids[k]), texts[k]);
+        if (k > 0) {
+          ASSERT_TRUE(segments.OpensWith(ids[k], texts[k].substr(0, 6)));
+          ASSERT_EQ(segments.OpensExactly(ids[k], texts[k]), texts[k].size() <= 6);
+          ASSERT_LT(segments.Key(ids[k - 1]), segments.Key(ids[k]));
+        }
+      }
+      for (std::size_t a = 0; a < ids.size(); ++a) {
+        for (std::size_t b = 0; b < ids.size(); ++b) {
+          ASSERT_EQ(segments.SameText(ids[a], ids[b]), texts[a] == texts[b])
+              << '"' << texts[a] << "\" and \"" << texts[b] << '"';
+        }
+      }
+    }
+    renumbered += segments.KeyGeneration() - generation;
+  }
+  EXPECT_GT(renumbered, 0);
 }
 
 }  // namespace
