@@ -75,6 +75,12 @@ const std::vector<std::string> kEdgeLines = {
     "\t \t",
     "short plain line",
     "a long plain line of text that goes well past thirty bytes",
+    // Up to 30 bytes, blanks around not counted, a line without "@", "/" or a first bar
+    // skips the code pass and keeps its bars; from 31 on it loses them.
+    "abcdefghijklmn|pqrstuvwxyz1234",
+    "abcdefghijklmn|pqrstuvwxyz12345",
+    " \t abcdefghijklmn|pqrstuvwxyz1234\t ",
+    " \t abcdefghijklmn|pqrstuvwxyz12345\t ",
     "DELETE LINE",
     "  DELETE LINE\t",
     "delete line",
