@@ -110,15 +110,44 @@ TEST(HandleFailure, RunningOutOfMemoryIsFailure7) {
   EXPECT_EQ(TextAt(sim.screen(), 15, 12, 26), "Str=41*Left=312*Stack=1630");
 }
 
+// What the log holds after `denials` denied opens of the input, each retried.
+std::string DenialRecords(int denials) {
+  if (denials == 0) return "";
+  std::string records = kHeader + Lines({RetryLine(0)});
+  if (denials == 1) return records;
+  records += kHeader +
+             Lines({"  Permission denied opening file :", "  ????????.???", "  ????????.???", ""});
+  for (int n = 1; n < denials; ++n) records += Lines({RetryLine(n)});
+  return records;
+}
+
 TEST(HandleFailure, ABadDelayOrPositionCodeEndsTheRunWithCode5) {
-  for (const char* bad : {"a short delay @DELAY:5@", "xyz@POS:2@"}) {
-    SCOPED_TRACE(bad);
+  const struct {
+    const char* bad;
+    int denials;  // of the input's open, before the run reads it
+  } kCases[] = {
+      {"a short delay @DELAY:5@", 0},
+      {"xyz@POS:2@", 0},
+      // The rewriting group has retried nothing: its record gets its own header, however
+      // many retries the main group made.
+      {"xyz@POS:2@", 2},
+      {"xyz@POS:2@", 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.bad) + ", denials " + std::to_string(c.denials));
     SimHost sim;
-    sim.AddFile("IN.PCB", std::string("kept\r\n@X1Falso kept\r\n") + bad + "\r\nnever\r\n");
+    sim.AddFile("IN.PCB", std::string("kept\r\n@X1Falso kept\r\n") + c.bad + "\r\nnever\r\n");
+    if (c.denials > 0) {
+      sim.AddFault({.op = SimHost::Op::kOpenRead,
+                    .name = "IN.PCB",
+                    .code = kPermissionDenied,
+                    .skip = 1,
+                    .times = c.denials});
+    }
     EXPECT_EQ(sim.RunArguments({"in.pcb"}), 5);
     EXPECT_EQ(sim.FileText("Strip.$$$"), "kept\r\nalso kept\r\n");
     EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"),
-              kHeader + Lines({"Misc Error =  5", "  Error Code 0:4"}));
+              DenialRecords(c.denials) + kHeader + Lines({"Misc Error =  5", "  Error Code 0:4"}));
     EXPECT_EQ(TextAt(sim.screen(), 12, 12, 15), "Misc Error =  5");
     EXPECT_EQ(sim.open_handles(), 0);
   }
