@@ -115,7 +115,7 @@ TEST_F(ConsoleTest, OnlyChangedCellsAreWrittenAndAtMostThirtyFramesASecond) {
   console.Present(screen, 1001 * kMs);  // too soon: the frame waits
   EXPECT_EQ(Shown(6, 6).Char.UnicodeChar, L' ');
   ASSERT_TRUE(console.PendingDue().has_value());
-  EXPECT_EQ(*console.PendingDue(), 1000 * kMs + WindowsConsole::kFrameNanoseconds);
+  EXPECT_EQ(*console.PendingDue(), 1000 * kMs + FramePacer::kFrameNanoseconds);
   EXPECT_TRUE(console.FrameDue(1034 * kMs));
   console.FlushDue(1034 * kMs);
   EXPECT_EQ(Shown(6, 6).Char.UnicodeChar, L'Q');

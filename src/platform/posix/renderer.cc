@@ -79,14 +79,12 @@ void TerminalRenderer::CheckResize() {
   if (sink_ || !TakeResize()) return;  // a sink's terminal keeps its size
   ReadSize(caps_);
   view_.known = false;  // what a resize did to the terminal's contents is anyone's guess
-  pending_ = true;
+  pacer_.Ask();
 }
 
 void TerminalRenderer::Draw(std::uint64_t now_ns) {
-  last_frame_ns_ = now_ns;
-  pending_ = false;
+  pacer_.Drawn(now_ns);
   const Frame frame = Frame::Of(*screen_);
-  drawn_once_ = true;
   drawn_version_ = screen_->Version();
   // Each frame is one synchronized update: a terminal that knows the mode shows it whole,
   // one that does not ignores the two marks.
@@ -107,34 +105,33 @@ void TerminalRenderer::Present(const Screen& screen, std::uint64_t now_ns) {
   CheckResize();
   // Cheap when nothing moved: no copy of the screen. The cursor is not counted as a
   // change by Version(), so it is compared apart.
-  if (drawn_once_ && view_.known && screen.Version() == drawn_version_ &&
+  if (pacer_.drawn_once() && view_.known && screen.Version() == drawn_version_ &&
       view_.shown.cursor_row == screen.CursorRow() &&
       view_.shown.cursor_column == std::min(screen.CursorColumn(), Screen::kColumns) &&
       view_.shown.cursor_visible == screen.CursorVisible()) {
     return;
   }
-  pending_ = true;
+  pacer_.Ask();
   FlushDue(now_ns);
 }
 
 void TerminalRenderer::FlushDue(std::uint64_t now_ns) {
   if (!active_) return;
   CheckResize();
-  if (!pending_ || screen_ == nullptr) return;
-  if (drawn_once_ && now_ns - last_frame_ns_ < kFrameNanoseconds) return;
+  if (!pacer_.waiting() || screen_ == nullptr || !pacer_.Due(now_ns)) return;
   Draw(now_ns);
 }
 
 std::optional<std::uint64_t> TerminalRenderer::PendingDue() const {
-  if (!active_ || !pending_ || screen_ == nullptr) return std::nullopt;
-  return last_frame_ns_ + kFrameNanoseconds;
+  if (!active_ || screen_ == nullptr) return std::nullopt;
+  return pacer_.WaitingDue();
 }
 
 void TerminalRenderer::Finish(const Screen& screen) {
   if (!active_) return;
   screen_ = &screen;
   CheckResize();
-  Draw(last_frame_ns_);
+  Draw(pacer_.last_frame_ns());
   GiveBack();
 }
 

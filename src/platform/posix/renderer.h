@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/frame_pacer.h"
 #include "platform/posix/terminal_frame.h"
 #include "platform/screen.h"
 
@@ -15,12 +16,10 @@ namespace codewash {
 /// program's own locale is left as it was.
 bool LocaleIsUtf8();
 
-/// Shows the screen on the terminal behind standard output, at most about 30 frames a
-/// second. Without a terminal it writes nothing at all.
+/// Shows the screen on the terminal behind standard output, paced by a FramePacer. Without
+/// a terminal it writes nothing at all.
 class TerminalRenderer {
  public:
-  /// The shortest time between two frames.
-  static constexpr std::uint64_t kFrameNanoseconds = 33'000'000;
   /// The marks around every frame (synchronized output, DEC private mode 2026).
   static constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
   static constexpr std::string_view kEndUpdate = "\x1b[?2026l";
@@ -42,9 +41,7 @@ class TerminalRenderer {
   /// waits for FlushDue(). `screen` must live until Finish() or the next Present().
   void Present(const Screen& screen, std::uint64_t now_ns);
   /// True when a Present at `now_ns` would draw at once.
-  bool FrameDue(std::uint64_t now_ns) const {
-    return active_ && (!drawn_once_ || now_ns - last_frame_ns_ >= kFrameNanoseconds);
-  }
+  bool FrameDue(std::uint64_t now_ns) const { return active_ && pacer_.Due(now_ns); }
   /// Draws the waiting frame, or a full one after a resize, once its time has come.
   void FlushDue(std::uint64_t now_ns);
   /// When the waiting frame may be drawn; empty when none waits.
@@ -68,9 +65,7 @@ class TerminalRenderer {
   TerminalCaps caps_;
   TerminalView view_;
   const Screen* screen_ = nullptr;
-  bool pending_ = false;
-  std::uint64_t last_frame_ns_ = 0;
-  bool drawn_once_ = false;
+  FramePacer pacer_;
   std::uint64_t drawn_version_ = 0;
   std::string out_;
   std::string restore_;

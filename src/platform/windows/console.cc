@@ -48,8 +48,7 @@ void WindowsConsole::TakeWindow(int left, int top, int right, int bottom) {
 }
 
 void WindowsConsole::Draw(std::uint64_t now_ns) {
-  last_frame_ns_ = now_ns;
-  pending_ = false;
+  pacer_.Drawn(now_ns);
   const Frame next = Frame::Of(*screen_);
   drawn_version_ = screen_->Version();
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -114,25 +113,24 @@ void WindowsConsole::Present(const Screen& screen, std::uint64_t now_ns) {
       shown_.cursor_visible == screen.CursorVisible()) {
     return;
   }
-  pending_ = true;
+  pacer_.Ask();
   FlushDue(now_ns);
 }
 
 void WindowsConsole::FlushDue(std::uint64_t now_ns) {
-  if (!active_ || !pending_ || screen_ == nullptr) return;
-  if (known_ && now_ns - last_frame_ns_ < kFrameNanoseconds) return;
+  if (!active_ || !pacer_.waiting() || screen_ == nullptr || !pacer_.Due(now_ns)) return;
   Draw(now_ns);
 }
 
 std::optional<std::uint64_t> WindowsConsole::PendingDue() const {
-  if (!active_ || !pending_ || screen_ == nullptr) return std::nullopt;
-  return last_frame_ns_ + kFrameNanoseconds;
+  if (!active_ || screen_ == nullptr) return std::nullopt;
+  return pacer_.WaitingDue();
 }
 
 void WindowsConsole::Finish(const Screen& screen) {
   if (!active_) return;
   screen_ = &screen;
-  Draw(last_frame_ns_);
+  Draw(pacer_.last_frame_ns());
   GiveBack();
 }
 

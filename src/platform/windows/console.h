@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/frame.h"
+#include "platform/frame_pacer.h"
 #include "platform/screen.h"
 #include "platform/windows/signals.h"
 
@@ -15,14 +16,11 @@ namespace codewash {
 unsigned short ConsoleAttribute(int fg, int bg, bool colour = true);
 
 /// Shows the screen in the console behind standard output through WriteConsoleOutputW, at
-/// the top left of the console's window, at most about 30 frames a second; only the cells
+/// the top left of the console's window, paced by a FramePacer; only the cells
 /// that changed are written, each as its PC glyph in Unicode, and the whole screen after the
 /// window was resized or moved. Without a console it does nothing at all.
 class WindowsConsole {
  public:
-  /// The shortest time between two frames.
-  static constexpr std::uint64_t kFrameNanoseconds = 33'000'000;
-
   /// Takes the console when `use_console` and standard output is one. Writes nothing yet.
   explicit WindowsConsole(bool use_console);
   /// Gives the console back if Finish() has not.
@@ -39,9 +37,7 @@ class WindowsConsole {
   /// Draws the waiting frame once its time has come.
   void FlushDue(std::uint64_t now_ns);
   /// True when a Present at `now_ns` would draw at once.
-  bool FrameDue(std::uint64_t now_ns) const {
-    return active_ && (!known_ || now_ns - last_frame_ns_ >= kFrameNanoseconds);
-  }
+  bool FrameDue(std::uint64_t now_ns) const { return active_ && pacer_.Due(now_ns); }
   /// When the waiting frame may be drawn; empty when none waits.
   std::optional<std::uint64_t> PendingDue() const;
   /// Draws `screen` at once, then gives the console back: colours and cursor as they were,
@@ -67,8 +63,7 @@ class WindowsConsole {
   bool known_ = false;
   Frame shown_;
   const Screen* screen_ = nullptr;
-  bool pending_ = false;
-  std::uint64_t last_frame_ns_ = 0;
+  FramePacer pacer_;
   std::uint64_t drawn_version_ = 0;
 };
 
