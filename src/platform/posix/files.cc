@@ -10,7 +10,7 @@
 #include "platform/posix/error_codes.h"
 #include "platform/posix/signals.h"
 
-namespace codewash::posix {
+namespace codewash {
 namespace {
 
 int Failure() { return FailureCodeFromErrno(errno); }
@@ -42,6 +42,17 @@ int KeepRegular(FileHandle* file) {
   return 75;
 }
 
+int OpenReading(const std::string& name, FileHandle* file) {
+  if (const int code = Open(name, O_RDONLY, file)) return code;
+  struct stat info;
+  if (fstat(*file, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(*file);
+    *file = -1;
+    return FailureCodeFromErrno(EISDIR);
+  }
+  return 0;
+}
+
 bool IsMissing(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
@@ -62,18 +73,11 @@ int RenameToUnused(const std::string& path, std::string* aside, int first) {
 
 }  // namespace
 
-int OpenForReading(const std::string& name, FileHandle* file) {
-  if (const int code = Open(name, O_RDONLY, file)) return code;
-  struct stat info;
-  if (fstat(*file, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(*file);
-    *file = -1;
-    return FailureCodeFromErrno(EISDIR);
-  }
-  return 0;
+int PosixFiles::OpenForReading(const std::string& name, FileHandle* file) {
+  return OpenReading(name, file);
 }
 
-int CheckReadable(const std::string& name) {
+int PosixFiles::CheckReadable(const std::string& name) {
   const std::string path = ResolveDosName(name);
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return Failure();
@@ -81,18 +85,18 @@ int CheckReadable(const std::string& name) {
     return ::access(path.c_str(), R_OK) != 0 ? Failure() : 0;
   }
   FileHandle file = -1;
-  if (const int code = OpenForReading(name, &file)) return code;
+  if (const int code = OpenReading(name, &file)) return code;
   ::close(file);
   return 0;
 }
 
-int OpenForAppending(const std::string& name, FileHandle* file) {
+int PosixFiles::OpenForAppending(const std::string& name, FileHandle* file) {
   // Non-blocking, so a pipe without a reader at that name cannot hold the program.
   if (const int code = Open(name, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, file)) return code;
   return KeepRegular(file);
 }
 
-int CreateForAppending(const std::string& name, FileHandle* file) {
+int PosixFiles::CreateForAppending(const std::string& name, FileHandle* file) {
   const std::string path = ResolveDosName(name);
   constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK;
   // Another process may put a file or link back between the removal and the creation; then
@@ -111,7 +115,7 @@ int CreateForAppending(const std::string& name, FileHandle* file) {
   return FailureCodeFromErrno(EEXIST);
 }
 
-int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
+int PosixFiles::Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
   ssize_t n;
   do {
     n = ::read(file, buffer, capacity);
@@ -121,7 +125,7 @@ int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) 
   return n < 0 ? Failure() : 0;
 }
 
-int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
+int PosixFiles::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
   *written = 0;
   while (*written < size) {
     const ssize_t n = ::write(file, data + *written, size - *written);
@@ -133,18 +137,18 @@ int Write(FileHandle file, const char* data, std::size_t size, std::size_t* writ
   return 0;
 }
 
-int Close(FileHandle file) {
+int PosixFiles::Close(FileHandle file) {
   // After EINTR the descriptor is gone all the same (Linux, and POSIX leaves it open to
   // the system), so closing again could close someone else's file.
   if (::close(file) != 0 && errno != EINTR) return Failure();
   return 0;
 }
 
-int Delete(const std::string& name) {
+int PosixFiles::Delete(const std::string& name) {
   return ::unlink(ResolveDosName(name).c_str()) != 0 ? Failure() : 0;
 }
 
-int SameFile(const std::string& a, const std::string& b, bool* same) {
+int PosixFiles::SameFile(const std::string& a, const std::string& b, bool* same) {
   struct stat first, second;
   *same = ::stat(ResolveDosName(a).c_str(), &first) == 0 &&
           ::stat(ResolveDosName(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
@@ -152,12 +156,12 @@ int SameFile(const std::string& a, const std::string& b, bool* same) {
   return 0;
 }
 
-int DuplicateStandardOutput(FileHandle* file) {
+int PosixFiles::OpenStandardOutput(FileHandle* file) {
   *file = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
   return *file < 0 ? Failure() : 0;
 }
 
-int MoveAside(const std::string& name, std::string* aside) {
+int PosixFiles::MoveAside(const std::string& name, std::string* aside) {
   const std::string path = ResolveDosName(name);
   // link() fails with EEXIST instead of replacing, so no file is ever clobbered.
   for (int n = 1; n <= 10000; ++n) {
@@ -191,4 +195,4 @@ int MoveAside(const std::string& name, std::string* aside) {
   return 75;
 }
 
-}  // namespace codewash::posix
+}  // namespace codewash

@@ -5,36 +5,40 @@
 
 #include "platform/host.h"
 
-namespace codewash::posix {
+namespace codewash {
 
-// The real machine's file primitives. Names are DOS-style (see ResolveDosName); every
-// failure returns the program's failure code for errno, 0 on success.
+/// The real machine's file primitives. Names are DOS-style (see ResolveDosName); every
+/// failure returns the program's failure code for errno, 0 on success. A handle is the
+/// descriptor itself, so the class holds nothing; it has the Windows host's shape.
+class PosixFiles {
+ public:
+  /// Opens an existing file for reading; a folder is refused with 75.
+  int OpenForReading(const std::string& name, FileHandle* file);
+  /// 0 when the file could be opened for reading. A regular file is opened and closed again;
+  /// a pipe or device is only looked at (its type and the access rights), so nothing is
+  /// taken from it and a pipe without a writer does not hold the check up.
+  static int CheckReadable(const std::string& name);
+  /// Opens a regular file for appending, creating it (mode 0666 less the umask) when
+  /// missing; no lock. A pipe or device is refused with 75 and never waited on.
+  int OpenForAppending(const std::string& name, FileHandle* file);
+  /// Removes whatever entry has the name (file or link), then creates the file afresh with
+  /// O_EXCL and O_NOFOLLOW, removing again when another process got there in between. When
+  /// the entry cannot be removed, a regular file there (never a link) is appended to.
+  int CreateForAppending(const std::string& name, FileHandle* file);
+  /// A new descriptor for standard output, so that closing it leaves standard output open.
+  int OpenStandardOutput(FileHandle* file);
+  /// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
+  int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got);
+  /// Writes every byte or fails; `*written` counts the bytes that landed before the failure.
+  int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written);
+  int Close(FileHandle file);
+  int Delete(const std::string& name);
+  /// True in `*same` when both names lead to one existing file; false when either is
+  /// missing.
+  static int SameFile(const std::string& a, const std::string& b, bool* same);
+  /// Renames `name` to "<name>.ASIDE<n>" for the smallest n that no entry has; never
+  /// replaces an existing file.
+  static int MoveAside(const std::string& name, std::string* aside);
+};
 
-/// Opens an existing file for reading; a folder is refused with 75.
-int OpenForReading(const std::string& name, FileHandle* file);
-/// 0 when the file could be opened for reading. A regular file is opened and closed again; a
-/// pipe or device is only looked at (its type and the access rights), so nothing is taken
-/// from it and a pipe without a writer does not hold the check up.
-int CheckReadable(const std::string& name);
-/// Opens a regular file for appending, creating it (mode 0666 less the umask) when missing;
-/// no lock. A pipe or device is refused with 75 and never waited on.
-int OpenForAppending(const std::string& name, FileHandle* file);
-/// Removes whatever entry has the name (file or link), then creates the file afresh with
-/// O_EXCL and O_NOFOLLOW, removing again when another process got there in between. When the
-/// entry cannot be removed, a regular file there (never a link) is appended to.
-int CreateForAppending(const std::string& name, FileHandle* file);
-/// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
-int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got);
-/// Writes every byte or fails; `*written` counts the bytes that landed before the failure.
-int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written);
-int Close(FileHandle file);
-int Delete(const std::string& name);
-/// True in `*same` when both names lead to one existing file; false when either is missing.
-int SameFile(const std::string& a, const std::string& b, bool* same);
-/// A new descriptor for standard output, so that closing it leaves standard output open.
-int DuplicateStandardOutput(FileHandle* file);
-/// Renames `name` to "<name>.ASIDE<n>" for the smallest n that no entry has; never replaces
-/// an existing file.
-int MoveAside(const std::string& name, std::string* aside);
-
-}  // namespace codewash::posix
+}  // namespace codewash

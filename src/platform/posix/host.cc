@@ -13,7 +13,6 @@
 
 #include "platform/bios_ticks.h"
 #include "platform/cp437.h"
-#include "platform/posix/files.h"
 #include "platform/posix/memory.h"
 #include "platform/posix/signals.h"
 
@@ -107,14 +106,14 @@ void PosixHost::GiveBackTerminal() {
 }
 
 int PosixHost::OpenForReading(const std::string& name, FileHandle* file) {
-  return posix::OpenForReading(name, file);
+  return files_.OpenForReading(name, file);
 }
-int PosixHost::CheckReadable(const std::string& name) { return posix::CheckReadable(name); }
+int PosixHost::CheckReadable(const std::string& name) { return PosixFiles::CheckReadable(name); }
 int PosixHost::OpenForAppending(const std::string& name, FileHandle* file) {
-  return posix::OpenForAppending(name, file);
+  return files_.OpenForAppending(name, file);
 }
 int PosixHost::CreateForAppending(const std::string& name, FileHandle* file) {
-  return posix::CreateForAppending(name, file);
+  return files_.CreateForAppending(name, file);
 }
 
 int PosixHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
@@ -134,31 +133,31 @@ int PosixHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::si
     renderer_.FlushDue(MonotonicNanoseconds());
   }
   if (PendingEndSignal() != 0) return 0;
-  return posix::Read(file, buffer, capacity, got);
+  return files_.Read(file, buffer, capacity, got);
 }
 int PosixHost::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
-  if (file != output_to_terminal_) return posix::Write(file, data, size, written);
+  if (file != output_to_terminal_) return files_.Write(file, data, size, written);
   // A user's bytes never reach a terminal raw; what was handed over counts as written.
   std::size_t shown = 0;
   const std::string text = TerminalText({data, size}, stdout_utf8_, true);
-  const int code = posix::Write(file, text.data(), text.size(), &shown);
+  const int code = files_.Write(file, text.data(), text.size(), &shown);
   *written = code == 0 ? size : 0;
   return code;
 }
 int PosixHost::Close(FileHandle file) {
   if (file == output_to_terminal_) output_to_terminal_ = -1;
-  return posix::Close(file);
+  return files_.Close(file);
 }
-int PosixHost::Delete(const std::string& name) { return posix::Delete(name); }
+int PosixHost::Delete(const std::string& name) { return files_.Delete(name); }
 int PosixHost::SameFile(const std::string& a, const std::string& b, bool* same) {
-  return posix::SameFile(a, b, same);
+  return PosixFiles::SameFile(a, b, same);
 }
 int PosixHost::MoveAside(const std::string& name, std::string* aside) {
-  return posix::MoveAside(name, aside);
+  return PosixFiles::MoveAside(name, aside);
 }
 
 int PosixHost::OpenStandardOutput(FileHandle* file) {
-  if (const int code = posix::DuplicateStandardOutput(file)) return code;
+  if (const int code = files_.OpenStandardOutput(file)) return code;
   if (isatty(STDOUT_FILENO)) output_to_terminal_ = *file;
   return 0;
 }

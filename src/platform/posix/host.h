@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/host.h"
+#include "platform/posix/files.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/renderer.h"
 
@@ -72,6 +73,7 @@ class PosixHost : public Host {
 
   bool standard_files_open_;  // first: nothing may be opened before descriptors 0-2 are
   bool has_terminal_;
+  PosixFiles files_;
   TerminalRenderer renderer_;
   TerminalKeyboard keyboard_;
   bool stderr_is_terminal_;

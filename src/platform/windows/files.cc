@@ -108,10 +108,10 @@ int WindowsFiles::CheckReadable(const std::string& name) {
   return 0;
 }
 
-int WindowsFiles::OpenForAppending(const std::string& name, FileHandle* file, bool disk_only) {
+int WindowsFiles::OpenForAppending(const std::string& name, FileHandle* file) {
   // Append access without write access: the system puts every write at the current end,
   // also when another process appends to the same file meanwhile.
-  return Open(name, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS, 0, disk_only, file);
+  return Open(name, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS, 0, true, file);
 }
 
 int WindowsFiles::CreateForAppending(const std::string& name, FileHandle* file) {

@@ -28,9 +28,9 @@ class WindowsFiles {
   /// 0 when the named file could be opened for reading, else why not. A pipe or a device is
   /// only looked at (opened without any access), so nothing is taken from it.
   static int CheckReadable(const std::string& name);
-  /// Opens for appending, creating the file when missing; every write lands at the end. With
-  /// `disk_only`, a pipe or a device is refused at once with 75.
-  int OpenForAppending(const std::string& name, FileHandle* file, bool disk_only = false);
+  /// Opens for appending, creating the file when missing; every write lands at the end. A
+  /// pipe or a device is refused at once with 75.
+  int OpenForAppending(const std::string& name, FileHandle* file);
   /// Makes `name` a new file and opens it for appending: whatever stands under the name (a
   /// file, a link) is deleted first, and a link is never followed. When the old entry cannot
   /// be deleted, it is appended to if it is a plain file; a folder fails with 75.

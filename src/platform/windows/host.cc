@@ -46,7 +46,7 @@ WindowsHost::WindowsHost()
     : console_(IsConsole(STD_OUTPUT_HANDLE)),
       // Keys come only with a screen to show: without one a key is never pressed.
       keyboard_(console_.active()) {
-  ArmConsoleCtrlHandler();
+  ArmEndSignals();
   if (console_.active() || keyboard_.active()) {
     ConsoleRestore restore = console_.restore();
     restore.input = keyboard_.active() ? keyboard_.input() : nullptr;
@@ -57,7 +57,7 @@ WindowsHost::WindowsHost()
 
 WindowsHost::~WindowsHost() {
   GiveBackConsole();
-  DisarmConsoleCtrlHandler();
+  DisarmEndSignals();
 }
 
 void WindowsHost::GiveBackConsole() {
@@ -72,7 +72,7 @@ int WindowsHost::CheckReadable(const std::string& name) {
   return WindowsFiles::CheckReadable(name);
 }
 int WindowsHost::OpenForAppending(const std::string& name, FileHandle* file) {
-  return files_.OpenForAppending(name, file, true);
+  return files_.OpenForAppending(name, file);
 }
 int WindowsHost::CreateForAppending(const std::string& name, FileHandle* file) {
   return files_.CreateForAppending(name, file);
@@ -117,10 +117,7 @@ void WindowsHost::Idle() {
   console_.FlushDue(now);
   std::uint64_t deadline = NextTickAt(now);
   if (const auto due = console_.PendingDue()) deadline = std::min(deadline, *due);
-  const std::uint64_t after = MonotonicNanoseconds();
-  if (deadline > after) {
-    keyboard_.Wait(static_cast<unsigned long>((deadline - after + 999999) / 1000000));
-  }
+  keyboard_.WaitUntil(deadline);
   console_.FlushDue(MonotonicNanoseconds());
 }
 
@@ -162,9 +159,9 @@ bool WindowsHost::ShareLoaded() { return true; }
 
 bool WindowsHost::NetWareShellLoaded() { return false; }
 
-int WindowsHost::PendingSignal() { return PendingCtrlSignal(); }
+int WindowsHost::PendingSignal() { return PendingEndSignal(); }
 
-Host::Memory WindowsHost::FreeMemory() { return MeasureWindowsFreeMemory(); }
+Host::Memory WindowsHost::FreeMemory() { return MeasureFreeMemory(); }
 
 bool WindowsHost::HasTerminal() { return console_.active(); }
 

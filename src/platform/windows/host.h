@@ -53,7 +53,7 @@ class WindowsHost : public Host {
   /// 2 after Ctrl-C or Ctrl-Break, 1 after the console was closed, the user logged off or
   /// Windows shuts down.
   int PendingSignal() override;
-  /// See MeasureWindowsFreeMemory().
+  /// See MeasureFreeMemory().
   Memory FreeMemory() override;
   /// Standard output is a console.
   bool HasTerminal() override;

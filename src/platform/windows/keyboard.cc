@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/bios_ticks.h"
+
 namespace codewash {
 namespace {
 
@@ -71,7 +73,10 @@ int WindowsKeyboard::ReadKey() {
   return record.Event.KeyEvent.uChar.UnicodeChar & 0xFF;
 }
 
-void WindowsKeyboard::Wait(unsigned long timeout_ms) {
+void WindowsKeyboard::WaitUntil(std::uint64_t deadline_ns) {
+  const std::uint64_t now = MonotonicNanoseconds();
+  if (deadline_ns <= now) return;
+  const auto timeout_ms = static_cast<DWORD>((deadline_ns - now + 999999) / 1000000);
   // Input that is no key press (a release, the mouse) is dropped first, or it would end
   // every wait at once.
   if (active_ && !KeyPressed()) {

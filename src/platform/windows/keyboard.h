@@ -24,8 +24,8 @@ class WindowsKeyboard {
   /// Takes the waiting key: its character's byte (the low byte of the Unicode character), 0
   /// for a key without one (an arrow or function key) and when none waits.
   int ReadKey();
-  /// Sleeps until `timeout_ms` have passed or input arrives, whichever is first.
-  void Wait(unsigned long timeout_ms);
+  /// Sleeps until monotonic time `deadline_ns` or input arrives, whichever is first.
+  void WaitUntil(std::uint64_t deadline_ns);
   /// Puts the input modes back; further keys are not taken.
   void Restore();
 

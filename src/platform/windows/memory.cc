@@ -7,7 +7,7 @@
 
 namespace codewash {
 
-Host::Memory MeasureWindowsFreeMemory() {
+Host::Memory MeasureFreeMemory() {
   Host::Memory memory;
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;

@@ -10,6 +10,6 @@ namespace codewash {
 /// - string space: the same figure, as strings come from the same heap here;
 /// - stack: the distance from this call's frame down to the lowest address of the thread's
 ///   stack (GetCurrentThreadStackLimits).
-Host::Memory MeasureWindowsFreeMemory();
+Host::Memory MeasureFreeMemory();
 
 }  // namespace codewash

@@ -53,7 +53,7 @@ BOOL WINAPI OnCtrlEvent(DWORD event) {
 
 }  // namespace
 
-void ArmConsoleCtrlHandler() {
+void ArmEndSignals() {
   if (g_ctrl.armed) return;
   g_ctrl.armed = true;
   HANDLE thread = nullptr;
@@ -63,7 +63,7 @@ void ArmConsoleCtrlHandler() {
   SetConsoleCtrlHandler(OnCtrlEvent, TRUE);
 }
 
-void DisarmConsoleCtrlHandler() {
+void DisarmEndSignals() {
   if (!g_ctrl.armed) return;
   SetConsoleCtrlHandler(OnCtrlEvent, FALSE);
   if (HANDLE thread = g_ctrl.run_thread.exchange(nullptr)) CloseHandle(thread);
@@ -83,6 +83,6 @@ void SetCtrlRestoreCursor(int row, int column) {
   g_ctrl.row = row;
 }
 
-int PendingCtrlSignal() { return g_ctrl.signal.load(); }
+int PendingEndSignal() { return g_ctrl.signal.load(); }
 
 }  // namespace codewash

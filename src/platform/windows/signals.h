@@ -17,15 +17,15 @@ struct ConsoleRestore {
   unsigned long input_mode = 0;
 };
 
-/// Installs the handler. Ctrl-C and Ctrl-Break set the pending signal 2; closing the
+/// Installs the console Ctrl handler. Ctrl-C and Ctrl-Break set the pending signal 2; closing the
 /// console, logging off and shutting down set 1. A read that waits on the calling thread is
 /// cut short, so the run ends through its usual path. For the last three events Windows
 /// ends the process once the handler returns, so the handler holds on for the few seconds
 /// Windows grants. A second Ctrl-C while one is pending gives the console back and lets
 /// Windows end the process at once.
-void ArmConsoleCtrlHandler();
+void ArmEndSignals();
 /// Removes the handler; a signal that came stays pending.
-void DisarmConsoleCtrlHandler();
+void DisarmEndSignals();
 /// What a second Ctrl-C gives back; safe to call at any time.
 void SetConsoleRestore(const ConsoleRestore& restore);
 /// Forgets the console to give back: it has been given back already.
@@ -34,6 +34,6 @@ void ClearConsoleRestore();
 /// negative row leaves it where it is. Safe to call at any time.
 void SetCtrlRestoreCursor(int row, int column);
 /// The signal that came (2 or 1), 0 while none did.
-int PendingCtrlSignal();
+int PendingEndSignal();
 
 }  // namespace codewash

@@ -13,9 +13,9 @@
 namespace codewash {
 namespace {
 
-class PosixFiles : public ::testing::Test {
+class PosixFilesTest : public ::testing::Test {
  protected:
-  PosixFiles() {
+  PosixFilesTest() {
     dir_.MakeFolder("Gen");
     dir_.Write("Gen/Blt1.Txt", "hello");
   }
@@ -23,22 +23,23 @@ class PosixFiles : public ::testing::Test {
 
   std::string ReadAll(const std::string& name) {
     FileHandle file = -1;
-    EXPECT_EQ(posix::OpenForReading(name, &file), 0);
+    EXPECT_EQ(files_.OpenForReading(name, &file), 0);
     std::string text;
     char buffer[3];  // small on purpose: reads come back in pieces
     std::size_t got = 0;
     do {
-      EXPECT_EQ(posix::Read(file, buffer, sizeof buffer, &got), 0);
+      EXPECT_EQ(files_.Read(file, buffer, sizeof buffer, &got), 0);
       text.append(buffer, got);
     } while (got > 0);
-    EXPECT_EQ(posix::Close(file), 0);
+    EXPECT_EQ(files_.Close(file), 0);
     return text;
   }
 
   ScratchDir dir_;
+  PosixFiles files_;
 };
 
-TEST_F(PosixFiles, FailuresCarryTheProgramsCodes) {
+TEST_F(PosixFilesTest, FailuresCarryTheProgramsCodes) {
   struct Case {
     std::string name;
     int code;
@@ -53,56 +54,56 @@ TEST_F(PosixFiles, FailuresCarryTheProgramsCodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FileHandle file = 123;
-    EXPECT_EQ(posix::OpenForReading(c.name, &file), c.code);
+    EXPECT_EQ(files_.OpenForReading(c.name, &file), c.code);
     EXPECT_LT(file, 0);
   }
   FileHandle file = -1;
-  EXPECT_EQ(posix::OpenForAppending(Dos("GEN"), &file), 75);
-  EXPECT_EQ(posix::Delete(Dos("NOPE.TXT")), 53);
-  EXPECT_EQ(posix::Close(-1), 52);
+  EXPECT_EQ(files_.OpenForAppending(Dos("GEN"), &file), 75);
+  EXPECT_EQ(files_.Delete(Dos("NOPE.TXT")), 53);
+  EXPECT_EQ(files_.Close(-1), 52);
   std::size_t written = 9;
-  EXPECT_EQ(posix::Write(-1, "x", 1, &written), 52);
+  EXPECT_EQ(files_.Write(-1, "x", 1, &written), 52);
   EXPECT_EQ(written, 0u);
 }
 
-TEST_F(PosixFiles, ReadsAnExistingFileByItsDosName) {
+TEST_F(PosixFilesTest, ReadsAnExistingFileByItsDosName) {
   EXPECT_EQ(ReadAll(Dos("GEN\\BLT1.TXT")), "hello");
 }
 
-TEST_F(PosixFiles, AppendingCreatesTheNameAsGivenAndAddsAtTheEnd) {
+TEST_F(PosixFilesTest, AppendingCreatesTheNameAsGivenAndAddsAtTheEnd) {
   for (const std::string text : {"first\r\n", "second\r\n"}) {
     FileHandle file = -1;
-    ASSERT_EQ(posix::OpenForAppending(Dos("GEN\\Strip.$$$"), &file), 0);
+    ASSERT_EQ(files_.OpenForAppending(Dos("GEN\\Strip.$$$"), &file), 0);
     std::size_t written = 0;
-    EXPECT_EQ(posix::Write(file, text.data(), text.size(), &written), 0);
+    EXPECT_EQ(files_.Write(file, text.data(), text.size(), &written), 0);
     EXPECT_EQ(written, text.size());
-    EXPECT_EQ(posix::Close(file), 0);
+    EXPECT_EQ(files_.Close(file), 0);
   }
   EXPECT_EQ(dir_.Read("Gen/Strip.$$$"), "first\r\nsecond\r\n");
   // The second open found the same file under the DOS spelling.
   FileHandle file = -1;
-  ASSERT_EQ(posix::OpenForAppending(Dos("GEN\\STRIP.$$$"), &file), 0);
-  EXPECT_EQ(posix::Close(file), 0);
+  ASSERT_EQ(files_.OpenForAppending(Dos("GEN\\STRIP.$$$"), &file), 0);
+  EXPECT_EQ(files_.Close(file), 0);
   EXPECT_EQ(access((dir_ / "Gen/STRIP.$$$").c_str(), F_OK), -1);
 }
 
-TEST_F(PosixFiles, WritingToAFullDeviceIsDiskFull) {
+TEST_F(PosixFilesTest, WritingToAFullDeviceIsDiskFull) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   // Opened directly: the program's own appending opens take regular files only.
   const FileHandle file = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(file, 0);
   std::size_t written = 9;
-  EXPECT_EQ(posix::Write(file, "abc", 3, &written), 61);
+  EXPECT_EQ(files_.Write(file, "abc", 3, &written), 61);
   EXPECT_EQ(written, 0u);
-  posix::Close(file);
+  files_.Close(file);
 }
 
-TEST_F(PosixFiles, DeleteRemovesTheFileFoundByItsDosName) {
-  EXPECT_EQ(posix::Delete(Dos("GEN\\BLT1.TXT")), 0);
+TEST_F(PosixFilesTest, DeleteRemovesTheFileFoundByItsDosName) {
+  EXPECT_EQ(files_.Delete(Dos("GEN\\BLT1.TXT")), 0);
   EXPECT_EQ(access((dir_ / "Gen/Blt1.Txt").c_str(), F_OK), -1);
 }
 
-TEST_F(PosixFiles, SameFileComparesTheFilesNotTheNames) {
+TEST_F(PosixFilesTest, SameFileComparesTheFilesNotTheNames) {
   ASSERT_EQ(link((dir_ / "Gen/Blt1.Txt").c_str(), (dir_ / "Linked").c_str()), 0);
   dir_.Write("Other", "hello");
   struct Case {
@@ -119,26 +120,26 @@ TEST_F(PosixFiles, SameFileComparesTheFilesNotTheNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a + " " + c.b);
     bool same = !c.same;
-    EXPECT_EQ(posix::SameFile(c.a, c.b, &same), 0);
+    EXPECT_EQ(PosixFiles::SameFile(c.a, c.b, &same), 0);
     EXPECT_EQ(same, c.same);
   }
 }
 
-TEST_F(PosixFiles, MoveAsideTakesAFreshNameAndClobbersNothing) {
+TEST_F(PosixFilesTest, MoveAsideTakesAFreshNameAndClobbersNothing) {
   dir_.Write("Strip.$$$", "work");
   dir_.Write("Strip.$$$.ASIDE1", "older");
   std::string aside;
-  ASSERT_EQ(posix::MoveAside(Dos("STRIP.$$$"), &aside), 0);
+  ASSERT_EQ(PosixFiles::MoveAside(Dos("STRIP.$$$"), &aside), 0);
   EXPECT_EQ(aside, dir_ / "Strip.$$$.ASIDE2");
   EXPECT_EQ(ReadAll(aside), "work");
   EXPECT_EQ(dir_.Read("Strip.$$$.ASIDE1"), "older");
   EXPECT_EQ(access((dir_ / "Strip.$$$").c_str(), F_OK), -1);
-  EXPECT_EQ(posix::MoveAside(Dos("STRIP.$$$"), &aside), 53);
+  EXPECT_EQ(PosixFiles::MoveAside(Dos("STRIP.$$$"), &aside), 53);
 }
 
 // Planted entries under the work file's name: whatever they are, the new file is made in this
 // folder and nothing the entry led to is created or changed.
-TEST_F(PosixFiles, CreatingNeverWritesThroughWhatStandsUnderTheName) {
+TEST_F(PosixFilesTest, CreatingNeverWritesThroughWhatStandsUnderTheName) {
   dir_.MakeFolder("Elsewhere");
   dir_.Write("Elsewhere/Readable", "theirs");
   dir_.Write("Elsewhere/WriteOnly", "theirs");
@@ -175,10 +176,10 @@ TEST_F(PosixFiles, CreatingNeverWritesThroughWhatStandsUnderTheName) {
     ::unlink(at.c_str());
     c.plant(at);
     FileHandle file = -1;
-    ASSERT_EQ(posix::CreateForAppending(at, &file), 0);
+    ASSERT_EQ(files_.CreateForAppending(at, &file), 0);
     std::size_t written = 0;
-    EXPECT_EQ(posix::Write(file, "ours", 4, &written), 0);
-    EXPECT_EQ(posix::Close(file), 0);
+    EXPECT_EQ(files_.Write(file, "ours", 4, &written), 0);
+    EXPECT_EQ(files_.Close(file), 0);
     struct stat info;
     ASSERT_EQ(lstat(at.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -193,22 +194,22 @@ TEST_F(PosixFiles, CreatingNeverWritesThroughWhatStandsUnderTheName) {
   }
   const std::string folder = dir_ / "Gen";
   FileHandle file = -1;
-  EXPECT_EQ(posix::CreateForAppending(folder, &file), 75);  // a folder fails, as before
+  EXPECT_EQ(files_.CreateForAppending(folder, &file), 75);  // a folder fails, as before
   EXPECT_EQ(file, -1);
 }
 
 // A pipe nobody reads and a device cannot hold up an appending open: they are refused. The
 // check for reading only looks at a pipe, so its writer's bytes are still there afterwards.
-TEST_F(PosixFiles, PipesAndDevicesNeverHoldTheProgramUp) {
+TEST_F(PosixFilesTest, PipesAndDevicesNeverHoldTheProgramUp) {
   const std::string fifo = dir_ / "Pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   FileHandle file = -1;
-  EXPECT_EQ(posix::OpenForAppending(fifo, &file), 68);  // no reader: device unavailable
-  EXPECT_EQ(posix::OpenForAppending("/dev/null", &file), 75);
+  EXPECT_EQ(files_.OpenForAppending(fifo, &file), 68);  // no reader: device unavailable
+  EXPECT_EQ(files_.OpenForAppending("/dev/null", &file), 75);
   EXPECT_EQ(file, -1);
-  EXPECT_EQ(posix::CheckReadable(fifo), 0);
-  EXPECT_EQ(posix::CheckReadable(dir_ / "Missing"), 53);
-  EXPECT_EQ(posix::CheckReadable(Dos("GEN\\BLT1.TXT")), 0);
+  EXPECT_EQ(PosixFiles::CheckReadable(fifo), 0);
+  EXPECT_EQ(PosixFiles::CheckReadable(dir_ / "Missing"), 53);
+  EXPECT_EQ(PosixFiles::CheckReadable(Dos("GEN\\BLT1.TXT")), 0);
   // The check opened no reader: a writer that does not wait finds none.
   EXPECT_EQ(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK), -1);
   EXPECT_EQ(errno, ENXIO);

@@ -176,12 +176,10 @@ TEST_F(WindowsFilesTest, CheckReadableTakesNothingAndSaysWhyNot) {
   }
 }
 
-TEST_F(WindowsFilesTest, AppendingCanRefuseDevices) {
+TEST_F(WindowsFilesTest, AppendingRefusesDevices) {
   FileHandle file = -1;
-  EXPECT_EQ(files_.OpenForAppending("NUL", &file, true), 75);
+  EXPECT_EQ(files_.OpenForAppending("NUL", &file), 75);
   EXPECT_LT(file, 0);
-  ASSERT_EQ(files_.OpenForAppending("NUL", &file), 0);
-  EXPECT_EQ(files_.Close(file), 0);
 }
 
 TEST_F(WindowsFilesTest, CreateForAppendingMakesTheFileAnewAndLeavesLinkedFilesAlone) {

@@ -77,8 +77,8 @@ TEST(WindowsHost, WithoutAConsoleNothingIsDrawnAndNoKeyComes) {
   EXPECT_EQ(host.ReadKey(), 0);
 }
 
-TEST(MeasureWindowsFreeMemory, FiguresAreThereAndTheStackIsInUse) {
-  const Host::Memory memory = MeasureWindowsFreeMemory();
+TEST(MeasureFreeMemory, FiguresAreThereAndTheStackIsInUse) {
+  const Host::Memory memory = MeasureFreeMemory();
   EXPECT_GT(memory.general, 0u);
   EXPECT_EQ(memory.string_space, memory.general);
   ULONG_PTR low = 0, high = 0;
