@@ -116,6 +116,49 @@ TEST_F(RealFailure, AFullDiskEndsWith61AndKeepsTheLinesWritten) {
             std::string::npos);
 }
 
+// A file-size limit (ulimit -f, as cron and service managers set one) is a full disk to the
+// program: the same code, report and log record, the lines before it kept, the terminal given
+// back, where the limit's signal would kill it without a word.
+TEST_F(RealFailure, AFileSizeLimitEndsAsAFullDiskDoes) {
+  std::string big;
+  for (int i = 0; big.size() < 300 * 1024; ++i) big += "Line " + std::to_string(i) + "\r\n";
+  for (bool with_terminal : {true, false}) {
+    SCOPED_TRACE(with_terminal ? "in a terminal" : "without one");
+    Sandbox sandbox;
+    ScratchDir out;
+    sandbox.work().Write("BIG.PCB", big);
+    // 128 blocks: 64 KB in dash's blocks of 512 bytes, 128 KB in those of 1024.
+    const std::vector<std::string> argv = sandbox.Command(
+        sandbox.WithWork("--bind"), {"/bin/sh", "-c", "ulimit -f 128; exec /opt/codewash big.pcb"});
+    std::string err;
+    int code = -1;
+    if (with_terminal) {
+      PtyTerminal terminal;
+      terminal.Run(argv, Environment());
+      ASSERT_TRUE(terminal.WaitForText("Disk full", seconds(60))) << terminal.ScreenText();
+      EXPECT_EQ(terminal.TextAt(12, 12, 9), "Disk full");
+      terminal.SendKeys(" ");
+      const auto exit = terminal.WaitExit(seconds(60));
+      ASSERT_TRUE(exit);
+      code = exit->code;
+      EXPECT_TRUE(terminal.CursorVisible());
+      EXPECT_TRUE(terminal.PenIsDefault());
+      EXPECT_EQ(terminal.Modes().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    } else {
+      const ProcessResult result = RunWithoutTerminal(argv, Environment(), out.path());
+      code = result.exit_code;
+      err = result.err;
+      EXPECT_NE(err.find("Disk full"), std::string::npos) << err;
+    }
+    EXPECT_EQ(code, 61);
+    const std::string kept = sandbox.work().Read("Strip.$$$");
+    EXPECT_GE(kept.size(), 60u * 1024);
+    EXPECT_LT(kept.size(), big.size());
+    EXPECT_EQ(big.compare(0, kept.size(), kept), 0) << "not a prefix of the input's lines";
+    EXPECT_NE(sandbox.root().Read("BRAMBLE.ERR").find("Disk full\r\n"), std::string::npos);
+  }
+}
+
 TEST_F(RealFailure, AnUnwritableLogReachesStandardError) {
   sandbox_.work().Write("IN.PCB", "one\r\n");
   ScratchDir out;

@@ -36,6 +36,8 @@ struct SignalState {
   int end_pipe[2] = {-1, -1};
   struct sigaction previous_end[kEndSignalCount];
   bool caught_end[kEndSignalCount];
+  struct sigaction previous_file_size;
+  bool ignored_file_size;
   bool end_armed;
 };
 
@@ -120,6 +122,18 @@ void ArmEndSignals() {
     action.sa_flags = SA_NODEFER;
     g_signals.caught_end[i] = sigaction(kEndSignals[i], &action, &g_signals.previous_end[i]) == 0;
   }
+  // A file-size limit (ulimit -f) would kill the program mid-write, without a word and with
+  // the terminal as the run left it: ignored, the write fails with EFBIG instead, and the
+  // run ends through its full-disk path.
+  g_signals.ignored_file_size = false;
+  struct sigaction old_file_size {};
+  sigaction(SIGXFSZ, nullptr, &old_file_size);
+  if (old_file_size.sa_handler == SIG_DFL && !(old_file_size.sa_flags & SA_SIGINFO)) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    g_signals.ignored_file_size = sigaction(SIGXFSZ, &ignore, &g_signals.previous_file_size) == 0;
+  }
 }
 
 void DisarmEndSignals() {
@@ -128,6 +142,8 @@ void DisarmEndSignals() {
     if (g_signals.caught_end[i]) sigaction(kEndSignals[i], &g_signals.previous_end[i], nullptr);
     g_signals.caught_end[i] = false;
   }
+  if (g_signals.ignored_file_size) sigaction(SIGXFSZ, &g_signals.previous_file_size, nullptr);
+  g_signals.ignored_file_size = false;
   for (int& fd : g_signals.end_pipe) {
     if (fd >= 0) ::close(fd);
     fd = -1;

@@ -13,7 +13,8 @@ namespace codewash {
 /// Catches SIGINT, SIGTERM and SIGHUP (those not ignored) so that they only ask the program
 /// to end: PendingEndSignal() tells which, and EndSignalFd() becomes readable. A second one
 /// while the first is still pending gives the terminal back and dies of it, for a program
-/// stuck where it cannot look.
+/// stuck where it cannot look. SIGXFSZ (when at its default) is ignored, so that a write past
+/// a file-size limit fails with EFBIG rather than killing the program.
 void ArmEndSignals();
 /// Puts the previous handlers back and closes the descriptor.
 void DisarmEndSignals();
