@@ -26,14 +26,15 @@ rm -f "$fifo"
 # bash, not the login shell: a Ctrl-C typed into the terminal reaches the shell too, and dash
 # then ends without running the rest of its command; bash goes on when the program it waited
 # for handled the Ctrl-C itself.
-SHELL=/bin/bash timeout 60 script -qefc "'$wine' '$exe' WELCOME.PCB; echo \$? >status.txt" /dev/null <&3 \
+SHELL=/bin/bash timeout 240 script -qefc "'$wine' '$exe' WELCOME.PCB; echo \$? >status.txt" /dev/null <&3 \
   >/dev/null &
 runner=$!
 
-# The report is on the screen once the log has its four lines; then the pause runs.
-for _ in $(seq 1 300); do
-  [ -f "$scratch/BRAMBLE.ERR" ] && [ "$(tr -cd '\n' <"$scratch/BRAMBLE.ERR" | wc -c)" -ge 4 ] &&
-    break
+# The report is on the screen once the log has its four lines; then the pause runs. Wine may
+# take its time to start on a loaded machine: the wait is long, and ends as soon as it can.
+deadline=$((SECONDS + 180))
+until [ -f "$scratch/BRAMBLE.ERR" ] && [ "$(tr -cd '\n' <"$scratch/BRAMBLE.ERR" | wc -c)" -ge 4 ]; do
+  [ "$SECONDS" -lt "$deadline" ] || { echo "no report in the log within 180 s" >&2; exit 1; }
   sleep 0.1
 done
 sent=$SECONDS

@@ -13,8 +13,6 @@
 namespace codewash {
 namespace {
 
-using std::chrono::seconds;
-
 // vterm reads SGR colours in ANSI order: PC blue is ANSI 4, PC red ANSI 1.
 constexpr int kAnsiBlue = 4;
 constexpr int kAnsiRed = 1;

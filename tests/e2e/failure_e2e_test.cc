@@ -14,8 +14,6 @@
 namespace codewash {
 namespace {
 
-using std::chrono::seconds;
-
 std::vector<std::string> Environment() {
   std::vector<std::string> env = PtyTerminal::Utf8Environment();
   env.push_back("TZ=UTC");
@@ -135,10 +133,10 @@ TEST_F(RealFailure, AFileSizeLimitEndsAsAFullDiskDoes) {
     if (with_terminal) {
       PtyTerminal terminal;
       terminal.Run(argv, Environment());
-      ASSERT_TRUE(terminal.WaitForText("Disk full", seconds(60))) << terminal.ScreenText();
+      ASSERT_TRUE(terminal.WaitForText("Disk full")) << terminal.ScreenText();
       EXPECT_EQ(terminal.TextAt(12, 12, 9), "Disk full");
       terminal.SendKeys(" ");
-      const auto exit = terminal.WaitExit(seconds(60));
+      const auto exit = terminal.WaitExit();
       ASSERT_TRUE(exit);
       code = exit->code;
       EXPECT_TRUE(terminal.CursorVisible());
@@ -225,8 +223,9 @@ TEST_F(RealFailure, APlantedEntryCannotRedirectTheWorkFile) {
     std::vector<std::string> options = sandbox.WithWork();
     options.insert(options.end(), {"--bind", elsewhere.path(), "/elsewhere", "--unshare-user",
                                    "--uid", "1000", "--gid", "1000"});
-    std::vector<std::string> argv =
-        sandbox.Command(options, {"/usr/bin/timeout", "20", "/opt/codewash", "in.pcb"});
+    std::vector<std::string> argv = sandbox.Command(
+        options,
+        {"/usr/bin/timeout", std::to_string(kPatience.count()), "/opt/codewash", "in.pcb"});
     argv[0] = "/usr/bin/bwrap";  // started without a search of PATH
     const ProcessResult result = RunWithoutTerminal(argv, Environment(), "");
     EXPECT_EQ(result.exit_code, 0) << result.err;

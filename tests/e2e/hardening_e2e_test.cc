@@ -27,7 +27,6 @@ namespace codewash {
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> Environment() {
@@ -37,7 +36,7 @@ std::vector<std::string> Environment() {
 }
 
 // Polls `done` every few milliseconds until it holds or `timeout` passes.
-bool Eventually(const std::function<bool()>& done, milliseconds timeout = seconds(10)) {
+bool Eventually(const std::function<bool()>& done, milliseconds timeout = kPatience) {
   const auto deadline = Clock::now() + timeout;
   while (!done()) {
     if (Clock::now() > deadline) return false;
@@ -86,7 +85,7 @@ class Background {
   }
   pid_t pid() const { return pid_; }
   /// The exit code, or minus the signal that killed it; empty on timeout.
-  std::optional<int> WaitExit(milliseconds timeout = seconds(20)) {
+  std::optional<int> WaitExit(milliseconds timeout = kPatience) {
     Eventually(
         [&] {
           int status = 0;
@@ -229,6 +228,8 @@ TEST(Signals, DuringTheFailurePauseKeepTheLinesBeforeTheFailure) {
   if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
   signal(SIGPIPE, SIG_IGN);
   for (const SignalCase& c : kSignalCases) {
+    // Without a terminal no signal is sent (below): one such run is enough.
+    if (!c.terminal && c.signal != SIGINT) continue;
     SCOPED_TRACE(Describe(c));
     Sandbox sandbox;
     ScratchDir out;
@@ -256,17 +257,19 @@ TEST(Signals, DuringTheFailurePauseKeepTheLinesBeforeTheFailure) {
       }
     });
     const bool reported =
-        c.terminal
-            ? terminal.WaitForText("Out of memory", seconds(30))
-            : Eventually([&] { return out.Read("err").find("Out of memory") == 0; }, seconds(30));
+        c.terminal ? terminal.WaitForText("Out of memory")
+                   : Eventually([&] { return out.Read("err").find("Out of memory") == 0; });
     stop = true;
-    // To the program itself, not to the sandbox around it (a Ctrl-C would reach both).
-    if (reported) kill(ProgramUnder(pid), c.signal);
     std::optional<int> code;
     if (c.terminal) {
+      // To the program itself, not to the sandbox around it (a Ctrl-C would reach both).
+      if (reported) kill(ProgramUnder(pid), c.signal);
       const auto exit = terminal.WaitExit();
       if (exit) code = exit->code;
     } else {
+      // Without a terminal there is no pause for anyone to watch: the report ends the run at
+      // once with its code, with no signal needed. One sent now could only meet the program
+      // on its way out, which proves nothing.
       code = background->WaitExit();
     }
     if (!code) kill(pid, SIGKILL);
@@ -274,8 +277,6 @@ TEST(Signals, DuringTheFailurePauseKeepTheLinesBeforeTheFailure) {
     close(writer);
     ASSERT_TRUE(reported);
     ASSERT_TRUE(code.has_value());
-    // Without a terminal there is no pause for anyone to watch: the report ends the run at
-    // once with its code, and the signal finds it gone.
     EXPECT_EQ(*code, c.terminal ? 128 + c.signal : 7);
     EXPECT_EQ(work.Read("Strip.$$$"), Lines(kLines));
   }

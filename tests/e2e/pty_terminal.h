@@ -17,6 +17,11 @@ namespace codewash {
 /// Appends the UTF-8 bytes of `c`.
 void AppendUtf8(std::string& out, char32_t c);
 
+/// How long an end-to-end wait goes on before it counts as a failure. Every wait ends as soon
+/// as what it waits for happens, so this only has to be long enough that a loaded machine
+/// (two cores running the whole suite) slows a test down but never fails it.
+inline constexpr std::chrono::seconds kPatience{120};
+
 /// A real terminal for end-to-end tests: runs a command under a pseudo-terminal and reads
 /// what it draws back through libvterm. Rows and columns count from 1, as on the program's
 /// screen. Every wait has a deadline; nothing sleeps for a fixed time.
@@ -58,10 +63,9 @@ class PtyTerminal {
   /// Reads what arrives until `done()` holds or the deadline passes; true when it held.
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout);
   /// Waits until `text` (UTF-8) stands somewhere on one row of the screen.
-  bool WaitForText(std::string_view text,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = kPatience);
   /// Waits for the child to end and reads everything it wrote; empty on timeout.
-  std::optional<Exit> WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::optional<Exit> WaitExit(std::chrono::milliseconds timeout = kPatience);
 
   /// Types `bytes` as keys ("\x03" is Ctrl-C, which the line discipline turns into SIGINT).
   void SendKeys(std::string_view bytes);

@@ -59,13 +59,14 @@ void Paint(Screen& screen) {
   screen.SetCursorVisible(false);
 }
 
-// The key's byte, -1 when none came within 20 seconds, or -2 when a signal came. Only the
+// The key's byte, -1 when none came within three minutes (the test gave up long before:
+// a loaded machine may take its time between keys), or -2 when a signal came. Only the
 // idle wait draws meanwhile: a frame left waiting by Present() must show all the same.
 int WaitForKey(Host& host) {
   const std::uint32_t start = host.Ticks();
   while (!host.KeyPressed()) {
     if (host.PendingSignal() != 0) return -2;
-    if (host.Ticks() - start > 20 * 18) return -1;
+    if (host.Ticks() - start > 180 * 18) return -1;
     host.Idle();
   }
   return host.ReadKey();

@@ -12,8 +12,6 @@
 namespace codewash {
 namespace {
 
-using std::chrono::seconds;
-
 const std::vector<std::string> kProbe = {CODEWASH_RENDER_PROBE};
 
 // vterm's palette: SGR 30-37 are 0-7 and 90-97 are 8-15, in ANSI order.
@@ -27,7 +25,7 @@ class RenderProbe : public ::testing::Test {
   }
   // Waits until the cell shows `ch`: a frame may arrive in pieces.
   bool WaitForCell(int row, int column, char32_t ch) {
-    return terminal_.WaitFor([&] { return terminal_.CellAt(row, column).ch == ch; }, seconds(10));
+    return terminal_.WaitFor([&] { return terminal_.CellAt(row, column).ch == ch; }, kPatience);
   }
   PtyTerminal terminal_;
 };
@@ -79,7 +77,7 @@ TEST_F(RenderProbe, DrawsGlyphsAndColoursAndGivesTheTerminalBack) {
   terminal_.SendKeys("x");
   ASSERT_TRUE(terminal_.WaitForText("PHASE 2 key=120")) << terminal_.ScreenText();
   ASSERT_TRUE(terminal_.WaitForText("Press q")) << terminal_.ScreenText();
-  ASSERT_TRUE(terminal_.WaitFor([&] { return terminal_.CursorVisible(); }, seconds(10)));
+  ASSERT_TRUE(terminal_.WaitFor([&] { return terminal_.CursorVisible(); }, kPatience));
   EXPECT_EQ(terminal_.CursorRow(), 20);
   EXPECT_EQ(terminal_.CursorColumn(), 8);
 
@@ -140,14 +138,14 @@ TEST_F(RenderProbe, ClipsToASmallTerminalAndRedrawsAfterAResize) {
   PtyTerminal small(20, 60);
   small.Run(kProbe, PtyTerminal::Utf8Environment());
   ASSERT_TRUE(small.WaitForText("PHASE 1")) << small.ScreenText();
-  ASSERT_TRUE(small.WaitFor([&] { return small.CellAt(12, 60).ch == U'▒'; }, seconds(10)));
+  ASSERT_TRUE(small.WaitFor([&] { return small.CellAt(12, 60).ch == U'▒'; }, kPatience));
   // Nothing wrapped or scrolled: the title is still on row 1 and row 20 is screen row 20.
   EXPECT_EQ(small.TextAt(1, 1, 9), "  PHASE 1");
   EXPECT_EQ(small.CellAt(6, 40).ch, U'╔');
   EXPECT_EQ(small.TextAt(15, 1, 7), "A←[31mB");
 
   small.Resize(25, 80);
-  ASSERT_TRUE(small.WaitFor([&] { return small.CellAt(25, 80).ch == U'Z'; }, seconds(10)))
+  ASSERT_TRUE(small.WaitFor([&] { return small.CellAt(25, 80).ch == U'Z'; }, kPatience))
       << small.ScreenText();
   EXPECT_EQ(small.CellAt(12, 80).ch, U'▒');
   EXPECT_EQ(small.CellAt(6, 60).ch, U'╗');
@@ -165,7 +163,7 @@ TEST_F(RenderProbe, ASignalGivesTheTerminalBackAndStillEndsTheProgram) {
     SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.signal));
     PtyTerminal terminal;
     terminal.Run(kProbe, PtyTerminal::Utf8Environment());
-    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.CellAt(25, 80).ch == U'Z'; }, seconds(10)));
+    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.CellAt(25, 80).ch == U'Z'; }, kPatience));
     ASSERT_FALSE(terminal.CursorVisible());
     if (std::string(c.how) == "ctrl-c") {
       terminal.SendKeys("\x03");
@@ -202,14 +200,14 @@ TEST_F(RenderProbe, CtrlZGivesTheTerminalBackUntilTheProgramContinues) {
     return (terminal_.Modes().c_lflag & (ICANON | ECHO)) == (ICANON | ECHO) &&
            terminal_.CursorVisible() && ProcessState(terminal_.pid()) == 'T';
   };
-  ASSERT_TRUE(terminal_.WaitFor(cooked, seconds(10)));
+  ASSERT_TRUE(terminal_.WaitFor(cooked, kPatience));
   EXPECT_TRUE(terminal_.PenIsDefault());
   // On SIGCONT it takes the terminal again; the hidden cursor shows that it drew anew.
   terminal_.Signal(SIGCONT);
   const auto raw = [&] {
     return (terminal_.Modes().c_lflag & (ICANON | ECHO)) == 0 && !terminal_.CursorVisible();
   };
-  ASSERT_TRUE(terminal_.WaitFor(raw, seconds(10)));
+  ASSERT_TRUE(terminal_.WaitFor(raw, kPatience));
   EXPECT_EQ(terminal_.CellAt(12, 80).ch, U'▒');
   terminal_.SendKeys("x");
   ASSERT_TRUE(terminal_.WaitForText("PHASE 2 key=120")) << terminal_.ScreenText();
