@@ -1,6 +1,7 @@
 // Where the plain text goes with -o: a named file in place of the work file, or standard output.
 #include <gtest/gtest.h>
 
+#include "support/screen_text.h"
 #include "support/sim_host.h"
 
 namespace codewash {
@@ -47,9 +48,7 @@ TEST(OutputOption, TheWindowNamesTheOutput) {
     sim.AddFile("IN.PCB", "x\r\n");
     std::string footer;
     sim.on_idle = [&](const Screen& screen) {
-      std::string row;
-      for (int column = 2; column <= 78; ++column)
-        row += static_cast<char>(screen.At(22, column).ch);
+      const std::string row = TextAt(screen, 22, 2, 77);
       if (footer.empty() && row.find(" IN.PCB") != std::string::npos) footer = row;
     };
     EXPECT_EQ(sim.RunArguments({"-o", c.output, "in.pcb"}), 0);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_text.h"
 #include "support/sim_host.h"
 
 namespace codewash {
@@ -89,12 +90,7 @@ TEST(StripScreen, TheDoneWindowAndAFailureReportShowTheSameScreenAtAnyFrameRate)
       });
       EXPECT_EQ(sim.RunArguments({"in.pcb"}), ending.empty() ? 0 : 5);
       ASSERT_TRUE(sim.captured());
-      std::vector<Cell> cells;
-      for (int row = 1; row <= Screen::kRows; ++row) {
-        for (int column = 1; column <= Screen::kColumns; ++column) {
-          cells.push_back(sim.captured()->At(row, column));
-        }
-      }
+      const std::vector<Cell> cells = Snapshot(*sim.captured());
       EXPECT_EQ(TextAt(*sim.captured(), 20, 2, 18), "line 45 coloured  ");
       if (!first) first = cells;
       EXPECT_EQ(cells, *first);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/screen_text.h"
 #include "support/sim_host.h"
 
 namespace codewash {
@@ -68,10 +69,8 @@ TEST(StartUp, PaintsTheTitleRowAndTheShadedBackground) {
   EXPECT_EQ(sim.RunArguments({"in.pcb"}), 0);
   ASSERT_TRUE(sim.captured());
   const Screen& painted = *sim.captured();
-  std::string row1;
-  for (int column = 1; column <= 80; ++column) row1 += static_cast<char>(painted.At(1, column).ch);
-  EXPECT_EQ(row1, std::string(11, ' ') + "Codewash v1.0" + std::string(20, ' ') +
-                      "September 05, 1994" + std::string(18, ' '));
+  EXPECT_EQ(RowText(painted, 1), std::string(11, ' ') + "Codewash v1.0" + std::string(20, ' ') +
+                                     "September 05, 1994" + std::string(18, ' '));
   EXPECT_EQ(painted.At(1, 1).bg, 1);
   EXPECT_EQ(painted.At(1, 12).fg, 15);
   EXPECT_EQ(painted.At(1, 45).fg, 14);

@@ -8,6 +8,7 @@
 
 #include "strip/line_split.h"
 #include "support/literal_line_reader.h"
+#include "support/screen_text.h"
 #include "support/sim_host.h"
 #include "support/source_files.h"
 
@@ -111,13 +112,7 @@ RunResult RunOn(const std::string& input, const std::string& options, int jobs, 
   if (lf) arguments.insert(arguments.begin(), "--lf");
   const int code = sim.RunArguments(arguments);
   RunResult result{code, sim.FileText("Strip.$$$"), sim.FileText("\\BRAMBLE.ERR"), {}};
-  if (sim.captured()) {
-    for (int row = 1; row <= Screen::kRows; ++row) {
-      for (int column = 1; column <= Screen::kColumns; ++column) {
-        result.screen.push_back(sim.captured()->At(row, column));
-      }
-    }
-  }
+  if (sim.captured()) result.screen = Snapshot(*sim.captured());
   return result;
 }
 

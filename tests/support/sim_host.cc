@@ -44,13 +44,7 @@ std::string SimHost::FileText(const std::string& name) const {
 
 int SimHost::open_handles() const { return static_cast<int>(handles_.size()); }
 
-std::string SimHost::RowText(int row) const {
-  std::string text;
-  for (int column = 1; column <= Screen::kColumns; ++column) {
-    text.push_back(static_cast<char>(last_screen_.At(row, column).ch));
-  }
-  return text;
-}
+std::string SimHost::RowText(int row) const { return codewash::RowText(last_screen_, row); }
 
 void SimHost::Record(Op op, const std::string& key) {
   static constexpr const char* kNames[] = {"OPENREAD", "OPENAPPEND", "READ", "WRITE",
@@ -205,14 +199,6 @@ void SimHost::CaptureScreenWhen(std::function<bool(const Screen&)> when) {
   on_idle = [this, when = std::move(when)](const Screen& screen) {
     if (!captured_ && when(screen)) captured_ = screen;
   };
-}
-
-std::string TextAt(const Screen& screen, int row, int column, std::size_t length) {
-  std::string text;
-  for (std::size_t i = 0; i < length; ++i) {
-    text += static_cast<char>(screen.At(row, column + static_cast<int>(i)).ch);
-  }
-  return text;
 }
 
 void SimHost::Present(const Screen& screen) {

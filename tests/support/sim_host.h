@@ -9,6 +9,7 @@
 
 #include "platform/host.h"
 #include "platform/screen.h"
+#include "support/screen_text.h"
 
 namespace codewash {
 
@@ -169,8 +170,5 @@ class SimHost : public Host {
   std::optional<std::uint32_t> signal_tick_;
   std::optional<std::size_t> signal_operations_;
 };
-
-/// `length` characters of the screen from (row, column) on.
-std::string TextAt(const Screen& screen, int row, int column, std::size_t length);
 
 }  // namespace codewash

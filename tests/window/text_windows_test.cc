@@ -24,10 +24,10 @@ TEST_F(TextWindowsTest, FramedWindowHasTitleAndShadow) {
   OpenTextWindow(windows_, params);
 
   // Title " Menu " from column left-1+floor((21-4)/2) = 17.
-  EXPECT_EQ(RowText(screen_, 4, 9, 31),
+  EXPECT_EQ(TextAt(screen_, 4, 9, 23),
             "\xC9" + std::string(7, '\xCD') + " Menu " + std::string(8, '\xCD') + "\xBB");
-  EXPECT_EQ(RowText(screen_, 6, 9, 31), "\xBA" + std::string(21, ' ') + "\xBA");
-  EXPECT_EQ(RowText(screen_, 9, 9, 31), "\xC8" + std::string(21, '\xCD') + "\xBC");
+  EXPECT_EQ(TextAt(screen_, 6, 9, 23), "\xBA" + std::string(21, ' ') + "\xBA");
+  EXPECT_EQ(TextAt(screen_, 9, 9, 23), "\xC8" + std::string(21, '\xCD') + "\xBC");
   EXPECT_EQ(screen_.At(4, 17), (Cell{' ', 14, 1}));
   EXPECT_EQ(screen_.At(4, 18), (Cell{'M', 14, 1}));
   EXPECT_EQ(screen_.At(4, 9), (Cell{0xC9, 3, 1}));
@@ -72,7 +72,7 @@ TEST_F(TextWindowsTest, BordersAndTitles) {
     TextWindowParams params = WindowAt(1, 5, 10, 8, c.right, c.border);
     params.title = c.title;
     OpenTextWindow(windows_, params);
-    EXPECT_EQ(RowText(screen_, 4, 9, c.right + 1), c.top_line);
+    EXPECT_EQ(TextAt(screen_, 4, 9, c.right - 7), c.top_line);
     CloseTextWindow(windows_, 1);
   }
 }
@@ -92,7 +92,7 @@ TEST_F(TextWindowsTest, ShadowIsClippedAtTheScreenEdges) {
   // Against both edges the shadow falls entirely off the screen.
   OpenTextWindow(windows_, WindowAt(1, 3, 2, 24, 79));
   EXPECT_TRUE(windows_.Current()->under_shadow.empty());
-  EXPECT_EQ(RowText(screen_, 1, 1, 80), RowText(before, 1, 1, 80));
+  EXPECT_EQ(RowText(screen_, 1), RowText(before, 1));
   CloseTextWindow(windows_, 1);
   EXPECT_EQ(Snapshot(screen_), Snapshot(before));
 }

@@ -45,7 +45,7 @@ TEST_F(WindowPrintTest, ModeFourCentresWithHalvesRoundedToEven) {
     std::string expected = "\xB3" + std::string(c.width, ' ') + "\xB3";
     expected.replace(c.column, std::min<std::size_t>(c.text.size(), c.width), c.text, 0,
                      std::min<std::size_t>(c.text.size(), c.width));
-    EXPECT_EQ(RowText(screen_, 6, left - 1, right + 1), expected);
+    EXPECT_EQ(TextAt(screen_, 6, left - 1, c.width + 2), expected);
     EXPECT_EQ(screen_.At(6, left - 1 + c.column),
               (Cell{static_cast<std::uint8_t>(c.text[0]), 10, 2}));
     EXPECT_EQ(windows_.Current()->row, 3);
@@ -59,13 +59,13 @@ TEST_F(WindowPrintTest, ModeOneCutsAtTheRightAndMovesToTheNextRow) {
   SetTextWindowColor(windows_, 14, 4);
   SetTextWindowCursor(windows_, 1, 5);
   PrintInTextWindow(windows_, 1, "abcdefghij");
-  EXPECT_EQ(RowText(screen_, 5, 9, 20), "\xB3    abcdef\xB3");
+  EXPECT_EQ(TextAt(screen_, 5, 9, 12), "\xB3    abcdef\xB3");
   EXPECT_EQ(screen_.At(5, 15), (Cell{'b', 14, 4}));
   EXPECT_EQ(screen_.At(5, 12), (Cell{' ', 3, 1}));
   EXPECT_EQ(windows_.Current()->row, 2);
   EXPECT_EQ(windows_.Current()->column, 1);
   PrintInTextWindow(windows_, 1, "\x1B[2J\x07");  // control codes are stored as bytes
-  EXPECT_EQ(RowText(screen_, 6, 10, 14), "\x1B[2J\x07");
+  EXPECT_EQ(TextAt(screen_, 6, 10, 5), "\x1B[2J\x07");
 }
 
 TEST_F(WindowPrintTest, ModeMinusOneStaysOnTheRow) {
@@ -73,7 +73,7 @@ TEST_F(WindowPrintTest, ModeMinusOneStaysOnTheRow) {
   PrintInTextWindow(windows_, -1, "abc");
   EXPECT_EQ(windows_.Current()->column, 4);
   PrintInTextWindow(windows_, -1, "defghijklm");
-  EXPECT_EQ(RowText(screen_, 5, 10, 19), "abcdefghij");
+  EXPECT_EQ(TextAt(screen_, 5, 10, 10), "abcdefghij");
   EXPECT_EQ(windows_.Current()->row, 1);
   EXPECT_EQ(windows_.Current()->column, 11);  // at most width+1
   PrintInTextWindow(windows_, -1, "xyz");     // nothing fits
@@ -83,18 +83,18 @@ TEST_F(WindowPrintTest, ModeMinusOneStaysOnTheRow) {
 
 TEST_F(WindowPrintTest, PrintingPastTheLastRowScrollsTheInterior) {
   OpenTextWindow(windows_, WindowAt(1, 5, 10, 7, 19));  // 3 rows
-  const std::string frame_top = RowText(screen_, 4, 9, 20);
-  const std::string frame_bottom = RowText(screen_, 8, 9, 20);
+  const std::string frame_top = TextAt(screen_, 4, 9, 12);
+  const std::string frame_bottom = TextAt(screen_, 8, 9, 12);
   for (const char* line : {"one", "two", "three", "four"}) PrintInTextWindow(windows_, 1, line);
-  EXPECT_EQ(RowText(screen_, 5, 9, 20), "\xB3three     \xB3");
-  EXPECT_EQ(RowText(screen_, 6, 9, 20),
+  EXPECT_EQ(TextAt(screen_, 5, 9, 12), "\xB3three     \xB3");
+  EXPECT_EQ(TextAt(screen_, 6, 9, 12),
             "\xB3"
             "four      \xB3");
-  EXPECT_EQ(RowText(screen_, 7, 9, 20), "\xB3          \xB3");
+  EXPECT_EQ(TextAt(screen_, 7, 9, 12), "\xB3          \xB3");
   EXPECT_EQ(screen_.At(7, 12), (Cell{' ', 3, 1}));  // blank on the window colours
   EXPECT_EQ(screen_.At(5, 10), (Cell{'t', 10, 2}));
-  EXPECT_EQ(RowText(screen_, 4, 9, 20), frame_top);
-  EXPECT_EQ(RowText(screen_, 8, 9, 20), frame_bottom);
+  EXPECT_EQ(TextAt(screen_, 4, 9, 12), frame_top);
+  EXPECT_EQ(TextAt(screen_, 8, 9, 12), frame_bottom);
   EXPECT_EQ(windows_.Current()->row, 3);
 }
 
@@ -117,10 +117,10 @@ TEST_F(WindowPrintTest, StripWindowHeadersLeaveThePrintPositionOnTheLastRow) {
   PrintInTextWindow(windows_, 4, " Stripping ");
   // Row 19 lies below the 18 interior rows: the header goes on the bottom frame line, the
   // interior scrolls once and the print position stays on row 18.
-  EXPECT_EQ(RowText(screen_, 3, 32, 46), " Codewash v1.0 ");
+  EXPECT_EQ(TextAt(screen_, 3, 32, 15), " Codewash v1.0 ");
   EXPECT_EQ(screen_.At(3, 32), (Cell{' ', 15, 4}));
   EXPECT_EQ(screen_.At(3, 31), (Cell{0xC4, 3, 1}));
-  EXPECT_EQ(RowText(screen_, 22, 34, 44), " Stripping ");  // 2-1+39-6 = 34
+  EXPECT_EQ(TextAt(screen_, 22, 34, 11), " Stripping ");  // 2-1+39-6 = 34
   EXPECT_EQ(screen_.At(22, 35), (Cell{'S', 15, 1}));
   EXPECT_EQ(windows_.Current()->row, 18);
   EXPECT_EQ(windows_.Current()->column, 1);
@@ -128,10 +128,10 @@ TEST_F(WindowPrintTest, StripWindowHeadersLeaveThePrintPositionOnTheLastRow) {
   SetTextWindowColor(windows_, 14, 0);
   PrintInTextWindow(windows_, 1, "first");
   PrintInTextWindow(windows_, 1, "second");
-  EXPECT_EQ(RowText(screen_, 19, 2, 6), "first");
-  EXPECT_EQ(RowText(screen_, 20, 2, 7), "second");
-  EXPECT_EQ(RowText(screen_, 21, 1, 79), "\xB3" + std::string(77, ' ') + "\xB3");
-  EXPECT_EQ(RowText(screen_, 22, 34, 44), " Stripping ");
+  EXPECT_EQ(TextAt(screen_, 19, 2, 5), "first");
+  EXPECT_EQ(TextAt(screen_, 20, 2, 6), "second");
+  EXPECT_EQ(TextAt(screen_, 21, 1, 79), "\xB3" + std::string(77, ' ') + "\xB3");
+  EXPECT_EQ(TextAt(screen_, 22, 34, 11), " Stripping ");
   EXPECT_EQ(windows_.Current()->row, 18);
 }
 
@@ -151,7 +151,7 @@ TEST_F(WindowPrintTest, PrintingNeverReachesPastTheFrame) {
       EXPECT_EQ(screen_.At(row, column), opened.At(row, column)) << row << "," << column;
     }
   }
-  EXPECT_EQ(RowText(screen_, 4, 9, 20), std::string(11, '#') + "\xBF");  // row 0 from column 0
+  EXPECT_EQ(TextAt(screen_, 4, 9, 12), std::string(11, '#') + "\xBF");  // row 0 from column 0
 }
 
 TEST(DrawTextWindowLine, JoinsTheFrameWithTees) {
@@ -171,7 +171,7 @@ TEST(DrawTextWindowLine, JoinsTheFrameWithTees) {
     OpenTextWindow(windows, WindowAt(1, 5, 10, 8, 19, c.border));
     SetTextWindowColor(windows, 15, 4);
     DrawTextWindowLine(windows, 2);
-    EXPECT_EQ(RowText(screen, 6, 9, 20), c.line);
+    EXPECT_EQ(TextAt(screen, 6, 9, 12), c.line);
     EXPECT_EQ(screen.At(6, 9), (Cell{static_cast<std::uint8_t>(c.line[0]), 3, 1}));
     EXPECT_EQ(windows.Current()->row, 1);
   }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/screen.h"
+#include "support/screen_text.h"
 #include "window/text_windows.h"
 
 namespace codewash {
@@ -17,24 +15,6 @@ inline void PaintPattern(Screen& screen) {
                static_cast<std::uint8_t>((row + column) % 16), static_cast<std::uint8_t>(row % 8)};
     }
   }
-}
-
-/// Every cell, row by row.
-inline std::vector<Cell> Snapshot(const Screen& screen) {
-  std::vector<Cell> cells;
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-      cells.push_back(screen.At(row, column));
-    }
-  }
-  return cells;
-}
-
-/// The characters of `row` from column `from` to `to`.
-inline std::string RowText(const Screen& screen, int row, int from, int to) {
-  std::string text;
-  for (int column = from; column <= to; ++column) text.push_back(screen.At(row, column).ch);
-  return text;
 }
 
 /// A plain window with distinct print, window and title colours.
