@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -16,5 +18,9 @@ struct ProcessResult {
 /// captured through pipes, so it has no terminal at all.
 ProcessResult RunWithoutTerminal(const std::vector<std::string>& argv,
                                  const std::vector<std::string>& env, const std::string& cwd);
+
+/// The state letter of a process in /proc: 'S' while it sleeps, 'T' while it is stopped; '?'
+/// when there is no such process.
+char ProcessState(pid_t pid);
 
 }  // namespace codewash

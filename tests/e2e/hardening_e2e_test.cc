@@ -102,15 +102,6 @@ class Background {
   std::optional<int> exit_;
 };
 
-// The state letter of a process in /proc: 'S' while it sleeps.
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
-}
-
 // The write end of a FIFO, opened once the program opens it for reading.
 int OpenWriter(const std::string& fifo) {
   int fd = -1;

@@ -3,10 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "e2e/child_process.h"
 #include "e2e/pty_terminal.h"
 
 namespace codewash {
@@ -180,15 +180,6 @@ TEST_F(RenderProbe, ASignalGivesTheTerminalBackAndStillEndsTheProgram) {
       EXPECT_EQ(terminal.Modes().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
     }
   }
-}
-
-// The state letter of a process in /proc: 'T' while it is stopped.
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
 }
 
 TEST_F(RenderProbe, CtrlZGivesTheTerminalBackUntilTheProgramContinues) {
