@@ -168,34 +168,42 @@ TEST(TerminalPalette, PcColoursMapThroughOneTable) {
   }
 }
 
-TEST(DrawFrame, FirstFrameClearsTheNormalScreenAndDrawsEveryCell) {
-  Frame frame = Blank();
-  CellOf(frame, 1, 1) = Cell{'A', 14, 1};
-  CellOf(frame, 25, 80) = Cell{0xDB, 15, 4};
-  TerminalCaps caps;
-  TerminalView view;
-  std::string out;
-  DrawFrame(frame, caps, view, out);
+// A blank frame for a 25x80 colour terminal that has shown nothing yet; each Draw() sends
+// the frame as it is now, after what the draws before it sent.
+class DrawFrameTest : public ::testing::Test {
+ protected:
+  const std::string& Draw() {
+    out_.clear();
+    DrawFrame(frame_, caps_, view_, out_);
+    return out_;
+  }
+
+  Frame frame_ = Blank();
+  TerminalCaps caps_;
+  TerminalView view_;
+  std::string out_;
+};
+
+TEST_F(DrawFrameTest, FirstFrameClearsTheNormalScreenAndDrawsEveryCell) {
+  CellOf(frame_, 1, 1) = Cell{'A', 14, 1};
+  CellOf(frame_, 25, 80) = Cell{0xDB, 15, 4};
+  const std::string& out = Draw();
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
   EXPECT_EQ(out.find("\x1b[?1049"), std::string::npos);  // never the alternate screen
   MiniTerminal terminal(25, 80);
   terminal.Feed(out);
-  ExpectShows(terminal, frame, caps);
+  ExpectShows(terminal, frame_, caps_);
   EXPECT_FALSE(terminal.cursor_visible());
 }
 
 // NO_COLOR: no colour number is ever sent; a cell on a coloured background goes out reversed,
 // one on black plain, and the mode is sent only when it changes.
-TEST(DrawFrame, WithoutColourOnlyNormalAndReverseAreSent) {
-  Frame frame = Blank();
-  CellOf(frame, 1, 1) = Cell{'T', 15, 1};  // the title bar
-  CellOf(frame, 1, 2) = Cell{'U', 14, 1};
-  CellOf(frame, 2, 1) = Cell{'e', 14, 0};  // an echoed line
-  TerminalCaps caps;
-  caps.colour = false;
-  TerminalView view;
-  std::string out;
-  DrawFrame(frame, caps, view, out);
+TEST_F(DrawFrameTest, WithoutColourOnlyNormalAndReverseAreSent) {
+  CellOf(frame_, 1, 1) = Cell{'T', 15, 1};  // the title bar
+  CellOf(frame_, 1, 2) = Cell{'U', 14, 1};
+  CellOf(frame_, 2, 1) = Cell{'e', 14, 0};  // an echoed line
+  caps_.colour = false;
+  const std::string& out = Draw();
   const std::regex sgr("\x1b\\[([0-9;]*)m");
   for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator();
        ++it) {
@@ -209,80 +217,54 @@ TEST(DrawFrame, WithoutColourOnlyNormalAndReverseAreSent) {
   EXPECT_EQ(out.find("\x1b[0;7m", bar + 1), std::string::npos);
 }
 
-TEST(DrawFrame, SendsOnlyChangedCellsAndNothingForAnUnchangedFrame) {
-  Frame frame = Blank();
-  TerminalCaps caps;
-  TerminalView view;
-  std::string out;
-  DrawFrame(frame, caps, view, out);
-  out.clear();
-  DrawFrame(frame, caps, view, out);
-  EXPECT_EQ(out, "");
+TEST_F(DrawFrameTest, SendsOnlyChangedCellsAndNothingForAnUnchangedFrame) {
+  Draw();
+  EXPECT_EQ(Draw(), "");
 
-  CellOf(frame, 5, 10).ch = 'X';
-  CellOf(frame, 5, 11).ch = 'Y';
-  CellOf(frame, 5, 14).ch = 'W';
-  CellOf(frame, 20, 80).ch = 'Z';
-  CellOf(frame, 21, 1).ch = 'V';
-  DrawFrame(frame, caps, view, out);
+  CellOf(frame_, 5, 10).ch = 'X';
+  CellOf(frame_, 5, 11).ch = 'Y';
+  CellOf(frame_, 5, 14).ch = 'W';
+  CellOf(frame_, 20, 80).ch = 'Z';
+  CellOf(frame_, 21, 1).ch = 'V';
   // Same colours: no SGR. A short hop on the row is a cursor-forward; after the last column
   // the position is not trusted.
-  EXPECT_EQ(out, "\x1b[5;10HXY\x1b[2CW\x1b[20;80HZ\x1b[21;1HV");
+  EXPECT_EQ(Draw(), "\x1b[5;10HXY\x1b[2CW\x1b[20;80HZ\x1b[21;1HV");
 }
 
-TEST(DrawFrame, ColoursAreSentOnlyWhenTheyChange) {
-  Frame frame = Blank();
-  TerminalCaps caps;
-  TerminalView view;
-  std::string out;
-  DrawFrame(frame, caps, view, out);
-  out.clear();
-  CellOf(frame, 3, 1) = Cell{'a', 14, 1};
-  CellOf(frame, 3, 2) = Cell{'b', 14, 1};
-  CellOf(frame, 3, 3) = Cell{'c', 12, 1};
-  CellOf(frame, 3, 4) = Cell{'d', 12, 7};
-  CellOf(frame, 3, 5) = Cell{'e', 7, 0};
-  DrawFrame(frame, caps, view, out);
-  EXPECT_EQ(out, "\x1b[3;1H\x1b[93;44mab\x1b[91mc\x1b[47md\x1b[37;40me");
+TEST_F(DrawFrameTest, ColoursAreSentOnlyWhenTheyChange) {
+  Draw();
+  CellOf(frame_, 3, 1) = Cell{'a', 14, 1};
+  CellOf(frame_, 3, 2) = Cell{'b', 14, 1};
+  CellOf(frame_, 3, 3) = Cell{'c', 12, 1};
+  CellOf(frame_, 3, 4) = Cell{'d', 12, 7};
+  CellOf(frame_, 3, 5) = Cell{'e', 7, 0};
+  EXPECT_EQ(Draw(), "\x1b[3;1H\x1b[93;44mab\x1b[91mc\x1b[47md\x1b[37;40me");
 }
 
-TEST(DrawFrame, CursorIsPlacedAndShownOrHiddenOnlyOnChange) {
-  Frame frame = Blank();
-  TerminalCaps caps;
-  TerminalView view;
-  std::string out;
-  DrawFrame(frame, caps, view, out);
-  EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);
-  out.clear();
-  frame.cursor_visible = true;
-  frame.cursor_row = 12;
-  frame.cursor_column = 7;
-  DrawFrame(frame, caps, view, out);
-  EXPECT_EQ(out, "\x1b[12;7H\x1b[?25h");
-  out.clear();
-  DrawFrame(frame, caps, view, out);
-  EXPECT_EQ(out, "");
-  frame.cursor_visible = false;
-  DrawFrame(frame, caps, view, out);
-  EXPECT_EQ(out, "\x1b[?25l");
+TEST_F(DrawFrameTest, CursorIsPlacedAndShownOrHiddenOnlyOnChange) {
+  EXPECT_NE(Draw().find("\x1b[?25l"), std::string::npos);
+  frame_.cursor_visible = true;
+  frame_.cursor_row = 12;
+  frame_.cursor_column = 7;
+  EXPECT_EQ(Draw(), "\x1b[12;7H\x1b[?25h");
+  EXPECT_EQ(Draw(), "");
+  frame_.cursor_visible = false;
+  EXPECT_EQ(Draw(), "\x1b[?25l");
 }
 
-TEST(DrawFrame, ControlBytesAndHighBytesGoOutAsGlyphs) {
-  Frame frame = Blank();
+TEST_F(DrawFrameTest, ControlBytesAndHighBytesGoOutAsGlyphs) {
   const std::string nasty = "A\x1b[31mB\x07\x08\x0a\x0d\x9b\x7f\x00\xff";
   for (std::size_t i = 0; i < nasty.size(); ++i) {
-    CellOf(frame, 2, 1 + static_cast<int>(i)).ch = static_cast<unsigned char>(nasty[i]);
+    CellOf(frame_, 2, 1 + static_cast<int>(i)).ch = static_cast<unsigned char>(nasty[i]);
   }
   for (const bool utf8 : {true, false}) {
     SCOPED_TRACE(utf8);
-    TerminalCaps caps;
-    caps.utf8 = utf8;
-    TerminalView view;
-    std::string out;
-    DrawFrame(frame, caps, view, out);
+    caps_.utf8 = utf8;
+    view_ = TerminalView{};
+    const std::string& out = Draw();
     MiniTerminal terminal(25, 80);
     terminal.Feed(out);  // fails on any raw control byte or foreign sequence
-    ExpectShows(terminal, frame, caps);
+    ExpectShows(terminal, frame_, caps_);
     EXPECT_EQ(terminal.At(2, 2).text, utf8 ? "\u2190" : ".");
     if (!utf8) {
       for (unsigned char b : out) ASSERT_LT(b, 0x80);
@@ -290,57 +272,51 @@ TEST(DrawFrame, ControlBytesAndHighBytesGoOutAsGlyphs) {
   }
 }
 
-TEST(DrawFrame, ClipsToASmallerTerminal) {
-  Frame frame = Blank();
+TEST_F(DrawFrameTest, ClipsToASmallerTerminal) {
   for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) CellOf(frame, row, column).ch = 'a' + row % 26;
+    for (int column = 1; column <= 80; ++column) CellOf(frame_, row, column).ch = 'a' + row % 26;
   }
-  frame.cursor_visible = true;
-  frame.cursor_row = 25;
-  frame.cursor_column = 80;
-  TerminalCaps caps;
-  caps.rows = 10;
-  caps.columns = 40;
-  TerminalView view;
-  std::string out;
-  DrawFrame(frame, caps, view, out);
+  frame_.cursor_visible = true;
+  frame_.cursor_row = 25;
+  frame_.cursor_column = 80;
+  caps_.rows = 10;
+  caps_.columns = 40;
   MiniTerminal terminal(10, 40);
-  terminal.Feed(out);  // fails on any move or text past the edges
-  ExpectShows(terminal, frame, caps);
+  terminal.Feed(Draw());  // fails on any move or text past the edges
+  ExpectShows(terminal, frame_, caps_);
   EXPECT_EQ(terminal.row(), 10);
   EXPECT_EQ(terminal.column(), 40);
 }
 
 // Random frames with random changes on terminals of several sizes: whatever was sent, the
 // terminal always ends up showing the frame.
-TEST(DrawFrame, RandomFramesKeepTheTerminalInStep) {
+TEST_F(DrawFrameTest, RandomFramesKeepTheTerminalInStep) {
   std::mt19937 random(20240601);
   const TerminalCaps sizes[] = {{true, 25, 80}, {true, 24, 80}, {false, 30, 100}, {true, 10, 40}};
   for (const TerminalCaps& caps : sizes) {
     SCOPED_TRACE(std::to_string(caps.rows) + "x" + std::to_string(caps.columns));
     MiniTerminal terminal(caps.rows, caps.columns);
-    TerminalView view;
-    Frame frame = Blank();
+    caps_ = caps;
+    view_ = TerminalView{};
+    frame_ = Blank();
     for (int step = 0; step < 200; ++step) {
       const int changes = random() % 40;
       for (int i = 0; i < changes; ++i) {
-        Cell& cell = CellOf(frame, 1 + random() % 25, 1 + random() % 80);
+        Cell& cell = CellOf(frame_, 1 + random() % 25, 1 + random() % 80);
         cell =
             Cell{static_cast<std::uint8_t>(random() % 256),
                  static_cast<std::uint8_t>(random() % 16), static_cast<std::uint8_t>(random() % 8)};
       }
-      frame.cursor_visible = random() % 2;
-      frame.cursor_row = 1 + random() % 25;
-      frame.cursor_column = 1 + random() % 80;
-      std::string out;
-      DrawFrame(frame, caps, view, out);
-      terminal.Feed(out);
-      ExpectShows(terminal, frame, caps);
+      frame_.cursor_visible = random() % 2;
+      frame_.cursor_row = 1 + random() % 25;
+      frame_.cursor_column = 1 + random() % 80;
+      terminal.Feed(Draw());
+      ExpectShows(terminal, frame_, caps_);
       if (::testing::Test::HasFailure()) return;
-      EXPECT_EQ(terminal.cursor_visible(), frame.cursor_visible);
-      if (frame.cursor_visible) {
-        EXPECT_EQ(terminal.row(), std::min(frame.cursor_row, caps.rows));
-        EXPECT_EQ(terminal.column(), std::min(frame.cursor_column, caps.columns));
+      EXPECT_EQ(terminal.cursor_visible(), frame_.cursor_visible);
+      if (frame_.cursor_visible) {
+        EXPECT_EQ(terminal.row(), std::min(frame_.cursor_row, caps_.rows));
+        EXPECT_EQ(terminal.column(), std::min(frame_.cursor_column, caps_.columns));
       }
     }
   }
