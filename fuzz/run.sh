@@ -3,8 +3,9 @@
 # 60), seeded from the display files in ../shared/corpus and a few hand-made lines. With
 # FUZZ_TARGET=line_reader it runs the line reader's target instead, and with
 # FUZZ_TARGET=whole_run whole runs with injected faults, and with FUZZ_TARGET=chunk a chunk's
-# shortcuts against its lines one by one, on the same seeds. Whole runs also start from the
-# plans in fuzz/whole-run-seeds, each a fault once found there.
+# shortcuts against its lines one by one, and with FUZZ_TARGET=format the coloured formats'
+# text against the plain text, on the same seeds. Whole runs also start from the plans in
+# fuzz/whole-run-seeds, each a fault once found there.
 #   fuzz/run.sh [DURATION] [extra libFuzzer flags...]
 set -eu
 duration=${1:-60}
@@ -15,7 +16,7 @@ work=$root/fuzz/corpus-run
 
 CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCODEWASH_FUZZ=ON -DCODEWASH_TESTS=OFF -DCODEWASH_BENCH=OFF >/dev/null
-cmake --build "$build" --target rewrite_fuzz line_reader_fuzz whole_run_fuzz chunk_fuzz rewrite_seeds
+cmake --build "$build" --target rewrite_fuzz line_reader_fuzz whole_run_fuzz chunk_fuzz format_fuzz rewrite_seeds
 
 mkdir -p "$work/corpus" "$work/seeds"
 shared=$root/../shared/corpus
@@ -37,6 +38,11 @@ if [ "${FUZZ_TARGET:-rewrite}" = chunk ]; then
   mkdir -p "$work/chunk-corpus"
   exec "$build/fuzz/chunk_fuzz" -max_total_time="$duration" -timeout=10 -max_len=4096 \
     -dict="$work/rewrite.dict" -print_final_stats=1 "$@" "$work/chunk-corpus" "$work/seeds"
+fi
+if [ "${FUZZ_TARGET:-rewrite}" = format ]; then
+  mkdir -p "$work/format-corpus"
+  exec "$build/fuzz/format_fuzz" -max_total_time="$duration" -timeout=10 -max_len=4096 \
+    -dict="$work/rewrite.dict" -print_final_stats=1 "$@" "$work/format-corpus" "$work/seeds"
 fi
 exec "$build/fuzz/rewrite_fuzz" -max_total_time="$duration" -timeout=10 -max_len=700 \
   -dict="$work/rewrite.dict" -print_final_stats=1 "$@" "$work/corpus" "$work/seeds"

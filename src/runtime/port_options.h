@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "strings/output_format.h"
+
 namespace codewash {
 
 /// The work file that receives the plain text unless an option names another.
@@ -21,6 +23,14 @@ struct PortOptions {
   bool all_codes = false;
   /// Worker threads for big inputs; 0 lets the program choose from the machine.
   int jobs = 0;
+  /// How the text is written; anything but kText reads the colours too.
+  OutputFormat format = OutputFormat::kText;
+  /// The high background bit is a bright background rather than blink.
+  bool ice = false;
+  /// One JSON line per input on the codes it held: to report_file, or standard error when
+  /// that is empty.
+  bool report = false;
+  std::string report_file;
 };
 
 }  // namespace codewash

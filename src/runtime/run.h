@@ -39,6 +39,8 @@ struct Run {
   double tone_end = 0;  // tick at which the sounding tone ends
   /// When set, the line rewriting reads these instead of asking the host (a worker's run).
   const HostReadings* readings = nullptr;
+  /// Lines for standard error (reports, refusals), shown once the run is over.
+  std::vector<std::string> notices;
 };
 
 }  // namespace codewash

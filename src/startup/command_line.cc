@@ -51,6 +51,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       read = !glued && (line.options.lf_ends_line = true);
     } else if (name == "--all-codes") {
       read = !glued && (line.options.all_codes = true);
+    } else if (name == "--format") {
+      const std::optional<OutputFormat> format =
+          glued ? ReadOutputFormat(*glued) : std::optional<OutputFormat>();
+      needs = "text, utf8, ansi, html or html-fragment";
+      read = format.has_value();
+      if (read) line.options.format = *format;
+    } else if (name == "--ice") {
+      read = !glued && (line.options.ice = true);
+    } else if (name == "--report") {
+      needs = "a file name after '='";
+      read = !glued || !glued->empty();
+      line.options.report = true;
+      if (glued) line.options.report_file = *glued;
     } else if (name == "-o" || name == "--output") {
       const std::optional<std::string> file = value();
       needs = "a file name";

@@ -24,6 +24,12 @@ Options, in front of the file name:
       --lf           a bare line feed also ends a line (files written on Linux)
       --all-codes    also remove or fill PCBoard codes the table does not know
   -j, --jobs=N       use N threads for big files
+      --format=FORMAT  write the text as FORMAT: text (CP437, CR LF; the
+                     default), utf8, ansi (colours as terminal escapes), html
+                     (a page) or html-fragment (its <pre> alone)
+      --ice          a bright background for the high bit, not blink
+      --report[=FILE]  one JSON line per file on the codes it held, to FILE
+                     or to standard error
       --             end of the options: what follows is the file name
 
 The name is read as DOS reads it: letter case does not matter, and one leading

@@ -25,6 +25,11 @@ StripOptions ReadOptionWords(Run& run, const std::vector<std::string>& words,
   StripOptions options;
   for (std::size_t entry = 1; entry < words.size(); ++entry) {
     const std::string word = UpperCase(words[entry]);
+    if ((word == "ENCRIPT" || word == "DECRIPT") && run.options.format != OutputFormat::kText) {
+      run.notices.push_back("codewash: " + word +
+                            " translates the file as it is; it takes no --format");
+      EndProgram(run, 2);
+    }
     if (word == "ENCRIPT") EncodeFileToEbcdic(run, name);
     if (word == "DECRIPT") DecodeFileFromEbcdic(run, name);
     if (word == "RBLANK") options.rblank = true;
@@ -64,7 +69,11 @@ void RunStrip(Run& run, const std::string& tail, bool from_root) {
   const StripOptions options = ReadOptionWords(run, words, name);
   OpenStripWindow(run, name);
   const RunFiles files = OpenRunFiles(run, name);
-  StripLines(run, options, files.input, files.work);
+  if (run.options.format != OutputFormat::kText || run.options.report) {
+    StripLinesReading(run, options, files.input, files.work, name);
+  } else {
+    StripLines(run, options, files.input, files.work);
+  }
   ShowDoneWindow(run);
   CloseRunFiles(run, files);
   EndStripRun(run);

@@ -14,6 +14,7 @@
 #include "runtime/handler.h"
 #include "runtime/run.h"
 #include "runtime/waits.h"
+#include "strip/chunk_reading.h"
 #include "strip/chunk_strip.h"
 #include "strip/line_split.h"
 
@@ -102,6 +103,10 @@ class ChunkSource {
   // should be written before.
   bool must_drain() const { return stalled_ || failure_ != 0; }
 
+  /// The bytes of the read that found the Ctrl-Z which ended the input, from after it.
+  std::string_view after_ctrl_z() const { return after_ctrl_z_; }
+  bool stopped_at_ctrl_z() const { return stopped_at_ctrl_z_; }
+
  private:
   // The last cut at or after `from`; npos when there is none.
   std::size_t LastCut(std::string_view bytes, std::size_t from) const {
@@ -138,7 +143,10 @@ class ChunkSource {
     // Where the input ends is settled first: nothing after a Ctrl-Z may be cut into a chunk.
     if (got == 0) ended_ = true;
     if (const void* z = std::memchr(room, kCtrlZ, got)) {
-      chunk.Truncate(had + static_cast<std::size_t>(static_cast<const char*>(z) - room));
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(z) - room);
+      after_ctrl_z_.assign(room + at + 1, got - at - 1);
+      stopped_at_ctrl_z_ = true;
+      chunk.Truncate(had + at);
       ended_ = true;
     }
     if (run_.host.PendingSignal() != 0) {
@@ -157,11 +165,15 @@ class ChunkSource {
   bool ended_ = false;
   bool stalled_ = false;  // the last chunk came early, after a short read
   int failure_ = 0;       // a failed read, handled once the lines before it are done
+  std::string after_ctrl_z_;
+  bool stopped_at_ctrl_z_ = false;
 };
 
-// Writes a chunk's lines and echo; a failure in it is handled now, after its lines.
-void Deliver(Run& run, const StripOptions& options, int work, const ChunkResult& result) {
-  WriteBytes(run, work, result.out);
+// Writes a chunk's lines (`out`, else the plain text) and echo; a failure in it is handled
+// now, after its lines.
+void Deliver(Run& run, const StripOptions& options, int work, const ChunkResult& result,
+             const std::string* out = nullptr) {
+  WriteBytes(run, work, out ? *out : result.out);
   result.Echo(run.echo, options);
   if (result.failed) {
     HandlerScope scope(run, result.failure.group);
@@ -308,7 +320,58 @@ void StripAllLines(Run& run, const StripOptions& options, int input, int work) {
   }
 }
 
+// The rest of the input after the Ctrl-Z that ended it, the last 128 bytes kept: where a
+// SAUCE record would be. A failed read ends the look quietly.
+std::string ReadTail(Run& run, int input, std::string tail) {
+  constexpr std::size_t kSauce = 128;
+  std::string block(Files::kBlock, '\0');
+  for (;;) {
+    std::size_t got = 0;
+    if (ReadBlock(run, input, block.data(), block.size(), &got) != 0 || got == 0) return tail;
+    tail.append(block, 0, got);
+    if (tail.size() > 2 * kSauce) tail.erase(0, tail.size() - kSauce);
+  }
+}
+
 }  // namespace
+
+void StripLinesReading(Run& run, const StripOptions& options, int input, int work,
+                       std::string_view name) {
+  ChunkSource source(run, input);
+  std::unique_ptr<Run> line_run = LineRun(run);
+  SecondReading reading(run, options);
+  ChunkResult result;
+  InputBytes bytes;
+  std::string formatted;
+  if (reading.formatted) {
+    // The page is named after the file, without the folders it was found in.
+    reading.writer.AppendStart(name.substr(name.find_last_of("/\\") + 1), formatted);
+    WriteBytes(run, work, formatted);
+  }
+  while (source.Next(bytes)) {
+    StripChunkReading(*line_run, options, bytes.view(), reading, result, formatted);
+    Deliver(run, options, work, result, reading.formatted ? &formatted : nullptr);
+  }
+  EndIfSignalled(run);
+  if (reading.formatted) {
+    formatted.clear();
+    reading.writer.AppendEnd(formatted);
+    WriteBytes(run, work, formatted);
+  }
+  if (reading.report) {
+    if (source.stopped_at_ctrl_z()) {
+      reading.report->SawTail(ReadTail(run, input, std::string(source.after_ctrl_z())));
+    }
+    const std::string json = ReportJson(name, *reading.report);
+    if (run.options.report_file.empty()) {
+      run.notices.push_back(json);  // for standard error, once the screen is put away
+    } else {
+      const int file = CreateForAppending(run, run.options.report_file);
+      WriteLine(run, file, json);
+      CloseFile(run, file);
+    }
+  }
+}
 
 void StripLines(Run& run, const StripOptions& options, int input, int work) {
   StripAllLines(run, options, input, work);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "strip/strip_options.h"
 
 namespace codewash {
@@ -13,5 +15,10 @@ struct Run;
 /// and the failures are those of a line-by-line run. A failing line leaves the lines before
 /// it in the work file and is then handled here, in the group it failed in.
 void StripLines(Run& run, const StripOptions& options, int input, int work);
+/// StripLines with the second reading of each line, for a coloured format or a report of
+/// the codes, on this thread alone (the colour carries from line to line): the work file gets
+/// the format's document, `name` its title; the report goes to the run's reports or file.
+void StripLinesReading(Run& run, const StripOptions& options, int input, int work,
+                       std::string_view name);
 
 }  // namespace codewash

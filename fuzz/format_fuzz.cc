@@ -1,0 +1,65 @@
+// Differential fuzz target for the coloured formats: a whole run on any file content and
+// options, written as text and in each coloured format. The text of utf8, of ansi without its
+// escapes and of html without its tags must be the text output with LF line ends and CP437
+// as Unicode, and every run must end as the text run did. Byte 0 picks the options, the rest
+// is the file.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/format_text.h"
+#include "support/sim_host.h"
+
+namespace codewash {
+namespace {
+
+struct Output {
+  int exit_code;
+  std::string bytes;
+};
+
+Output Run(const std::string& content, const std::vector<std::string>& options,
+           const std::string& words) {
+  SimHost sim;
+  sim.AddFile("IN.PCB", content);
+  sim.environment = {"PATH=@X1F@USER@", "BOARD=Night @X4Eowl"};
+  std::vector<std::string> arguments = options;
+  arguments.insert(arguments.end(), {"-o", "-", "in.pcb" + words});
+  const int exit_code = sim.RunArguments(arguments);
+  return {exit_code, sim.standard_output()};
+}
+
+}  // namespace
+}  // namespace codewash
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace codewash;
+  if (size == 0) return 0;
+  const std::uint8_t pick = data[0];
+  const std::string content(reinterpret_cast<const char*>(data) + 1, size - 1);
+  constexpr const char* kWords[] = {"", ";RBLANK", ";UPCASE", ";LOCASE"};
+  const std::string words = kWords[pick & 3];
+  std::vector<std::string> options;
+  if (pick & 4) options.push_back("--all-codes");
+  if (pick & 8) options.push_back("--lf");
+  if (pick & 16) options.push_back("--ice");
+  const Output text = Run(content, options, words);
+  const std::string expected = TextAsUnicode(text.bytes);
+  const std::pair<const char*, OutputFormat> kFormats[] = {
+      {"utf8", OutputFormat::kUtf8},
+      {"ansi", OutputFormat::kAnsi},
+      {(pick & 32) ? "html-fragment" : "html", OutputFormat::kHtml}};
+  for (const auto& [name, format] : kFormats) {
+    std::vector<std::string> with = options;
+    with.push_back(std::string("--format=") + name);
+    const Output out = Run(content, with, words);
+    const std::string got = TextOfFormat(format, out.bytes);
+    if (got != expected || out.exit_code != text.exit_code) {
+      std::fprintf(stderr, "%s differs from the text (exit %d, text's %d)\n[%s]\n[%s]\n", name,
+                   out.exit_code, text.exit_code, got.c_str(), expected.c_str());
+      std::abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace codewash {
+
+/// The kinds of code a report counts.
+enum class CodeKind : std::uint8_t {
+  kColour,       // @X codes
+  kScreen,       // clear screen, beep, more, wait, clear to line end, paging and quiet modes
+  kMacro,        // codes filled with a sample value
+  kClock,        // dates, times and day counts
+  kEnvironment,  // @ENV=NAME@
+  kPosition,     // @POS: and @DELAY:
+  kBar,          // the bars of a listing
+  kListing,      // listing lines given a description, stripped of slashes, or dropped
+};
+inline constexpr std::size_t kCodeKinds = 8;
+
+/// What one input held: its lines, the codes the plain pass took out, by kind, and the
+/// @-tokens still in the text that look like codes.
+struct CodeReport {
+  std::uint64_t lines_in = 0, lines_out = 0;
+  std::array<std::uint64_t, kCodeKinds> removed{};
+  std::map<std::string, std::uint64_t> left_known;    // what --all-codes would take
+  std::map<std::string, std::uint64_t> left_unknown;  // what no table knows
+  bool ctrl_z = false;  // the input stopped at a Ctrl-Z with bytes after it
+  bool sauce = false;   // and those end in a SAUCE record
+  /// Counts one line: `source` as read, `plain` what the plain pass made of it, `kept` false
+  /// when the line was dropped. `all_codes` when the --all-codes pass ran.
+  void CountLine(std::string_view source, std::string_view plain, bool kept, bool all_codes);
+  /// Looks at the bytes after the Ctrl-Z that ended the input (at most the last 128 are
+  /// needed) to tell whether they end in a SAUCE record.
+  void SawTail(std::string_view tail);
+};
+
+/// The report as one line of JSON (without its line end) for the input named `name`.
+std::string ReportJson(std::string_view name, const CodeReport& report);
+
+}  // namespace codewash

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace codewash {
+
+/// The attribute a board shows text in: background in the high four bits, foreground in the
+/// low four, as an @X code writes them.
+using Attribute = std::uint8_t;
+inline constexpr Attribute kPlainAttribute = 0x07;  // grey on black, a file's start
+
+/// The colour as the board reads a file, line after line: the attribute in force and the one
+/// "@X00" saved for "@XFF" to bring back.
+struct ColourState {
+  Attribute current = kPlainAttribute;
+  Attribute saved = kPlainAttribute;
+};
+
+/// True when the "@" at `at` in `line` starts a colour code the plain pass removes: one of the
+/// 226 the table lists, or with `all_codes` any "@X" and two capital hexadecimal digits.
+bool IsRemovedColourCode(std::string_view line, std::size_t at, bool all_codes);
+
+/// Reads the colours of one line: `source` as the file holds it (without its line end) and
+/// `plain`, what the plain pass made of it. Each byte of `plain` gets in `attributes` the
+/// attribute in force where it stood in `source`; text a macro or a fill put in takes the one
+/// in force where its code stood. Exact on a line where only colour codes went; otherwise the
+/// plain line is matched against the source with its colour codes cut (a shortest edit
+/// script, bounded so that the time stays linear in the line). `state` moves on over the
+/// line's codes. `fold_case` when a case option changed the letters of `plain`.
+class ColourReader {
+ public:
+  explicit ColourReader(bool all_codes, bool fold_case)
+      : all_codes_(all_codes), fold_case_(fold_case) {}
+
+  void ReadLine(std::string_view source, std::string_view plain, ColourState& state,
+                std::vector<Attribute>& attributes);
+  /// Moves `state` on over a line the plain pass dropped.
+  void SkipLine(std::string_view source, ColourState& state);
+
+  /// The most edits the matching tries before it colours the rest of a line by position.
+  static constexpr int kMostEdits = 256;
+
+ private:
+  // Cuts the colour codes out of `source` into cut_, with the attribute of each byte in
+  // cut_attributes_ and, one past its end, the attribute in force after the line.
+  void Cut(std::string_view source, ColourState& state);
+  bool Same(char a, char b) const;
+  void Match(std::string_view plain, std::size_t from, std::size_t plain_end, std::size_t cut_end,
+             std::vector<Attribute>& attributes);
+
+  bool all_codes_, fold_case_;
+  std::string cut_;
+  std::vector<Attribute> cut_attributes_;
+  std::vector<int> furthest_;  // the edit search's frontier, one row per edit count
+};
+
+}  // namespace codewash

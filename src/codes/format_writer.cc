@@ -1,0 +1,175 @@
+#include "codes/format_writer.h"
+
+#include <array>
+
+#include "platform/cp437.h"
+
+namespace codewash {
+namespace {
+
+// The PC's sixteen colours as the VGA palette draws them.
+constexpr std::array<std::string_view, 16> kPalette = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+// The PC numbers blue 1 and red 4, ANSI the other way round.
+constexpr std::array<char, 8> kAnsiDigit = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+bool Plain7Bit(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+
+// Appends bytes as Unicode, with `escape` for the bytes HTML gives entities.
+template <bool kEscape>
+void AppendText(std::string_view bytes, std::string& out) {
+  std::size_t run = 0;  // printable ASCII goes over in runs
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(bytes[k]);
+    const bool special = kEscape && (c == '&' || c == '<' || c == '>' || c == '"');
+    if (Plain7Bit(c) && !special) continue;
+    out.append(bytes.substr(run, k - run));
+    run = k + 1;
+    if (c == '\t') {
+      out.push_back('\t');
+    } else if (special) {
+      out.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;");
+    } else {
+      out.append(Cp437ToUtf8(c));
+    }
+  }
+  out.append(bytes.substr(run));
+}
+
+bool ValidUtf8(std::string_view text) {
+  for (std::size_t k = 0; k < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[k]);
+    const int more = c < 0x80         ? 0
+                     : (c >> 5) == 6  ? 1
+                     : (c >> 4) == 14 ? 2
+                     : (c >> 3) == 30 ? 3
+                                      : -1;
+    if (more < 0 || c < 0x20 || c == 0x7F) return false;
+    for (int j = 1; j <= more; ++j) {
+      if (k + j >= text.size() || (static_cast<unsigned char>(text[k + j]) >> 6) != 2) return false;
+    }
+    k += 1 + static_cast<std::size_t>(more);
+  }
+  return true;
+}
+
+// A name as a page title: as it is when it is UTF-8, else read as CP437.
+void AppendTitle(std::string_view name, std::string& out) {
+  if (!ValidUtf8(name)) {
+    AppendText<true>(name, out);
+    return;
+  }
+  for (const char c : name) {
+    if (c == '&' || c == '<' || c == '>' || c == '"') {
+      AppendText<true>(std::string_view(&c, 1), out);
+    } else {
+      out.push_back(c);
+    }
+  }
+}
+
+int Foreground(Attribute a) { return a & 0x0F; }
+int Background(Attribute a, bool ice) { return ice ? a >> 4 : (a >> 4) & 7; }
+bool Blinks(Attribute a, bool ice) { return !ice && (a & 0x80) != 0; }
+
+void AppendSgr(Attribute a, bool ice, std::string& out) {
+  if (a == kPlainAttribute) {
+    out.append("\x1b[0m");
+    return;
+  }
+  out.append("\x1b[0;");
+  if (Foreground(a) >= 8) out.append("1;");
+  if (Blinks(a, ice)) out.append("5;");
+  out.push_back('3');
+  out.push_back(kAnsiDigit[Foreground(a) & 7]);
+  const int background = Background(a, ice);
+  out.append(background >= 8 ? ";10" : ";4");
+  out.push_back(kAnsiDigit[background & 7]);
+  out.push_back('m');
+}
+
+void AppendSpanStart(Attribute a, bool ice, bool inline_style, std::string& out) {
+  const int background = Background(a, ice);
+  if (inline_style) {
+    out.append("<span style=\"color:").append(kPalette[Foreground(a)]);
+    out.append(";background:").append(kPalette[background]);
+    if (Blinks(a, ice)) out.append(";text-decoration:blink");
+    out.append("\">");
+    return;
+  }
+  out.append("<span class=\"f").push_back(kHexDigits[Foreground(a)]);
+  out.append(" b").push_back(kHexDigits[background]);
+  if (Blinks(a, ice)) out.append(" k");
+  out.append("\">");
+}
+
+}  // namespace
+
+void AppendCp437AsUtf8(std::string_view bytes, std::string& out) { AppendText<false>(bytes, out); }
+
+void FormatWriter::AppendStart(std::string_view title, std::string& out) const {
+  if (format == OutputFormat::kHtml) {
+    out.append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
+    AppendTitle(title, out);
+    out.append(
+        "</title>\n<style>\n"
+        "body{margin:0;background:#000}\n"
+        "pre.codewash{margin:0;padding:1em;color:#aaaaaa;background:#000000;line-height:1.2;"
+        "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,Menlo,monospace}\n");
+    for (int c = 0; c < 16; ++c) {
+      out.append(".f").push_back(kHexDigits[c]);
+      out.append("{color:").append(kPalette[c]).append("}\n");
+      out.append(".b").push_back(kHexDigits[c]);
+      out.append("{background:").append(kPalette[c]).append("}\n");
+    }
+    out.append(
+        ".k{animation:codewash-blink 1s step-end infinite}\n"
+        "@keyframes codewash-blink{50%{color:transparent}}\n"
+        "</style>\n</head>\n<body>\n");
+  }
+  // The line feed right after <pre> is no part of its text: HTML drops it.
+  if (format == OutputFormat::kHtml) out.append("<pre class=\"codewash\">\n");
+  if (format == OutputFormat::kHtmlFragment) {
+    out.append(
+        "<pre class=\"codewash\" style=\"color:#aaaaaa;background:#000000;"
+        "font-family:'DejaVu Sans Mono','Liberation Mono',Consolas,Menlo,monospace\">\n");
+  }
+}
+
+void FormatWriter::AppendLine(std::string_view line, std::span<const Attribute> attributes,
+                              std::string& out) const {
+  if (format == OutputFormat::kText || format == OutputFormat::kUtf8) {
+    AppendCp437AsUtf8(line, out);
+    out.push_back('\n');
+    return;
+  }
+  const bool html = format != OutputFormat::kAnsi;
+  Attribute shown = kPlainAttribute;
+  for (std::size_t start = 0; start < line.size();) {
+    const Attribute a = attributes[start];
+    std::size_t end = start + 1;
+    while (end < line.size() && attributes[end] == a) ++end;
+    if (html) {
+      if (a != kPlainAttribute) AppendSpanStart(a, ice, format == OutputFormat::kHtmlFragment, out);
+      AppendText<true>(line.substr(start, end - start), out);
+      if (a != kPlainAttribute) out.append("</span>");
+    } else {
+      if (a != shown) AppendSgr(a, ice, out);
+      shown = a;
+      AppendText<false>(line.substr(start, end - start), out);
+    }
+    start = end;
+  }
+  // Every line stands alone, for less -R and grep.
+  if (!html && shown != kPlainAttribute) out.append("\x1b[0m");
+  out.push_back('\n');
+}
+
+void FormatWriter::AppendEnd(std::string& out) const {
+  if (format == OutputFormat::kHtml) out.append("</pre>\n</body>\n</html>\n");
+  if (format == OutputFormat::kHtmlFragment) out.append("</pre>\n");
+}
+
+}  // namespace codewash

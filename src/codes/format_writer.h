@@ -1,0 +1,33 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "codes/colour_reading.h"
+#include "strings/output_format.h"
+
+namespace codewash {
+
+/// Writes plain lines with their colours in one of the coloured formats. The text of every
+/// format is the same: the plain line with CP437 as Unicode (TAB kept, every other control
+/// byte as its PC glyph) and an LF at its end; ANSI adds SGR escapes, HTML tags and the
+/// entities of & < > ".
+struct FormatWriter {
+  OutputFormat format = OutputFormat::kUtf8;
+  bool ice = false;  // the high background bit is a bright background, not blink
+
+  /// What goes before the first line: an HTML document's head with `title` (the input's
+  /// name), or the <pre> of a fragment; nothing for the other formats.
+  void AppendStart(std::string_view title, std::string& out) const;
+  /// One line, `attributes` holding one attribute per byte of `line`.
+  void AppendLine(std::string_view line, std::span<const Attribute> attributes,
+                  std::string& out) const;
+  /// What goes after the last line.
+  void AppendEnd(std::string& out) const;
+};
+
+/// Appends `bytes` as UTF-8, each byte the character the PC shows for it; TAB stays TAB.
+void AppendCp437AsUtf8(std::string_view bytes, std::string& out);
+
+}  // namespace codewash

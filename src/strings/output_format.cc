@@ -1,0 +1,29 @@
+#include "strings/output_format.h"
+
+namespace codewash {
+
+std::optional<OutputFormat> ReadOutputFormat(std::string_view name) {
+  if (name == "text") return OutputFormat::kText;
+  if (name == "utf8") return OutputFormat::kUtf8;
+  if (name == "ansi") return OutputFormat::kAnsi;
+  if (name == "html") return OutputFormat::kHtml;
+  if (name == "html-fragment") return OutputFormat::kHtmlFragment;
+  return std::nullopt;
+}
+
+std::string_view OutputExtension(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kText:
+      return "";
+    case OutputFormat::kUtf8:
+      return ".txt";
+    case OutputFormat::kAnsi:
+      return ".ans";
+    case OutputFormat::kHtml:
+    case OutputFormat::kHtmlFragment:
+      return ".html";
+  }
+  return "";
+}
+
+}  // namespace codewash

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codes/code_report.h"
+#include "codes/colour_reading.h"
+#include "codes/format_writer.h"
+#include "strip/chunk_strip.h"
+
+namespace codewash {
+
+struct Run;
+
+/// The second reading of a run's lines, beside the plain pass: their colours for a coloured
+/// format and the codes they held for a report. It carries from one chunk to the next, so
+/// chunks go through it in file order.
+struct SecondReading {
+  SecondReading(const Run& run, const StripOptions& options);
+
+  bool formatted = false;  // the output is `writer`'s, not the plain text
+  FormatWriter writer;
+  ColourReader reader;
+  ColourState colours;
+  std::optional<CodeReport> report;
+  std::vector<Attribute> attributes;
+  std::string source;
+};
+
+/// StripChunk with the second reading: `result.out` holds the plain text as StripChunk makes
+/// it, and `formatted` the same lines in the reading's format.
+void StripChunkReading(Run& line_run, const StripOptions& options, std::string_view bytes,
+                       SecondReading& reading, ChunkResult& result, std::string& formatted);
+
+}  // namespace codewash

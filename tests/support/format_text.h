@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "strings/output_format.h"
+
+namespace codewash {
+
+/// The text of an output written in `format`, its markup taken out: the SGR escapes of ansi;
+/// the tags of html, its entities decoded and the line feed HTML drops after <pre>. A page
+/// that a failure cut short is read to its end.
+std::string TextOfFormat(OutputFormat format, std::string_view output);
+/// What the text of every coloured format must be for a text output: its CR LF line ends as
+/// LF, every other byte as the character the PC shows (TAB kept), in UTF-8.
+std::string TextAsUnicode(std::string_view text);
+/// An ansi output in a form tests can read: "{1F}" wherever the attribute changes (every line
+/// starts in 07), the text as it is.
+std::string DescribeAnsi(std::string_view output);
+
+}  // namespace codewash
