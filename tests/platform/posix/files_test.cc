@@ -8,66 +8,28 @@
 #include <functional>
 #include <string>
 
+#include "platform/files_cases.h"
 #include "support/scratch_dir.h"
 
 namespace codewash {
 namespace {
 
-class PosixFilesTest : public ::testing::Test {
- protected:
-  PosixFilesTest() {
-    dir_.MakeFolder("Gen");
-    dir_.Write("Gen/Blt1.Txt", "hello");
-  }
-  std::string Dos(const std::string& name) const { return dir_.path() + "\\" + name; }
-
-  std::string ReadAll(const std::string& name) {
-    FileHandle file = -1;
-    EXPECT_EQ(files_.OpenForReading(name, &file), 0);
-    std::string text;
-    char buffer[3];  // small on purpose: reads come back in pieces
-    std::size_t got = 0;
-    do {
-      EXPECT_EQ(files_.Read(file, buffer, sizeof buffer, &got), 0);
-      text.append(buffer, got);
-    } while (got > 0);
-    EXPECT_EQ(files_.Close(file), 0);
-    return text;
-  }
-
-  ScratchDir dir_;
-  PosixFiles files_;
-};
+class PosixFilesTest : public HostFilesTest<PosixFiles> {};
 
 TEST_F(PosixFilesTest, FailuresCarryTheProgramsCodes) {
-  struct Case {
-    std::string name;
-    int code;
+  ExpectCodes(kFailingFileCalls);
+  const FileCallCase kPosixOnly[] = {
+      // A missing folder: the file is not found (Windows says the path is not).
+      {FileCallCase::kOpenForReading, "NOWHERE\\BLT1.TXT", 53},
+      {FileCallCase::kCheckReadable, "NOWHERE\\BLT1.TXT", 53},
+      // A name too long (wine, which the Windows tests run under, says 2 for it).
+      {FileCallCase::kOpenForReading, std::string(300, 'X'), 64},
   };
-  const Case cases[] = {
-      {Dos("NOPE.TXT"), 53},
-      {Dos("NOWHERE\\BLT1.TXT"), 53},      // a missing folder: the file is not found
-      {Dos("GEN"), 75},                    // a folder is no file to read
-      {Dos("GEN\\BLT1.TXT\\INSIDE"), 76},  // a file used as a folder
-      {Dos(std::string(300, 'X')), 64},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FileHandle file = 123;
-    EXPECT_EQ(files_.OpenForReading(c.name, &file), c.code);
-    EXPECT_LT(file, 0);
-  }
-  FileHandle file = -1;
-  EXPECT_EQ(files_.OpenForAppending(Dos("GEN"), &file), 75);
-  EXPECT_EQ(files_.Delete(Dos("NOPE.TXT")), 53);
-  EXPECT_EQ(files_.Close(-1), 52);
-  std::size_t written = 9;
-  EXPECT_EQ(files_.Write(-1, "x", 1, &written), 52);
-  EXPECT_EQ(written, 0u);
+  ExpectCodes(kPosixOnly);
 }
 
 TEST_F(PosixFilesTest, ReadsAnExistingFileByItsDosName) {
-  EXPECT_EQ(ReadAll(Dos("GEN\\BLT1.TXT")), "hello");
+  EXPECT_EQ(ReadAll(Dos("GEN\\BLT1.TXT")), kBlt1);
 }
 
 TEST_F(PosixFilesTest, AppendingCreatesTheNameAsGivenAndAddsAtTheEnd) {
@@ -105,24 +67,8 @@ TEST_F(PosixFilesTest, DeleteRemovesTheFileFoundByItsDosName) {
 
 TEST_F(PosixFilesTest, SameFileComparesTheFilesNotTheNames) {
   ASSERT_EQ(link((dir_ / "Gen/Blt1.Txt").c_str(), (dir_ / "Linked").c_str()), 0);
-  dir_.Write("Other", "hello");
-  struct Case {
-    std::string a, b;
-    bool same;
-  };
-  const Case cases[] = {
-      {Dos("GEN\\BLT1.TXT"), Dos("gen/blt1.txt"), true},
-      {Dos("GEN\\BLT1.TXT"), Dos("LINKED"), true},
-      {Dos("GEN\\BLT1.TXT"), Dos("OTHER"), false},  // same bytes, another file
-      {Dos("GEN\\BLT1.TXT"), Dos("NOPE"), false},
-      {Dos("NOPE"), Dos("NOPE"), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.a + " " + c.b);
-    bool same = !c.same;
-    EXPECT_EQ(PosixFiles::SameFile(c.a, c.b, &same), 0);
-    EXPECT_EQ(same, c.same);
-  }
+  dir_.Write("Other", kBlt1);
+  ExpectSameFiles();
 }
 
 TEST_F(PosixFilesTest, MoveAsideTakesAFreshNameAndClobbersNothing) {

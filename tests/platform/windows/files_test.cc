@@ -5,69 +5,25 @@
 
 #include <string>
 
+#include "platform/files_cases.h"
 #include "support/scratch_dir.h"
 
 namespace codewash {
 namespace {
 
-class WindowsFilesTest : public ::testing::Test {
- protected:
-  WindowsFilesTest() {
-    dir_.MakeFolder("Gen");
-    dir_.Write("Gen/Blt1.Txt", "hello\r\nworld\n\x1a");
-  }
-  std::string Dos(const std::string& name) const { return dir_.path() + "\\" + name; }
-
-  std::string ReadAll(const std::string& name) {
-    FileHandle file = -1;
-    EXPECT_EQ(files_.OpenForReading(name, &file), 0);
-    std::string text;
-    char buffer[3];  // small on purpose: reads come back in pieces
-    std::size_t got = 0;
-    do {
-      EXPECT_EQ(files_.Read(file, buffer, sizeof buffer, &got), 0);
-      text.append(buffer, got);
-    } while (got > 0);
-    EXPECT_EQ(files_.Close(file), 0);
-    return text;
-  }
-
-  void Append(FileHandle file, const std::string& text) {
-    std::size_t written = 0;
-    EXPECT_EQ(files_.Write(file, text.data(), text.size(), &written), 0);
-    EXPECT_EQ(written, text.size());
-  }
-
-  ScratchDir dir_;
-  WindowsFiles files_;
-};
+class WindowsFilesTest : public HostFilesTest<WindowsFiles> {};
 
 TEST_F(WindowsFilesTest, FailuresCarryTheProgramsCodes) {
-  struct Case {
-    std::string name;
-    int code;
+  ExpectCodes(kFailingFileCalls);
+  const FileCallCase kWindowsOnly[] = {
+      // A folder that is not there: the path is not found (POSIX says the file is not).
+      {FileCallCase::kOpenForReading, "NOPE\\BLT1.TXT", 76},
+      {FileCallCase::kCheckReadable, "NOPE\\BLT1.TXT", 76},
+      {FileCallCase::kOpenForReading, "GEN\\BL?1.TXT", 64},  // a wildcard is no file name
   };
-  const Case cases[] = {
-      {Dos("NOPE.TXT"), 53},
-      {Dos("NOPE\\BLT1.TXT"), 76},  // a folder that is not there
-      {Dos("GEN"), 75},             // a folder is no file to read, and no denial either
-      {Dos("GEN\\BL?1.TXT"), 64},   // a wildcard is no file name
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FileHandle file = 123;
-    EXPECT_EQ(files_.OpenForReading(c.name, &file), c.code);
-    EXPECT_LT(file, 0);
-  }
-  FileHandle file = -1;
-  EXPECT_EQ(files_.OpenForAppending(Dos("GEN"), &file), 75);
-  EXPECT_EQ(files_.Delete(Dos("NOPE.TXT")), 53);
-  EXPECT_EQ(files_.Delete(Dos("GEN")), 75);
-  EXPECT_EQ(files_.Close(-1), 52);
+  ExpectCodes(kWindowsOnly);
+  // A handle the table never gave out; on POSIX it would be some descriptor of the process.
   EXPECT_EQ(files_.Close(7), 52);
-  std::size_t written = 9;
-  EXPECT_EQ(files_.Write(-1, "x", 1, &written), 52);
-  EXPECT_EQ(written, 0u);
 }
 
 TEST_F(WindowsFilesTest, ReadsBytesAsTheyAreUnderEitherSeparatorAndAnyCase) {
@@ -126,25 +82,8 @@ TEST_F(WindowsFilesTest, DeleteRemovesTheFile) {
 TEST_F(WindowsFilesTest, SameFileComparesTheFilesNotTheNames) {
   ASSERT_TRUE(CreateHardLinkW(WindowsPath(Dos("LINKED")).c_str(),
                               WindowsPath(Dos("GEN\\BLT1.TXT")).c_str(), nullptr));
-  dir_.Write("Other", "hello\r\nworld\n\x1a");
-  struct Case {
-    std::string a, b;
-    bool same;
-  };
-  const Case cases[] = {
-      {Dos("GEN\\BLT1.TXT"), Dos("gen/blt1.txt"), true},
-      {Dos("GEN\\BLT1.TXT"), Dos("GEN\\..\\GEN\\.\\BLT1.TXT"), true},
-      {Dos("GEN\\BLT1.TXT"), Dos("LINKED"), true},
-      {Dos("GEN\\BLT1.TXT"), Dos("OTHER"), false},  // same bytes, another file
-      {Dos("GEN\\BLT1.TXT"), Dos("NOPE"), false},
-      {Dos("NOPE"), Dos("NOPE"), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.a + " " + c.b);
-    bool same = !c.same;
-    EXPECT_EQ(WindowsFiles::SameFile(c.a, c.b, &same), 0);
-    EXPECT_EQ(same, c.same);
-  }
+  dir_.Write("Other", kBlt1);
+  ExpectSameFiles();
 }
 
 TEST_F(WindowsFilesTest, MoveAsideTakesAFreshNameAndClobbersNothing) {
@@ -160,20 +99,10 @@ TEST_F(WindowsFilesTest, MoveAsideTakesAFreshNameAndClobbersNothing) {
   EXPECT_EQ(WindowsFiles::MoveAside(Dos("STRIP.$$$"), &aside), 53);
 }
 
-TEST_F(WindowsFilesTest, CheckReadableTakesNothingAndSaysWhyNot) {
-  struct Case {
-    std::string name;
-    int code;
-  };
-  const Case cases[] = {
-      {Dos("GEN\\BLT1.TXT"), 0}, {"NUL", 0},  // a device is only looked at
-      {Dos("NOPE.TXT"), 53},     {Dos("NOPE\\BLT1.TXT"), 76},
-      {Dos("GEN"), 75},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(WindowsFiles::CheckReadable(c.name), c.code);
-  }
+// Its failures are in the shared table and this host's rows above.
+TEST_F(WindowsFilesTest, CheckReadableTakesNothing) {
+  EXPECT_EQ(WindowsFiles::CheckReadable(Dos("GEN\\BLT1.TXT")), 0);
+  EXPECT_EQ(WindowsFiles::CheckReadable("NUL"), 0);  // a device is only looked at
 }
 
 TEST_F(WindowsFilesTest, AppendingRefusesDevices) {
