@@ -5,6 +5,8 @@
 #   scripts/install-deps.sh test      all of that, plus what the tests, benchmarks and fuzzing need
 #   scripts/install-deps.sh windows   what building needs, plus what building for Windows and
 #                                     testing under wine need
+#   scripts/install-deps.sh wasm      what building needs, plus what building, testing and
+#                                     packing the npm package's WebAssembly build needs
 # Runs apt-get as root; a non-root user needs sudo.
 set -euo pipefail
 
@@ -12,8 +14,13 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 updated=false
 
+# install_missing [--no-install-recommends] PACKAGE...
 install_missing() {
-  local missing=() package
+  local options=() missing=() package
+  if [ "${1:-}" = --no-install-recommends ]; then
+    options=("$1")
+    shift
+  fi
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
       missing+=("$package")
@@ -25,7 +32,7 @@ install_missing() {
     updated=true
   fi
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=120 \
-    "${missing[@]}"
+    "${options[@]}" "${missing[@]}"
 }
 
 set=${1:-build}
@@ -35,6 +42,16 @@ if [ "$set" = windows ]; then
   # build for Windows; `script` (util-linux) gives the console tests a terminal.
   install_missing g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux
   exit 0
+fi
+if [ "$set" = wasm ] || [ "$set" = test ]; then
+  # emscripten and Node.js build and load the module, TypeScript checks its declarations,
+  # Chromium runs the demo page, faketime fixes the clock the program is compared under. Their
+  # recommends (a desktop's worth of services) are left out. A Node.js from elsewhere that
+  # brings its own npm is kept.
+  wasm=(emscripten nodejs node-typescript chromium faketime)
+  command -v npm >/dev/null || wasm+=(npm)
+  install_missing --no-install-recommends "${wasm[@]}"
+  [ "$set" = wasm ] && exit 0
 fi
 # The package: CPack finds the binaries with file(1) and their dependencies with
 # dpkg-shlibdeps; lintian checks the result and mandoc the manual page.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Codewash and runs the whole test suite through CTest, installing missing Debian
-# packages first, then builds the Debian package and checks what it installs, and draws the
+# packages first, then builds the npm package's WebAssembly module and tests the package
+# against the program, builds the Debian package and checks what it installs, and draws the
 # screen picture. With CI=true (or --all) it also runs the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, fuzzes the line rewriting for a minute, and the line reader, the
 # chunk's shortcuts, whole runs with injected faults and the coloured formats for twenty
@@ -22,6 +23,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCODEWASH_TESTS=
   -DCODEWASH_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== the WebAssembly build and the npm package, against the program, in Node and Chromium"
+bash scripts/build-wasm.sh
+(cd js && node --test test/)
 
 echo "== the Debian package and the screen picture"
 bash scripts/package.sh

@@ -1,0 +1,47 @@
+/** An option word of the DOS-style command line that changes the lines. */
+export type OptionWord = 'RBLANK' | 'UPCASE' | 'LOCASE' | (string & {});
+
+export interface StripOptions {
+  /**
+   * Option words, in any letter case: RBLANK drops lines left blank, UPCASE and LOCASE change
+   * the letters. An array, or one string with the words after ";" as on the command line.
+   */
+  words?: readonly OptionWord[] | string;
+  /** Also remove or fill the PCBoard codes the table does not know. */
+  allCodes?: boolean;
+  /** A bare LF also ends a line, for files written on Linux. */
+  lf?: boolean;
+  /** The moment the date and time codes show, read in local time; the current one by default. */
+  now?: Date;
+  /**
+   * The environment the @ENV= codes read: an object or "NAME=value" strings, in order. None by
+   * default, so that a page never shows its host's variables.
+   */
+  env?: Readonly<Record<string, string>> | readonly string[];
+}
+
+/** A line that could not be stripped; the lines before it are in `output`. */
+export class CodewashError extends Error {
+  readonly name: 'CodewashError';
+  /** The program's failure code: 5 for a code that cannot be carried out, 7 out of memory. */
+  readonly code: number;
+  /** The plain text of the lines before the failing one, CP437 bytes. */
+  readonly output: Uint8Array;
+}
+
+/**
+ * Strips the PCBoard codes from a display file's CP437 bytes and returns the plain text's
+ * CP437 bytes, every line ended by CR LF, as the program writes its work file. The input ends
+ * at its first Ctrl-Z. Throws a CodewashError for a failing line, a TypeError for a bad option.
+ */
+export function strip(bytes: Uint8Array | ArrayBuffer | ArrayBufferView, options?: StripOptions): Uint8Array;
+
+/**
+ * The text the PC shows for CP437 bytes: each byte as its glyph (box drawing, shades, the
+ * pictures of bytes 1-31 and 127; NUL as a blank). CR and LF stay line ends unless `lineEnds`
+ * is false.
+ */
+export function cp437ToUnicode(
+  bytes: Uint8Array | ArrayBuffer | ArrayBufferView,
+  options?: { lineEnds?: boolean },
+): string;

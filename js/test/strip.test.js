@@ -1,0 +1,105 @@
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { CodewashError, cp437ToUnicode, strip } from '../src/codewash.js';
+
+const bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+const text = (data) => String.fromCharCode(...data);
+const now = new Date(1994, 11, 21, 13, 5, 9);
+
+test('strip: what a line becomes', async (t) => {
+  const cases = [
+    { name: 'a plain line keeps its CR LF', input: 'Hello\r\n', output: 'Hello\r\n' },
+    { name: 'a last line without its end gets one', input: 'Hello', output: 'Hello\r\n' },
+    { name: 'colour codes go', input: '@X1FBlue@X07 sky\r\n', output: 'Blue sky\r\n' },
+    { name: 'the first Ctrl-Z ends the input', input: 'one\r\n\x1atwo\r\n', output: 'one\r\n' },
+    { name: 'an empty input gives nothing', input: '', output: '' },
+    { name: 'a bare LF is no line end', input: 'a\nb\r\n', output: 'a\nb\r\n' },
+    { name: 'with lf a bare LF ends a line', input: 'a\nb\r\n', options: { lf: true }, output: 'a\r\nb\r\n' },
+    { name: 'RBLANK drops a line left blank', input: '@X1F\r\nx\r\n', options: { words: ['RBLANK'] }, output: 'x\r\n' },
+    { name: 'without RBLANK it stays', input: '@X1F\r\nx\r\n', output: '\r\nx\r\n' },
+    { name: 'words in any case, or as a command tail', input: 'Ab\r\n', options: { words: ';upcase' }, output: 'AB\r\n' },
+    { name: 'LOCASE', input: 'Ab\r\n', options: { words: ['LOCASE'] }, output: 'ab\r\n' },
+    { name: 'the clock codes read now', input: '@SYSDATE@ @SYSTIME@\r\n', options: { now }, output: '12-21-94 13:05\r\n' },
+    { name: 'the environment is empty unless given', input: '[@ENV=USER@]\r\n', output: '[]\r\n' },
+    { name: 'env as an object', input: '[@ENV=USER@]\r\n', options: { env: { USER: 'sysop' } }, output: '[SYSOP]\r\n' },
+    { name: 'env as strings, the last one wins', input: '[@ENV=USER@]\r\n', options: { env: ['USER=a', 'USER=b'] }, output: '[B]\r\n' },
+    { name: 'an unknown code stays without allCodes', input: '@NOSUCH@\r\n', output: '@NOSUCH@\r\n' },
+    { name: 'an upload line is dropped', input: 'FILE.ZIP  1000 01-01-94 X\r\n              | Uploaded by: Someone\r\n', output: 'FILE.ZIP  1000 01-01-94 X\r\n' },
+    { name: 'high bytes pass through', input: '\xb0\xdb\xfe\r\n', output: '\xb0\xdb\xfe\r\n' },
+  ];
+  for (const { name, input, options, output } of cases) {
+    await t.test(name, () => assert.equal(text(strip(bytes(input), options)), output));
+  }
+});
+
+test('strip: a failing line throws its code with the lines before it', async (t) => {
+  const cases = [
+    { name: 'a delay too near the end', input: 'before\r\nA@DELAY:1\r\nafter\r\n' },
+    { name: 'a position left of its column', input: 'before\r\nabcdefghij@POS:05@x\r\nafter\r\n' },
+  ];
+  for (const { name, input } of cases) {
+    await t.test(name, () => {
+      assert.throws(() => strip(bytes(input)), (error) => {
+        assert.ok(error instanceof CodewashError);
+        assert.equal(error.code, 5);
+        assert.equal(text(error.output), 'before\r\n');
+        return true;
+      });
+    });
+  }
+});
+
+test('strip: bad arguments are TypeErrors', async (t) => {
+  const cases = [
+    { name: 'a string input', input: 'text' },
+    { name: 'an unknown word', options: { words: ['ENCRIPT'] } },
+    { name: 'a word that is no string', options: { words: [1] } },
+    { name: 'an invalid date', options: { now: new Date(NaN) } },
+    { name: 'a date that is a string', options: { now: '12-21-1994' } },
+    { name: 'an env that is a string', options: { env: 'USER=x' } },
+    { name: 'a NUL in env', options: { env: ['USER=a\0b'] } },
+  ];
+  for (const { name, input = bytes('x\r\n'), options } of cases) {
+    await t.test(name, () => assert.throws(() => strip(input, options), TypeError));
+  }
+});
+
+test('strip: takes any view of the bytes and leaves them unchanged', () => {
+  const buffer = new ArrayBuffer(16);
+  const view = new Uint8Array(buffer, 4, 8);
+  view.set(bytes('@X1Fab\r\n'));
+  assert.equal(text(strip(buffer.slice(4, 12))), 'ab\r\n');
+  assert.equal(text(strip(new DataView(buffer, 4, 8))), 'ab\r\n');
+  assert.equal(text(strip(view)), 'ab\r\n');
+  assert.equal(text(view), '@X1Fab\r\n');
+});
+
+test('strip: a large input, and calls that do not disturb each other', () => {
+  const line = 'Some text with @X1Fa code and @USER@ in it\r\n';
+  const input = bytes(line.repeat(50000));
+  const first = strip(input);
+  assert.equal(first.length, 'Some text with a code and Tobin Vale in it\r\n'.length * 50000);
+  assert.throws(() => strip(bytes('A@DELAY:1\r\n')), CodewashError);
+  for (let k = 0; k < 5; ++k) assert.deepEqual(strip(input), first);
+});
+
+test('cp437ToUnicode: the glyphs the PC shows', async (t) => {
+  const cases = [
+    { name: 'ASCII stays', input: 'Az~', output: 'Az~' },
+    { name: 'NUL shows blank', input: '\0', output: ' ' },
+    { name: 'control bytes are pictures', input: '\x01\x03\x7f', output: '\u263a\u2665\u2302' },
+    { name: 'shades and boxes', input: '\xb0\xb1\xb2\xc9\xcd\xbb', output: '\u2591\u2592\u2593\u2554\u2550\u2557' },
+    { name: 'letters and no-break space', input: '\x80\x81\xe1\xff', output: '\u00c7\u00fc\u00df\u00a0' },
+    { name: 'line ends stay', input: 'a\r\nb', output: 'a\r\nb' },
+    { name: 'or become glyphs', input: 'a\r\nb', options: { lineEnds: false }, output: 'a\u266a\u25d9b' },
+  ];
+  for (const { name, input, options, output } of cases) {
+    await t.test(name, () => assert.equal(cp437ToUnicode(bytes(input), options), output));
+  }
+  await t.test('all 256 bytes are one character each, none a control but the line ends', () => {
+    const all = cp437ToUnicode(Uint8Array.from({ length: 256 }, (_, k) => k), { lineEnds: false });
+    assert.equal(all.length, 256);
+    assert.doesNotMatch(all, /[\u0000-\u001f\u007f-\u009f]/);
+  });
+});

@@ -1,0 +1,34 @@
+// Compiled by types.test.js, never run: the declarations accept the package's real uses and
+// refuse wrong ones.
+import { CodewashError, cp437ToUnicode, strip } from '../src/codewash.js';
+
+const input: Uint8Array = new Uint8Array([64, 88, 49, 70]);
+const plain: Uint8Array = strip(input, {
+  words: ['RBLANK', 'upcase'],
+  allCodes: true,
+  lf: false,
+  now: new Date(),
+  env: { USER: 'SYSOP' },
+});
+strip(input.buffer, { words: ';RBLANK', env: ['USER=SYSOP'] });
+strip(new DataView(input.buffer));
+const shown: string = cp437ToUnicode(plain, { lineEnds: false });
+
+try {
+  strip(input);
+} catch (error) {
+  if (error instanceof CodewashError) {
+    const code: number = error.code;
+    const before: Uint8Array = error.output;
+    console.log(code, before, shown);
+  }
+}
+
+// @ts-expect-error a string is no bytes
+strip('text');
+// @ts-expect-error the clock is a Date
+strip(input, { now: '12-21-1994' });
+// @ts-expect-error allCodes is a switch
+strip(input, { allCodes: 'yes' });
+// @ts-expect-error an unknown option
+strip(input, { format: 'html', colour: true });

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the WebAssembly module of the line core for the npm package (js/codewash.wasm) with
+# Debian's emscripten, installing it and Node.js first when they are missing, then packs the
+# package into dist/codewash-<version>.tgz.
+#   scripts/build-wasm.sh            build and pack
+#   scripts/build-wasm.sh --no-pack  build only
+# A standalone module without emscripten's generated JavaScript: the package loads it with
+# its own loader, which runs in Node and in browsers alike.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+pack=true
+[ "${1:-}" = --no-pack ] && pack=false
+
+command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null ||
+  scripts/install-deps.sh wasm
+
+# emcc's own JavaScript tools need Debian's node modules (acorn); its library cache goes in the
+# build folder, so that a user other than root can build too.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+out=build-wasm
+mkdir -p "$out/obj"
+export EM_CACHE=$PWD/$out/cache
+if [ ! -d "$EM_CACHE" ]; then
+  cp -r /usr/share/emscripten/cache "$EM_CACHE.new"
+  chmod -R u+w "$EM_CACHE.new"
+  mv "$EM_CACHE.new" "$EM_CACHE"
+fi
+
+# Every source the program shares between its hosts, without a host, the program's main or the
+# file reader and its worker threads (the module is handed its bytes and has one thread),
+# and the module's own exports.
+mapfile -t sources < <(find src js/wasm -name '*.cc' ! -path src/main.cc \
+  ! -path 'src/platform/posix/*' ! -path 'src/platform/windows/*' ! -path src/strip/strip_lines.cc | sort)
+flags=(-std=c++20 -O3 -fwasm-exceptions -Isrc -Iinclude -Wall -Wextra)
+printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
+  out=$1 source=$2
+  shift 2
+  em++ "$@" -c "$source" -o "$out/obj/$(echo "$source" | tr / _).o"' sh "$out" {} "${flags[@]}"
+objects=()
+for source in "${sources[@]}"; do objects+=("$out/obj/$(echo "$source" | tr / _).o"); done
+
+exports=_malloc,_free,_codewash_wasm_glyph,_codewash_shim_strip
+em++ -O3 -fwasm-exceptions -sSTANDALONE_WASM=1 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 \
+  --no-entry -sEXPORTED_FUNCTIONS="$exports" "${objects[@]}" -o "$out/codewash.wasm"
+cp "$out/codewash.wasm" js/codewash.wasm
+echo "js/codewash.wasm: $(stat -c %s js/codewash.wasm) bytes, $(gzip -9 -c js/codewash.wasm | wc -c) gzipped"
+
+if [ "$pack" = true ]; then
+  mkdir -p dist
+  cp LICENSE js/LICENSE
+  (cd js && npm pack --silent --pack-destination ../dist >/dev/null)
+  ls dist/codewash-*.tgz
+fi
