@@ -31,7 +31,7 @@ fi
 # and the module's own exports.
 mapfile -t sources < <(find src js/wasm -name '*.cc' ! -path src/main.cc \
   ! -path 'src/platform/posix/*' ! -path 'src/platform/windows/*' ! -path src/strip/strip_lines.cc | sort)
-flags=(-std=c++20 -O3 -fwasm-exceptions -Isrc -Iinclude -Wall -Wextra)
+flags=(-std=c++20 -O3 -msimd128 -mbulk-memory -fwasm-exceptions -Isrc -Iinclude -Wall -Wextra)
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
   out=$1 source=$2
   shift 2
@@ -40,7 +40,7 @@ objects=()
 for source in "${sources[@]}"; do objects+=("$out/obj/$(echo "$source" | tr / _).o"); done
 
 exports=_malloc,_free,_codewash_wasm_glyph,_codewash_shim_strip
-em++ -O3 -fwasm-exceptions -sSTANDALONE_WASM=1 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 \
+em++ -O3 -msimd128 -mbulk-memory -fwasm-exceptions -sSTANDALONE_WASM=1 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 \
   --no-entry -sEXPORTED_FUNCTIONS="$exports" "${objects[@]}" -o "$out/codewash.wasm"
 cp "$out/codewash.wasm" js/codewash.wasm
 echo "js/codewash.wasm: $(stat -c %s js/codewash.wasm) bytes, $(gzip -9 -c js/codewash.wasm | wc -c) gzipped"

@@ -26,7 +26,8 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== the WebAssembly build and the npm package, against the program, in Node and Chromium"
 bash scripts/build-wasm.sh
-(cd js && node --test test/)
+(cd js && node --test test/*.test.js)
+node js/tools/demo-picture.js build/demo.png
 
 echo "== the Debian package and the screen picture"
 bash scripts/package.sh

@@ -103,3 +103,19 @@ test('cp437ToUnicode: the glyphs the PC shows', async (t) => {
     assert.doesNotMatch(all, /[\u0000-\u001f\u007f-\u009f]/);
   });
 });
+
+test('strip: line ends and codes are found at every offset and copies of every length', () => {
+  // Lines of every length up to two search blocks and more, a code at every offset in them,
+  // between runs of unchanged lines of every length.
+  let input = '';
+  let output = '';
+  for (let before = 0; before < 140; before += 1) {
+    const after = (before * 7) % 90;
+    input += `${'x'.repeat(before)}@X1F${'y'.repeat(after)}\r\n`;
+    output += `${'x'.repeat(before)}${'y'.repeat(after)}\r\n`;
+    const plain = `${'p'.repeat(before % 29)}\r\n`.repeat(before % 5);
+    input += plain;
+    output += plain;
+  }
+  assert.equal(text(strip(bytes(input))), output);
+});

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The npm package's WebAssembly strip call against the same line core called natively on one
+# thread, on a generated file of display files (the peers' corpus generator), beside the whole
+# program with -j 1; then the module's size, plain and gzipped. Machines differ: compare the
+# ratios, not the seconds.
+#   bench/wasm.sh [BUILD_DIR] [MEGABYTES]     (after scripts/build-wasm.sh; CODEWASH_SHARED names
+#                                             another folder than ../shared)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+megabytes=${2:-50}
+wasm=$root/js/codewash.wasm
+[ -f "$wasm" ] || { echo "no $wasm: run scripts/build-wasm.sh first" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 "${CODEWASH_SHARED:-$root/../shared}/peers/gen_corpus.py" --mb "$megabytes" "$work/CORPUS.PCB" >/dev/null 2>&1
+size=$(stat -c %s "$work/CORPUS.PCB")
+
+read -r native_s native_out < <("$build/bench/line_core_call" "$work/CORPUS.PCB" 7)
+read -r wasm_s wasm_out < <(node "$root/js/tools/bench.js" "$work/CORPUS.PCB" 7)
+[ "$native_out" = "$wasm_out" ] || { echo "the outputs differ in size" >&2; exit 1; }
+TIMEFORMAT=%R
+cli_s=9999
+for _ in 1 2 3; do
+  t=$({ time "$build/codewash" -j 1 -o - "$work/CORPUS.PCB" >/dev/null 2>&1 </dev/null; } 2>&1)
+  [ "$(echo "$t < $cli_s" | bc -l)" = 1 ] && cli_s=$t
+done
+
+row() {
+  printf '%-36s %7.3f s %7.1f MB/s %6.2fx the native call\n' "$1" "$2" \
+    "$(echo "$size / 1000000 / $2" | bc -l)" "$(echo "$native_s / $2" | bc -l)"
+}
+echo "== $((size / 1000000)) MB of generated display files, best of several runs"
+row "line core, native call, one thread" "$native_s"
+row "line core, wasm call in Node $(node -p 'process.versions.node')" "$wasm_s"
+row "program, -j 1 -o -, whole process" "$cli_s"
+echo "== the module"
+printf '%-36s %7d bytes\n' "codewash.wasm" "$(stat -c %s "$wasm")"
+printf '%-36s %7d bytes\n' "codewash.wasm, gzip -9" "$(gzip -9 -c "$wasm" | wc -c)"

@@ -1,0 +1,99 @@
+// The demo page in headless Chromium: a chosen file and a dropped one show the program's own
+// plain text, the options change it as the program's words do, and a failing file shows the
+// lines before the failure with its code.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { cp437ToUnicode } from '../src/codewash.js';
+import { openChromium, serve } from '../tools/chromium.js';
+
+const js = fileURLToPath(new URL('..', import.meta.url));
+const repo = resolve(js, '..');
+const native = resolve(repo, process.env.CODEWASH_NATIVE ?? 'build/codewash');
+const welcome = join(repo, 'examples/WELCOME.PCB');
+const scratch = mkdtempSync(join(tmpdir(), 'codewash-demo-'));
+
+// What the program writes for `tail`, at the page's moment and with no environment.
+function nativeText(tail) {
+  const run = spawnSync('/usr/bin/faketime', ['-f', '1994-12-21 13:05:00', native, '-o', '-', tail],
+    { cwd: scratch, env: { TZ: 'UTC' }, stdio: ['ignore', 'pipe', 'ignore'] });
+  assert.equal(run.error, undefined);
+  return { status: run.status, text: cp437ToUnicode(run.stdout).replaceAll('\r\n', '\n') };
+}
+
+let server;
+let browser;
+let page;
+before(async () => {
+  assert.ok(existsSync(native), `no program at ${native}: build it first (or set CODEWASH_NATIVE)`);
+  server = await serve(js);
+  browser = await openChromium();
+  page = browser.page;
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+async function load() {
+  await page.go(`${server.url}/demo/index.html?now=1994-12-21T13:05:00`);
+  await page.waitFor("document.body.dataset.state === 'ready'");
+}
+
+async function choose(path) {
+  await page.evaluate("document.body.dataset.state = 'choosing'");
+  const { root } = await page.send('DOM.getDocument');
+  const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#file' });
+  await page.send('DOM.setFileInputFiles', { nodeId, files: [path] });
+  await page.waitFor("document.body.dataset.state === 'done'");
+}
+
+const shown = () => page.evaluate("document.getElementById('output').textContent");
+const statusLine = () => page.evaluate("document.getElementById('status').textContent");
+
+test('a chosen file shows the program\'s plain text', { timeout: 120000 }, async () => {
+  await load();
+  await choose(welcome);
+  const expected = nativeText(welcome);
+  assert.equal(expected.status, 0);
+  assert.ok(expected.text.includes('\u2550'), 'the example has box drawing to show');
+  assert.equal(await shown(), expected.text);
+  assert.match(await statusLine(), /^WELCOME\.PCB: \d+ bytes in, \d+ out$/);
+
+  // A ticked option strips again as the word does.
+  await page.evaluate("document.body.dataset.state = 'ticking'");
+  await page.evaluate("document.querySelector('input[name=RBLANK]').click()");
+  await page.waitFor("document.body.dataset.state === 'done'");
+  assert.equal(await shown(), nativeText(`${welcome};RBLANK`).text);
+});
+
+test('a dropped file shows the same', { timeout: 120000 }, async () => {
+  await load();
+  const bytes = readFileSync(welcome).toString('base64');
+  await page.evaluate(`(() => {
+    const bytes = Uint8Array.from(atob('${bytes}'), (c) => c.charCodeAt(0));
+    const data = new DataTransfer();
+    data.items.add(new File([bytes], 'WELCOME.PCB'));
+    document.getElementById('drop').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  })()`);
+  await page.waitFor("document.body.dataset.state === 'done'");
+  assert.equal(await shown(), nativeText(welcome).text);
+});
+
+test('a failing file shows the lines before it and the code', { timeout: 120000 }, async () => {
+  const failing = join(scratch, 'FAILS.PCB');
+  writeFileSync(failing, Buffer.from('@X1Fkept\r\nA@DELAY:1\r\nnever\r\n', 'latin1'));
+  await load();
+  await choose(failing);
+  const expected = nativeText(failing);
+  assert.equal(expected.status, 5);
+  assert.equal(await shown(), expected.text);
+  assert.match(await statusLine(), /stopped with code 5/);
+});
