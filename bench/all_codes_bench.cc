@@ -11,7 +11,7 @@
 #include "codes/all_codes.h"
 #include "codes/line_clock.h"
 #include "codes/rewrite_line.h"
-#include "runtime/run.h"
+#include "strip/host_line_context.h"
 #include "strip/line_pipeline.h"
 #include "support/sim_host.h"
 #include "support/source_files.h"
@@ -49,9 +49,9 @@ const std::vector<std::string>& Corpus() {
 const std::vector<std::string>& Walked() {
   static const std::vector<std::string> lines = [] {
     SimHost sim;
-    Run run(sim);
+    HostLineContext context(sim);
     std::vector<std::string> walked = Corpus();
-    for (std::string& line : walked) RewriteLine(run, line);
+    for (std::string& line : walked) RewriteLine(context, line);
     return walked;
   }();
   return lines;
@@ -66,13 +66,13 @@ std::int64_t Bytes(const std::vector<std::string>& lines) {
 template <bool kWithPass>
 void RewriteCorpus(benchmark::State& state) {
   SimHost sim;
-  Run run(sim);
+  HostLineContext context(sim);
   std::string work;
   for (auto _ : state) {
     for (const std::string& line : Corpus()) {
       work = line;
-      LineClock clock(run);
-      RewriteLineWithClock(run, work, clock);
+      LineClock clock(context);
+      RewriteLineWithClock(context, work, clock);
       if (kWithPass) ApplyAllCodes(work, clock);
       benchmark::DoNotOptimize(work.data());
     }
@@ -86,12 +86,12 @@ void BM_CorpusWalkAndPass(benchmark::State& state) { RewriteCorpus<true>(state);
 
 void PassOver(benchmark::State& state, const std::vector<std::string>& lines) {
   SimHost sim;
-  Run run(sim);
+  HostLineContext context(sim);
   std::string work;
   for (auto _ : state) {
     for (const std::string& line : lines) {
       work = line;
-      LineClock clock(run);
+      LineClock clock(context);
       ApplyAllCodes(work, clock);
       benchmark::DoNotOptimize(work.data());
     }

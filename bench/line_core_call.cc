@@ -9,9 +9,8 @@
 #include <ctime>
 #include <string>
 
-#include "runtime/run.h"
+#include "codes/line_context.h"
 #include "strip/chunk_strip.h"
-#include "support/sim_host.h"
 #include "support/source_files.h"
 
 int main(int argc, char** argv) {
@@ -22,16 +21,14 @@ int main(int argc, char** argv) {
   }
   const std::string input = BeforeEndOfFile(ReadFileBytes(argv[1]));
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
-  SimHost sim;
-  Run run(sim);
-  const HostReadings readings{"12-21-1994", "13:05:00", {}};
-  run.readings = &readings;
-  run.failure.hand_back = true;
+  const LineReadings readings{"12-21-1994", "13:05:00", {}};
+  LineContext context;
+  context.readings = &readings;
   ChunkResult result;
   double best = 1e30;
   for (int k = 0; k < repeats; ++k) {
     const std::clock_t start = std::clock();
-    StripChunk(run, StripOptions{}, input, result);
+    StripChunk(context, StripOptions{}, input, result);
     benchmark::DoNotOptimize(result.out.data());
     const double took = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     if (took < best) best = took;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "codes/rewrite_line.h"
-#include "runtime/run.h"
 #include "strings/text.h"
+#include "strip/host_line_context.h"
 #include "strip/line_pipeline.h"
 #include "support/literal_rewrite.h"
 #include "support/sim_host.h"
@@ -134,19 +134,19 @@ const std::vector<std::string>& PlainLines() {
   return lines;
 }
 
-void CopyOnly(Run&, std::string&) {}
+void CopyOnly(LineContext&, std::string&) {}
 
-template <void (*Rewrite)(Run&, std::string&)>
+template <void (*Rewrite)(LineContext&, std::string&)>
 void RewriteAll(benchmark::State& state, const std::vector<std::string>& lines) {
   SimHost sim;
-  Run run(sim);
+  HostLineContext context(sim);
   std::size_t bytes = 0;
   for (const std::string& line : lines) bytes += line.size();
   std::string work;
   for (auto _ : state) {
     for (const std::string& line : lines) {
       work = line;
-      Rewrite(run, work);
+      Rewrite(context, work);
       benchmark::DoNotOptimize(work.data());
     }
   }
@@ -178,11 +178,11 @@ void BM_MillionEnvironmentCodesFast(benchmark::State& state) {
   SimHost sim;
   for (int i = 0; i < 8; ++i)
     sim.environment.push_back("V" + std::to_string(i) + "=value" + std::to_string(i));
-  Run run(sim);
+  HostLineContext context(sim);
   std::string work;
   for (auto _ : state) {
     work = line;
-    RewriteLine(run, work);
+    RewriteLine(context, work);
     benchmark::DoNotOptimize(work.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "runtime/run.h"
 #include "strip/chunk_strip.h"
+#include "strip/host_line_context.h"
 #include "support/literal_chunk_strip.h"
 #include "support/sim_host.h"
 
@@ -18,13 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const StripOptions options{(pick & 1) != 0, (pick & 2) != 0, (pick & 4) != 0};
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   SimHost sim;
-  Run run(sim);
-  run.failure.hand_back = true;
-  run.options.all_codes = (pick & 8) != 0;
-  run.options.lf_ends_line = (pick & 16) != 0;
-  const ChunkResult literal = LiteralStripChunk(run, options, bytes);
+  HostLineContext context(sim);
+  context.all_codes = (pick & 8) != 0;
+  context.lf_ends_line = (pick & 16) != 0;
+  const ChunkResult literal = LiteralStripChunk(context, options, bytes);
   ChunkResult chunk;
-  StripChunk(run, options, bytes, chunk);
+  StripChunk(context, options, bytes, chunk);
   if (chunk.out != literal.out || chunk.lines != literal.lines ||
       chunk.echo_starts != literal.echo_starts || chunk.failed != literal.failed ||
       chunk.failure.code != literal.failure.code || chunk.failure.group != literal.failure.group) {

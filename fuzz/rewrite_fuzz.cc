@@ -9,8 +9,7 @@
 #include "codes/line_clock.h"
 #include "codes/rewrite_line.h"
 #include "fuzz_input.h"
-#include "runtime/program_end.h"
-#include "runtime/run.h"
+#include "strip/host_line_context.h"
 #include "support/literal_all_codes.h"
 #include "support/literal_rewrite.h"
 #include "support/sim_host.h"
@@ -30,14 +29,14 @@ Outcome RunOne(const codewash::FuzzCase& input, Rewrite rewrite) {
   sim.date = input.date;
   sim.time = input.time;
   sim.environment = input.environment;
-  codewash::Run run(sim);
+  codewash::HostLineContext context(sim);
   Outcome outcome;
   outcome.line = input.line;
   try {
-    rewrite(run, outcome.line, outcome.all_codes);
-    outcome.group_restored = run.failure.group == codewash::HandlerGroup::kMain;
-  } catch (const codewash::ProgramEnd& end) {
-    outcome.exit_code = end.exit_code;
+    rewrite(context, outcome.line, outcome.all_codes);
+    outcome.group_restored = context.group == codewash::HandlerGroup::kMain;
+  } catch (const codewash::HandedBackFailure& failure) {
+    outcome.exit_code = failure.code;
     outcome.line.clear();
     outcome.all_codes.clear();
   }
@@ -56,21 +55,21 @@ void Report(const char* what, const codewash::FuzzCase& input, const Outcome& fa
 }
 
 // The walk as the strip run does it, then the pass on a copy with the clock the walk read.
-void FastRewrite(codewash::Run& run, std::string& line, std::string& all_codes) {
-  codewash::LineClock clock(run);
-  codewash::RewriteLineWithClock(run, line, clock);
+void FastRewrite(codewash::LineContext& context, std::string& line, std::string& all_codes) {
+  codewash::LineClock clock(context);
+  codewash::RewriteLineWithClock(context, line, clock);
   all_codes = line;
   codewash::ApplyAllCodes(all_codes, clock);
 }
 
 // The literal walk, then the fast pass and the literal pass, which must agree.
-void LiteralRewrite(codewash::Run& run, std::string& line, std::string& all_codes) {
-  codewash::LiteralRewriteLine(run, line);
+void LiteralRewrite(codewash::LineContext& context, std::string& line, std::string& all_codes) {
+  codewash::LiteralRewriteLine(context, line);
   all_codes = line;
-  codewash::LineClock clock(run);
+  codewash::LineClock clock(context);
   codewash::ApplyAllCodes(all_codes, clock);
   std::string literal = line;
-  codewash::LiteralApplyAllCodes(run, literal);
+  codewash::LiteralApplyAllCodes(context, literal);
   if (literal != all_codes) {
     std::fprintf(stderr,
                  "the pass differs from its literal reading\nin [%s]\nfast [%s]\nliteral [%s]\n",

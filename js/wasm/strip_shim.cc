@@ -5,54 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
-#include "runtime/run.h"
+#include "codes/line_context.h"
 #include "strip/chunk_strip.h"
 
 namespace {
-
-// A machine with nothing on it: a line run with readings never asks it for anything.
-class NoHost final : public codewash::Host {
- public:
-  int OpenForReading(const std::string&, codewash::FileHandle*) override { return 53; }
-  int CheckReadable(const std::string&) override { return 53; }
-  int OpenForAppending(const std::string&, codewash::FileHandle*) override { return 75; }
-  int CreateForAppending(const std::string&, codewash::FileHandle*) override { return 75; }
-  int Read(codewash::FileHandle, char*, std::size_t, std::size_t* got) override {
-    *got = 0;
-    return 0;
-  }
-  int Write(codewash::FileHandle, const char*, std::size_t, std::size_t* written) override {
-    *written = 0;
-    return 75;
-  }
-  int Close(codewash::FileHandle) override { return 0; }
-  int Delete(const std::string&) override { return 53; }
-  int SameFile(const std::string&, const std::string&, bool* same) override {
-    *same = false;
-    return 0;
-  }
-  int MoveAside(const std::string&, std::string*) override { return 75; }
-  int OpenStandardOutput(codewash::FileHandle*) override { return 75; }
-  std::uint32_t Ticks() override { return 0; }
-  void Idle() override {}
-  void StartTone(int, double) override {}
-  bool KeyPressed() override { return false; }
-  int ReadKey() override { return 0; }
-  std::vector<std::string> Environment() override { return {}; }
-  std::string Date() override { return "01-01-1980"; }
-  std::string Time() override { return "00:00:00"; }
-  bool ShareLoaded() override { return false; }
-  bool NetWareShellLoaded() override { return false; }
-  int PendingSignal() override { return 0; }
-  Memory FreeMemory() override { return {}; }
-  bool HasTerminal() override { return false; }
-  void Present(const codewash::Screen&) override {}
-  void Finish(const codewash::Screen&) override {}
-  void Notice(std::string_view) override {}
-  void DrawNothing() override {}
-  void Print(std::string_view) override {}
-};
 
 enum : unsigned { kRblank = 1, kUpcase = 2, kLocase = 4, kAllCodes = 8, kLf = 16 };
 
@@ -72,18 +28,16 @@ extern "C" __attribute__((used)) int codewash_shim_strip(const char* bytes, std:
   result->out = nullptr;
   result->size = 0;
   try {
-    NoHost host;
-    codewash::Run run(host);
-    codewash::HostReadings readings{date, time, {}};
+    codewash::LineReadings readings{date, time, {}};
     for (std::size_t at = 0; at < env_size;) {
       const std::size_t length = std::strlen(env + at);
       readings.environment.emplace_back(env + at, length);
       at += length + 1;
     }
-    run.readings = &readings;
-    run.failure.hand_back = true;
-    run.options.lf_ends_line = (flags & kLf) != 0;
-    run.options.all_codes = (flags & kAllCodes) != 0;
+    codewash::LineContext context;
+    context.readings = &readings;
+    context.lf_ends_line = (flags & kLf) != 0;
+    context.all_codes = (flags & kAllCodes) != 0;
     const codewash::StripOptions options{(flags & kRblank) != 0, (flags & kUpcase) != 0,
                                          (flags & kLocase) != 0};
     std::string_view input(bytes, size);
@@ -91,7 +45,7 @@ extern "C" __attribute__((used)) int codewash_shim_strip(const char* bytes, std:
       input = input.substr(0, z);
     }
     codewash::ChunkResult chunk;
-    codewash::StripChunk(run, options, input, chunk);
+    codewash::StripChunk(context, options, input, chunk);
     result->out = static_cast<char*>(std::malloc(chunk.out.size() + 1));
     if (result->out == nullptr) return 7;
     std::memcpy(result->out, chunk.out.data(), chunk.out.size());

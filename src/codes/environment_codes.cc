@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "codes/equals_words.h"
+#include "codes/line_context.h"
 #include "codes/segment_line.h"
 #include "codes/walk_state.h"
-#include "runtime/handler.h"
 #include "strings/replace_every.h"
 #include "strings/text.h"
 
@@ -32,7 +32,7 @@ constexpr std::string_view kClear = "CLREOL";
 constexpr std::size_t npos = std::string_view::npos;
 
 std::string ValueOf(WalkState& state, std::string_view code) {
-  return LookupEnvironment(state.run(), state.Environment(), EnvironmentCodeName(code));
+  return LookupEnvironment(state.context(), state.Environment(), EnvironmentCodeName(code));
 }
 
 // One round as written: the first code, collected from its "@" through the next "@" (or
@@ -157,9 +157,9 @@ class Rounds {
 
 }  // namespace
 
-std::string LookupEnvironment(Run& run, const std::vector<std::string>& environment,
+std::string LookupEnvironment(LineContext& context, const std::vector<std::string>& environment,
                               std::string_view name) {
-  HandlerScope scope(run, HandlerGroup::kScreen);
+  LineGroupScope scope(context, HandlerGroup::kScreen);
   std::string result;
   for (const std::string& entry : environment) {
     if (entry.empty()) break;

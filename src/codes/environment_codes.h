@@ -6,13 +6,13 @@
 
 namespace codewash {
 
-struct Run;
+struct LineContext;
 
 /// The value an environment code shows for variable `name`: of every string in `environment`
 /// (up to the first empty one) whose capitalised start equals `name` followed by "=", the
 /// last one's value up to its first "=", in capitals and trimmed; empty when none matches.
 /// A name holding a small letter never matches. Belongs to the screen handler group.
-std::string LookupEnvironment(Run& run, const std::vector<std::string>& environment,
+std::string LookupEnvironment(LineContext& context, const std::vector<std::string>& environment,
                               std::string_view name);
 
 /// The variable name an environment code names: the second "="-word of the code's collected

@@ -4,15 +4,15 @@
 
 namespace codewash {
 
-struct Run;
+struct LineContext;
 
 /// Today's date "MM-DD-YYYY" and the time of day "HH:MM:SS" as the rewriting of one line sees
-/// them: each is read from the host at most once, on first use, so every step that rewrites
+/// them: each is read at most once, on first use, so every step that rewrites
 /// the line shows the same date and time even when the line is worked on across midnight.
-/// A run that must not ask the host (a worker's) gives its readings instead.
+/// The context says where they come from.
 class LineClock {
  public:
-  explicit LineClock(Run& run) : run_(run) {}
+  explicit LineClock(const LineContext& context) : context_(context) {}
   LineClock(const LineClock&) = delete;
   LineClock& operator=(const LineClock&) = delete;
 
@@ -22,7 +22,7 @@ class LineClock {
   const std::string& Time();
 
  private:
-  Run& run_;
+  const LineContext& context_;
   std::string date_, time_;
   bool have_date_ = false, have_time_ = false;
 };

@@ -7,10 +7,9 @@
 #include "codes/colour_sweep.h"
 #include "codes/environment_codes.h"
 #include "codes/line_clock.h"
+#include "codes/line_context.h"
 #include "codes/walk_rules.h"
 #include "codes/walk_state.h"
-#include "runtime/handler.h"
-#include "runtime/run.h"
 #include "strings/text.h"
 
 namespace codewash {
@@ -180,13 +179,13 @@ void AppendBarEntries(std::string_view line, std::string& out) {
   }
 }
 
-void RewriteLine(Run& run, std::string& line) {
-  LineClock clock(run);
-  RewriteLineWithClock(run, line, clock);
+void RewriteLine(LineContext& context, std::string& line) {
+  LineClock clock(context);
+  RewriteLineWithClock(context, line, clock);
 }
 
-void RewriteLineWithClock(Run& run, std::string& line, LineClock& clock) {
-  HandlerScope scope(run, HandlerGroup::kRewriting);
+void RewriteLineWithClock(LineContext& context, std::string& line, LineClock& clock) {
+  LineGroupScope scope(context, HandlerGroup::kRewriting);
   FillMissingDescription(line);
   ApplySlashRule(line);
   if (!Holds(line, '@')) {
@@ -197,7 +196,7 @@ void RewriteLineWithClock(Run& run, std::string& line, LineClock& clock) {
   // Both colour sweeps would take such a line's codes; this takes them at once.
   if (CutColourCodes(line, ListedColourCode)) return;
 
-  WalkState state(run, line, clock);
+  WalkState state(context, line, clock);
   if (SweepColourCodes(ColourRun::kMain, line, state.scratch())) line.swap(state.scratch());
   // A code the sweep's removals joined may be left; one of "@X01" to "@X0F" keeps its
   // bytes until its own entry removes it, as no other entry's text begins "@X0".

@@ -5,7 +5,7 @@
 
 namespace codewash {
 
-struct Run;
+struct LineContext;
 class LineClock;
 
 /// The drop marker: a line that comes back as exactly this is not written.
@@ -17,10 +17,10 @@ inline constexpr std::string_view kDeleteLine = "DELETE LINE";
 /// exactly "DELETE LINE". A delay code too near the end of the line, or a position code left
 /// of its own column, fails with code 5 in the rewriting handler group. Costs about one scan
 /// of a line without "@" and "|", and time linear in the line and its codes otherwise.
-void RewriteLine(Run& run, std::string& line);
+void RewriteLine(LineContext& context, std::string& line);
 /// RewriteLine reading the date and time through `clock`, so that a later step on the same
 /// line can show the same texts.
-void RewriteLineWithClock(Run& run, std::string& line, LineClock& clock);
+void RewriteLineWithClock(LineContext& context, std::string& line, LineClock& clock);
 /// True when all that RewriteLine does to `line`, a line without "@", is the work of the bar
 /// and upload-line entries: no description to fill in, no slashes to drop.
 bool RewritesOnlyBars(std::string_view line);

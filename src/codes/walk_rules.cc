@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "codes/day_number.h"
+#include "codes/line_context.h"
 #include "codes/read_number.h"
 #include "codes/rewrite_line.h"
 #include "codes/walk_state.h"
-#include "runtime/handler.h"
 #include "strings/text.h"
 
 namespace codewash {
@@ -65,7 +65,7 @@ void ExpandDelayCode(WalkState& state) {
   std::string& line = state.line();
   const std::size_t p = line.find("@DELAY:");
   if (p == npos) return;
-  if (line.size() - p < 10) Fail(state.run(), kInvalidArgument);
+  if (line.size() - p < 10) state.context().Fail(kInvalidArgument);
   line.replace(p, 10, 11, ' ');
   state.SurveyRange(p >= 17 ? p - 17 : 0, p + 11, 244);
   state.ReplaceEvery(state.table().Compare(244), std::string(11, ' '), 244);
@@ -98,7 +98,7 @@ void ExpandPositionCode(WalkState& state) {
   const int column =
       ReadNumber(std::string_view(code).substr(std::min<std::size_t>(5, code.size()), 2));
   const long long count = static_cast<long long>(column) - static_cast<long long>(p + 1);
-  if (count < 0) Fail(state.run(), kInvalidArgument);
+  if (count < 0) state.context().Fail(kInvalidArgument);
   state.ReplaceEvery(code, std::string(static_cast<std::size_t>(count), ' '), 296);
   state.ReplaceEvery("@POS:", "", 296);
 }

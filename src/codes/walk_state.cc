@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "runtime/run.h"
+#include "codes/line_context.h"
 #include "strings/replace_every.h"
 
 namespace codewash {
@@ -16,8 +16,8 @@ constexpr std::size_t kLongestCode = 18;
 
 }  // namespace
 
-WalkState::WalkState(Run& run, std::string& line, LineClock& clock)
-    : run_(run), line_(line), table_(FixedCodeTable()), clock_(clock) {}
+WalkState::WalkState(LineContext& context, std::string& line, LineClock& clock)
+    : context_(context), line_(line), table_(FixedCodeTable()), clock_(clock) {}
 
 int WalkState::NextMarked(int after) const {
   for (int from = after + 1; from <= CodeTable::kLast; from = (from / 64 + 1) * 64) {
@@ -78,7 +78,7 @@ std::size_t WalkState::ReplaceEvery(std::string_view find, std::string_view repl
 
 const std::vector<std::string>& WalkState::Environment() {
   if (!have_environment_) {
-    environment_ = run_.readings ? run_.readings->environment : run_.host.Environment();
+    environment_ = context_.Environment();
   }
   have_environment_ = true;
   return environment_;

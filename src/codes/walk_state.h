@@ -12,21 +12,21 @@
 
 namespace codewash {
 
-struct Run;
+struct LineContext;
 
 /// The line during one walk over the code table, with what the walk needs to skip entries
 /// that cannot match: a mark for every entry whose code may stand in the line. Marks are
 /// never missing for a code that is there; a stale mark only costs one search. The clock and
-/// the environment are fetched from the host on first use, so plain lines never ask.
+/// the environment are fetched on first use, so plain lines never ask.
 class WalkState {
  public:
   /// Reads the date and time through `clock`.
-  WalkState(Run& run, std::string& line, LineClock& clock);
+  WalkState(LineContext& context, std::string& line, LineClock& clock);
   WalkState(const WalkState&) = delete;
   WalkState& operator=(const WalkState&) = delete;
 
-  /// The run the line belongs to.
-  Run& run() { return run_; }
+  /// What the line sees of its run: where failures go.
+  LineContext& context() { return context_; }
   /// The caller's line, rewritten in place.
   std::string& line() { return line_; }
   /// A work buffer for building the next form of the line; its contents mean nothing.
@@ -47,17 +47,17 @@ class WalkState {
   /// the later entries the edits may have formed. Returns the number replaced.
   std::size_t ReplaceEvery(std::string_view find, std::string_view replacement, int index);
 
-  /// The clock of this line: date and time read from the host once a line.
+  /// The clock of this line: date and time read once a line.
   LineClock& clock() { return clock_; }
-  /// Today's date "MM-DD-YYYY", read from the host once a line.
+  /// Today's date "MM-DD-YYYY", read once a line.
   const std::string& Date() { return clock_.Date(); }
-  /// The time of day "HH:MM:SS", read from the host once a line.
+  /// The time of day "HH:MM:SS", read once a line.
   const std::string& Time() { return clock_.Time(); }
-  /// The environment strings, read from the host once a line.
+  /// The environment strings, read once a line.
   const std::vector<std::string>& Environment();
 
  private:
-  Run& run_;
+  LineContext& context_;
   std::string& line_;
   const CodeTable& table_;
   std::string scratch_;

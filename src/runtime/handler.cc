@@ -22,7 +22,6 @@ void HandleFailure(Run& run, int code) {
   // An operation that a signal cut short is no failure to report: the run ends by the signal.
   EndIfSignalled(run);
   FailureState& failure = run.failure;
-  if (failure.hand_back) throw HandedBackFailure{code, failure.group};
   // A failure while the handler runs must neither loop nor hide the one being handled.
   if (failure.handling) EndProgram(run, failure.first_code);
   failure.handling = true;

@@ -30,11 +30,10 @@ struct FailureState {
   std::vector<std::string> unlogged;  // lines the log could not take, headed by the reason
   bool handling = false;              // inside the handler: a second failure must not loop
   int first_code = 0;                 // the failure being handled, which a second one must not hide
-  bool hand_back = false;  // a run that only rewrites lines: failures go back to its owner
 };
 
-/// A failure of a run that hands its failures back: the code and the group that was armed.
-/// Its owner handles it in its own run once the lines before it are written.
+/// A failure the rewriting of a line hands back: the code and the group of the failing step.
+/// The run that owns the line handles it once the lines before it are written.
 struct HandedBackFailure {
   int code;
   HandlerGroup group;
@@ -59,7 +58,7 @@ void ArmHandler(Run& run, HandlerGroup group);
 
 /// Logs and reports a failure with `code` in the armed group. Returns only when the failed
 /// operation is to be tried again (a denied access with retries left); otherwise ends the
-/// program. A run that hands its failures back throws HandedBackFailure instead.
+/// program.
 void HandleFailure(Run& run, int code);
 
 /// A failure that is never retried, such as an invalid argument (5).

@@ -14,13 +14,6 @@
 
 namespace codewash {
 
-/// The host's date, time and environment as read once, for a run that must not ask the
-/// host itself.
-struct HostReadings {
-  std::string date, time;
-  std::vector<std::string> environment;
-};
-
 /// Everything that lives for one run of the program. Created fresh by RunCodewash, so runs
 /// in one process are independent.
 struct Run {
@@ -37,8 +30,6 @@ struct Run {
   Files files;
   EbcdicTables ebcdic;
   double tone_end = 0;  // tick at which the sounding tone ends
-  /// When set, the line rewriting reads these instead of asking the host (a worker's run).
-  const HostReadings* readings = nullptr;
   /// Lines for standard error (reports, refusals), shown once the run is over.
   std::vector<std::string> notices;
 };

@@ -2,34 +2,35 @@
 
 #include <new>
 
-#include "runtime/run.h"
+#include "codes/line_context.h"
+#include "runtime/port_options.h"
 #include "strings/text.h"
 #include "strip/line_pipeline.h"
 #include "strip/line_split.h"
 
 namespace codewash {
 
-SecondReading::SecondReading(const Run& run, const StripOptions& options)
-    : formatted(run.options.format != OutputFormat::kText),
-      writer{run.options.format, run.options.ice},
-      reader(run.options.all_codes, options.upcase || options.locase) {
-  if (run.options.report) report.emplace();
+SecondReading::SecondReading(const PortOptions& port, const StripOptions& options)
+    : formatted(port.format != OutputFormat::kText),
+      writer{port.format, port.ice},
+      reader(port.all_codes, options.upcase || options.locase) {
+  if (port.report) report.emplace();
 }
 
-void StripChunkReading(Run& line_run, const StripOptions& options, std::string_view bytes,
+void StripChunkReading(LineContext& context, const StripOptions& options, std::string_view bytes,
                        SecondReading& reading, ChunkResult& result, std::string& formatted) {
   result.out.clear();
   result.lines = 0;
   result.failed = false;
   formatted.clear();
-  const bool all_codes = line_run.options.all_codes;
+  const bool all_codes = context.all_codes;
   std::string& source = reading.source;
   std::string line;
   std::size_t pos = 0;
   try {
-    while (SplitNextLine(bytes, &pos, line_run.options.lf_ends_line, source)) {
+    while (SplitNextLine(bytes, &pos, context.lf_ends_line, source)) {
       line = source;
-      const bool kept = ShapeLine(line_run, options, line);
+      const bool kept = ShapeLine(context, options, line);
       if (kept && options.locase) MakeLowerCase(line);
       if (reading.report) reading.report->CountLine(source, line, kept, all_codes);
       if (!kept) {
@@ -48,7 +49,7 @@ void StripChunkReading(Run& line_run, const StripOptions& options, std::string_v
     result.failure = failure;
   } catch (const std::bad_alloc&) {
     result.failed = true;
-    result.failure = {kOutOfMemory, line_run.failure.group};
+    result.failure = {kOutOfMemory, context.group};
   }
 }
 

@@ -12,13 +12,14 @@
 
 namespace codewash {
 
-struct Run;
+struct LineContext;
+struct PortOptions;
 
 /// The second reading of a run's lines, beside the plain pass: their colours for a coloured
 /// format and the codes they held for a report. It carries from one chunk to the next, so
 /// chunks go through it in file order.
 struct SecondReading {
-  SecondReading(const Run& run, const StripOptions& options);
+  SecondReading(const PortOptions& port, const StripOptions& options);
 
   bool formatted = false;  // the output is `writer`'s, not the plain text
   FormatWriter writer;
@@ -31,7 +32,7 @@ struct SecondReading {
 
 /// StripChunk with the second reading: `result.out` holds the plain text as StripChunk makes
 /// it, and `formatted` the same lines in the reading's format.
-void StripChunkReading(Run& line_run, const StripOptions& options, std::string_view bytes,
+void StripChunkReading(LineContext& context, const StripOptions& options, std::string_view bytes,
                        SecondReading& reading, ChunkResult& result, std::string& formatted);
 
 }  // namespace codewash

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "codes/line_context.h"
 #include "codes/rewrite_line.h"
-#include "runtime/run.h"
 #include "strings/text.h"
 #include "strip/line_pipeline.h"
 #include "strip/line_split.h"
@@ -98,22 +98,7 @@ Shaped ShapeWithoutCodes(const SimpleLine& line, bool rblank, std::string& out) 
 
 }  // namespace
 
-void ChunkResult::Echo(PendingEcho& echo, const StripOptions& options) const {
-  const std::size_t kept = std::min(lines, PendingEcho::kRows);
-  for (std::size_t k = lines - kept; k < lines; ++k) {
-    const std::size_t start = echo_starts[k % PendingEcho::kRows];
-    const std::size_t end = k + 1 < lines ? echo_starts[(k + 1) % PendingEcho::kRows] : out.size();
-    std::string_view text = std::string_view(out).substr(start, end - 2 - start);
-    // The window showed capitals where LOCASE then lowered the line for the file.
-    if (options.upcase) {
-      echo.Add(UpperCase(text.substr(0, PendingEcho::kColumns)), 14, 0);
-    } else {
-      echo.Add(text, 14, 0);
-    }
-  }
-}
-
-void StripChunk(Run& line_run, const StripOptions& options, std::string_view bytes,
+void StripChunk(LineContext& context, const StripOptions& options, std::string_view bytes,
                 ChunkResult& result) {
   result.out.clear();
   result.lines = 0;
@@ -121,7 +106,7 @@ void StripChunk(Run& line_run, const StripOptions& options, std::string_view byt
   // The case options change letters of any line. The --all-codes pass changes only lines
   // with an "@", which are never plain.
   const bool copy_plain = !options.upcase && !options.locase;
-  const bool lf_ends_line = line_run.options.lf_ends_line;
+  const bool lf_ends_line = context.lf_ends_line;
   std::string line;
   std::size_t pos = 0;
   std::size_t run_from = 0;  // lines that stay as they are, from here to `pos`, go in one copy
@@ -168,7 +153,7 @@ void StripChunk(Run& line_run, const StripOptions& options, std::string_view byt
         SplitNextLine(bytes, &pos, lf_ends_line, line);
       }
       run_from = pos;
-      if (!ShapeLine(line_run, options, line)) continue;
+      if (!ShapeLine(context, options, line)) continue;
       count_line(result.out.size());
       if (options.locase) MakeLowerCase(line);
       result.out.append(line).append("\r\n");
@@ -179,7 +164,7 @@ void StripChunk(Run& line_run, const StripOptions& options, std::string_view byt
     result.failure = failure;
   } catch (const std::bad_alloc&) {
     result.failed = true;
-    result.failure = {kOutOfMemory, line_run.failure.group};
+    result.failure = {kOutOfMemory, context.group};
   }
 }
 

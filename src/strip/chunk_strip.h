@@ -11,7 +11,7 @@
 
 namespace codewash {
 
-struct Run;
+struct LineContext;
 
 /// What a stretch of input lines became: the work file's bytes for them, where the last
 /// lines that the window may still show begin, and the failure that stopped it, if any.
@@ -21,16 +21,12 @@ struct ChunkResult {
   std::size_t lines = 0;                                      // kept lines
   bool failed = false;
   HandedBackFailure failure{0, HandlerGroup::kMain};
-
-  /// Hands the kept lines the window may still show to `echo`, oldest first, as they were
-  /// echoed: in capitals when UPCASE is on.
-  void Echo(PendingEcho& echo, const StripOptions& options) const;
 };
 
 /// Runs the strip run's line pipeline over `bytes`, a stretch of input that starts where a
-/// line starts and ends where one ends or where the input ends, on `line_run`, a run that
-/// hands its failures back. Lines up to a failing one are in the result; the failure too.
-void StripChunk(Run& line_run, const StripOptions& options, std::string_view bytes,
+/// line starts and ends where one ends or where the input ends, in `context`, which hands
+/// its failures back. Lines up to a failing one are in the result; the failure too.
+void StripChunk(LineContext& context, const StripOptions& options, std::string_view bytes,
                 ChunkResult& result);
 
 }  // namespace codewash

@@ -4,8 +4,8 @@
 
 #include "codes/all_codes.h"
 #include "codes/line_clock.h"
+#include "codes/line_context.h"
 #include "codes/rewrite_line.h"
-#include "runtime/run.h"
 #include "strings/text.h"
 
 namespace codewash {
@@ -26,10 +26,10 @@ bool NeedsRewrite(const std::string& line) {
   return false;
 }
 
-bool ShapeLine(Run& run, const StripOptions& options, std::string& line) {
-  LineClock clock(run);
-  if (NeedsRewrite(line)) RewriteLineWithClock(run, line, clock);
-  if (run.options.all_codes) ApplyAllCodes(line, clock);
+bool ShapeLine(LineContext& context, const StripOptions& options, std::string& line) {
+  LineClock clock(context);
+  if (NeedsRewrite(line)) RewriteLineWithClock(context, line, clock);
+  if (context.all_codes) ApplyAllCodes(line, clock);
   if (options.locase) MakeLowerCase(line);
   if (options.upcase) MakeUpperCase(line);
   const std::string_view trimmed = TrimBlanks(line);

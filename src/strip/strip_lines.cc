@@ -14,8 +14,10 @@
 #include "runtime/handler.h"
 #include "runtime/run.h"
 #include "runtime/waits.h"
+#include "strings/text.h"
 #include "strip/chunk_reading.h"
 #include "strip/chunk_strip.h"
+#include "strip/host_line_context.h"
 #include "strip/line_split.h"
 
 namespace codewash {
@@ -169,26 +171,35 @@ class ChunkSource {
   bool stopped_at_ctrl_z_ = false;
 };
 
+// Hands the kept lines of `result` the window may still show to `echo`, oldest first, as they
+// were echoed: in capitals when UPCASE is on.
+void EchoChunk(const ChunkResult& result, const StripOptions& options, PendingEcho& echo) {
+  const std::size_t kept = std::min(result.lines, PendingEcho::kRows);
+  for (std::size_t k = result.lines - kept; k < result.lines; ++k) {
+    const std::size_t start = result.echo_starts[k % PendingEcho::kRows];
+    const std::size_t end =
+        k + 1 < result.lines ? result.echo_starts[(k + 1) % PendingEcho::kRows] : result.out.size();
+    std::string_view text = std::string_view(result.out).substr(start, end - 2 - start);
+    // The window showed capitals where LOCASE then lowered the line for the file.
+    if (options.upcase) {
+      echo.Add(UpperCase(text.substr(0, PendingEcho::kColumns)), 14, 0);
+    } else {
+      echo.Add(text, 14, 0);
+    }
+  }
+}
+
 // Writes a chunk's lines (`out`, else the plain text) and echo; a failure in it is handled
 // now, after its lines.
 void Deliver(Run& run, const StripOptions& options, int work, const ChunkResult& result,
              const std::string* out = nullptr) {
   WriteBytes(run, work, out ? *out : result.out);
-  result.Echo(run.echo, options);
+  EchoChunk(result, options, run.echo);
   if (result.failed) {
     HandlerScope scope(run, result.failure.group);
     Fail(run, result.failure.code);
   }
   ShowScreenIfDue(run);
-}
-
-// A run for rewriting lines only: it hands failures back and, off the main thread, reads the
-// clock and the environment from `readings` instead of the host.
-std::unique_ptr<Run> LineRun(Run& run) {
-  auto line_run = std::make_unique<Run>(run.host);
-  line_run->options = run.options;
-  line_run->failure.hand_back = true;
-  return line_run;
 }
 
 int WorkerCount(const Run& run) {
@@ -202,15 +213,20 @@ class WorkerPool {
  public:
   struct Job {
     InputBytes bytes;
-    HostReadings readings;
+    LineReadings readings;
     ChunkResult result;
     bool done = false;
   };
 
-  WorkerPool(Run& run, const StripOptions& options, int workers) : options_(options) {
-    // Every run exists before the first thread looks at the list.
-    for (int k = 0; k < workers; ++k) runs_.push_back(LineRun(run));
-    for (int k = 0; k < workers; ++k) threads_.emplace_back([this, k] { Work(*runs_[k]); });
+  WorkerPool(const Run& run, const StripOptions& options, int workers)
+      : options_(options), contexts_(workers) {
+    // Off the main thread the lines read the host's answers for their chunk, never the host.
+    for (LineContext& context : contexts_) {
+      context.all_codes = run.options.all_codes;
+      context.lf_ends_line = run.options.lf_ends_line;
+    }
+    // Every context exists before the first thread looks at the list.
+    for (int k = 0; k < workers; ++k) threads_.emplace_back([this, k] { Work(contexts_[k]); });
   }
   ~WorkerPool() {
     {
@@ -250,7 +266,7 @@ class WorkerPool {
   }
 
  private:
-  void Work(Run& line_run) {
+  void Work(LineContext& context) {
     for (;;) {
       Job* job;
       {
@@ -260,8 +276,8 @@ class WorkerPool {
         job = queue_.front();
         queue_.pop_front();
       }
-      line_run.readings = &job->readings;
-      StripChunk(line_run, options_, job->bytes.view(), job->result);
+      context.readings = &job->readings;
+      StripChunk(context, options_, job->bytes.view(), job->result);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         job->done = true;
@@ -271,7 +287,7 @@ class WorkerPool {
   }
 
   const StripOptions options_;
-  std::vector<std::unique_ptr<Run>> runs_;
+  std::vector<LineContext> contexts_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable ready_, done_;
@@ -281,7 +297,7 @@ class WorkerPool {
   bool stopping_ = false;
 };
 
-HostReadings ReadHost(Run& run) {
+LineReadings ReadHost(Run& run) {
   return {run.host.Date(), run.host.Time(), run.host.Environment()};
 }
 
@@ -290,13 +306,13 @@ void StripAllLines(Run& run, const StripOptions& options, int input, int work) {
   const int workers = WorkerCount(run);
   // Chunks that come short (a small input, or one that arrives slowly) are rewritten here,
   // with nothing read ahead: a small input starts no thread.
-  std::unique_ptr<Run> line_run = LineRun(run);
+  HostLineContext line_context(run);
   ChunkResult result;
   InputBytes bytes;
   for (;;) {
     if (!source.Next(bytes)) return;
     if (workers > 1 && bytes.size() >= kChunk) break;
-    StripChunk(*line_run, options, bytes.view(), result);
+    StripChunk(line_context, options, bytes.view(), result);
     Deliver(run, options, work, result);
   }
   // The host is asked on this thread only; the workers read what it said for their chunk.
@@ -338,8 +354,8 @@ std::string ReadTail(Run& run, int input, std::string tail) {
 void StripLinesReading(Run& run, const StripOptions& options, int input, int work,
                        std::string_view name) {
   ChunkSource source(run, input);
-  std::unique_ptr<Run> line_run = LineRun(run);
-  SecondReading reading(run, options);
+  HostLineContext line_context(run);
+  SecondReading reading(run.options, options);
   ChunkResult result;
   InputBytes bytes;
   std::string formatted;
@@ -349,7 +365,7 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
     WriteBytes(run, work, formatted);
   }
   while (source.Next(bytes)) {
-    StripChunkReading(*line_run, options, bytes.view(), reading, result, formatted);
+    StripChunkReading(line_context, options, bytes.view(), reading, result, formatted);
     Deliver(run, options, work, result, reading.formatted ? &formatted : nullptr);
   }
   EndIfSignalled(run);

@@ -8,7 +8,7 @@
 #include "codes/extended_codes.h"
 #include "codes/line_clock.h"
 #include "codes/rewrite_line.h"
-#include "runtime/run.h"
+#include "strip/host_line_context.h"
 #include "support/literal_all_codes.h"
 #include "support/literal_rewrite.h"
 #include "support/sim_host.h"
@@ -17,17 +17,17 @@ namespace codewash {
 namespace {
 
 // The walk and then the --all-codes pass over one line.
-using Rewrite = std::function<void(Run&, std::string&)>;
+using Rewrite = std::function<void(LineContext&, std::string&)>;
 
-void FastRewrite(Run& run, std::string& line) {
-  LineClock clock(run);
-  RewriteLineWithClock(run, line, clock);
+void FastRewrite(LineContext& context, std::string& line) {
+  LineClock clock(context);
+  RewriteLineWithClock(context, line, clock);
   ApplyAllCodes(line, clock);
 }
 
-void LiteralRewrite(Run& run, std::string& line) {
-  LiteralRewriteLine(run, line);
-  LiteralApplyAllCodes(run, line);
+void LiteralRewrite(LineContext& context, std::string& line) {
+  LiteralRewriteLine(context, line);
+  LiteralApplyAllCodes(context, line);
 }
 
 struct Case {
@@ -111,11 +111,11 @@ class AllCodes : public ::testing::TestWithParam<Rewrite> {
     sim.date = "08-22-2026";
     sim.time = "14:05:31";
     sim.environment = {"PATH=C:\\DOS", "CALLS=@NUMCALLS@", "TINT=@X19"};
-    codewash::Run run(sim);
+    HostLineContext context(sim);
     std::string line = c.line;
-    GetParam()(run, line);
+    GetParam()(context, line);
     EXPECT_EQ(line, c.expected);
-    EXPECT_EQ(run.failure.group, HandlerGroup::kMain);
+    EXPECT_EQ(context.group, HandlerGroup::kMain);
   }
 };
 
@@ -141,10 +141,10 @@ class MidnightHost : public SimHost {
 
 TEST(AllCodes, ShowsTheDateAndTimeTheWalkRead) {
   MidnightHost host;
-  codewash::Run run(host);
-  LineClock clock(run);
+  HostLineContext context(host);
+  LineClock clock(context);
   std::string line = "@SYSDATE@ @SYSTIME@ @SYSDATE:9@|@SYSTIME:6R@";
-  RewriteLineWithClock(run, line, clock);
+  RewriteLineWithClock(context, line, clock);
   ApplyAllCodes(line, clock);
   EXPECT_EQ(line, "08-22-26 23:59 08-22-26  23:59");
   EXPECT_EQ(host.dates, 1);
@@ -153,10 +153,10 @@ TEST(AllCodes, ShowsTheDateAndTimeTheWalkRead) {
 
 TEST(AllCodes, AWorkersRunTakesItsReadings) {
   MidnightHost host;
-  codewash::Run run(host);
-  const HostReadings readings{"12-31-1999", "23:58:00", {}};
-  run.readings = &readings;
-  LineClock clock(run);
+  HostLineContext context(host);
+  const LineReadings readings{"12-31-1999", "23:58:00", {}};
+  context.readings = &readings;
+  LineClock clock(context);
   std::string line = "@SYSDATE:9R@ @SYSTIME:6@";
   ApplyAllCodes(line, clock);
   EXPECT_EQ(line, " 12-31-99 23:58 ");
@@ -165,8 +165,8 @@ TEST(AllCodes, AWorkersRunTakesItsReadings) {
 
 TEST(AllCodes, ReadsTheClockOnlyForAClockField) {
   MidnightHost host;
-  codewash::Run run(host);
-  LineClock clock(run);
+  HostLineContext context(host);
+  LineClock clock(context);
   std::string line = "@NUMCALLS:6@ @X19 @USER@";
   ApplyAllCodes(line, clock);
   EXPECT_EQ(line, "48213   @USER@");
@@ -181,10 +181,10 @@ TEST(AllCodes, EveryCodeOfThePassIsTakenAsTheLiteralReadingTakesIt) {
     for (const std::string& line : {written + "<", "<" + written}) {
       SCOPED_TRACE(line);
       SimHost sim;
-      codewash::Run run(sim);
+      HostLineContext context(sim);
       std::string fast = line, literal = line;
-      FastRewrite(run, fast);
-      LiteralRewrite(run, literal);
+      FastRewrite(context, fast);
+      LiteralRewrite(context, literal);
       EXPECT_EQ(fast, literal);
       const bool stays = code.rule == ExtendedRule::kFirstInLine && line.front() == '<';
       EXPECT_EQ(fast == line, stays);
@@ -197,8 +197,8 @@ TEST(AllCodes, NearMissesStayOnALongLine) {
   std::string line;
   for (int i = 0; i < 20000; ++i) line += "@LASTCALLERSYSTEMS:@USER:255T@@USER:2550@";
   SimHost sim;
-  codewash::Run run(sim);
-  LineClock clock(run);
+  HostLineContext context(sim);
+  LineClock clock(context);
   ApplyAllCodes(line, clock);
   EXPECT_EQ(line.size(), 20000u * (std::string("@LASTCALLERSYSTEMS:").size() + 255 + 11));
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "codes/rewrite_line.h"
-#include "runtime/run.h"
+#include "strip/host_line_context.h"
 #include "support/literal_rewrite.h"
 #include "support/sim_host.h"
 
@@ -15,7 +15,7 @@ namespace codewash {
 namespace {
 TEST(LookupEnvironment, MatchesCapitalisedNamesAndCleansTheValue) {
   SimHost sim;
-  codewash::Run run(sim);
+  HostLineContext context(sim);
   const std::vector<std::string> environment = {"path=c:\\dos;c:\\bin",
                                                 "BBS=  tobe's place  ",
                                                 "EQ==a=b",
@@ -39,10 +39,10 @@ TEST(LookupEnvironment, MatchesCapitalisedNamesAndCleansTheValue) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(LookupEnvironment(run, environment, c.name), c.expected);
+    EXPECT_EQ(LookupEnvironment(context, environment, c.name), c.expected);
   }
-  EXPECT_EQ(LookupEnvironment(run, {"=X=Y"}, ""), "X");
-  EXPECT_EQ(run.failure.group, HandlerGroup::kMain);
+  EXPECT_EQ(LookupEnvironment(context, {"=X=Y"}, ""), "X");
+  EXPECT_EQ(context.group, HandlerGroup::kMain);
 }
 
 TEST(EnvironmentCodeName, SecondWordWithoutItsClosingAt) {
@@ -71,10 +71,10 @@ void ExpectLiteral(const std::string& original) {
   SCOPED_TRACE(original.substr(0, 120));
   SimHost sim;
   sim.environment = kEnvironment;
-  Run run(sim);
+  HostLineContext context(sim);
   std::string fast = original, literal = original;
-  RewriteLine(run, fast);
-  LiteralRewriteLine(run, literal);
+  RewriteLine(context, fast);
+  LiteralRewriteLine(context, literal);
   ASSERT_EQ(fast, literal);
 }
 

@@ -8,7 +8,7 @@
 
 #include "codes/code_table.h"
 #include "codes/rewrite_line.h"
-#include "runtime/run.h"
+#include "strip/host_line_context.h"
 #include "support/sim_host.h"
 
 namespace codewash {
@@ -120,9 +120,9 @@ TEST(ExtendedCodes, EachIsFoundByItsOwnTextAndNoneByTheWalk) {
     EXPECT_LE(NameOf(code).size(), kLongestExtendedName);
     // The pass knows nothing the walk would already take: the walk leaves every code alone.
     SimHost sim;
-    codewash::Run run(sim);
+    HostLineContext context(sim);
     std::string line = "<" + Written(code) + ">";
-    RewriteLine(run, line);
+    RewriteLine(context, line);
     EXPECT_EQ(line, "<" + Written(code) + ">");
   }
   EXPECT_EQ(seen.size(), 169u);

@@ -5,15 +5,14 @@
 #include <functional>
 #include <string>
 
-#include "runtime/program_end.h"
-#include "runtime/run.h"
+#include "strip/host_line_context.h"
 #include "support/literal_rewrite.h"
 #include "support/sim_host.h"
 
 namespace codewash {
 namespace {
 
-using Rewrite = std::function<void(Run&, std::string&)>;
+using Rewrite = std::function<void(LineContext&, std::string&)>;
 
 const std::vector<std::string> kEnvironment = {"PATH=C:\\DOS", "BBS=  tobe's place  ",
                                                "CODE=@USER@",  "COMSPEC=C:\\COMMAND.COM",
@@ -131,15 +130,15 @@ TEST_P(RewriteTable, EveryRuleAndOrderEffect) {
     sim.date = c.date;
     sim.time = c.time;
     sim.environment = kEnvironment;
-    codewash::Run run(sim);
+    HostLineContext context(sim);
     std::string line = c.line;
-    GetParam()(run, line);
+    GetParam()(context, line);
     EXPECT_EQ(line, c.expected);
-    EXPECT_EQ(run.failure.group, HandlerGroup::kMain);
+    EXPECT_EQ(context.group, HandlerGroup::kMain);
   }
 }
 
-TEST_P(RewriteTable, DelayAndPositionFailuresEndWithCode5) {
+TEST_P(RewriteTable, DelayAndPositionFailuresHandCode5BackInTheRewritingGroup) {
   const struct {
     const char* what;
     std::string line;
@@ -152,14 +151,16 @@ TEST_P(RewriteTable, DelayAndPositionFailuresEndWithCode5) {
   for (const auto& f : kFailures) {
     SCOPED_TRACE(f.what);
     SimHost sim;
-    codewash::Run run(sim);
+    HostLineContext context(sim);
     std::string line = f.line;
     try {
-      GetParam()(run, line);
+      GetParam()(context, line);
       ADD_FAILURE() << "returned " << line;
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.exit_code, 5);
+    } catch (const HandedBackFailure& failure) {
+      EXPECT_EQ(failure.code, 5);
+      EXPECT_EQ(failure.group, HandlerGroup::kRewriting);
     }
+    EXPECT_EQ(context.group, HandlerGroup::kMain);
   }
 }
 
@@ -214,10 +215,10 @@ TEST(RewriteLine, ColourAndBarShortcutsAgreeWithTheLiteralWalk) {
   for (const std::string& original : lines) {
     SCOPED_TRACE(testing::PrintToString(original));
     SimHost sim;
-    codewash::Run run(sim);
+    HostLineContext context(sim);
     std::string fast = original, literal = original;
-    RewriteLine(run, fast);
-    LiteralRewriteLine(run, literal);
+    RewriteLine(context, fast);
+    LiteralRewriteLine(context, literal);
     ASSERT_EQ(fast, literal);
   }
 }
@@ -243,10 +244,10 @@ TEST(RewriteLine, EnvironmentCodesFormedByReplacementsAgreeWithTheLiteralWalk) {
     SCOPED_TRACE(original.substr(0, 80));
     SimHost sim;
     sim.environment = {"PATH=C:\\DOS", "E=ENV", "V=re", "A=@X0", "Z=  z  "};
-    codewash::Run run(sim);
+    HostLineContext context(sim);
     std::string fast = original, literal = original;
-    RewriteLine(run, fast);
-    LiteralRewriteLine(run, literal);
+    RewriteLine(context, fast);
+    LiteralRewriteLine(context, literal);
     ASSERT_EQ(fast, literal);
   }
 }
@@ -273,9 +274,9 @@ TEST(RewriteLine, AsksTheHostOnlyForLinesThatNeedIt) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
     CountingHost host;
-    codewash::Run run(host);
+    HostLineContext context(host);
     std::string line = c.line;
-    RewriteLine(run, line);
+    RewriteLine(context, line);
     EXPECT_EQ(host.asked, c.asked);
   }
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/run.h"
+#include "strip/host_line_context.h"
 #include "support/literal_chunk_strip.h"
 #include "support/sim_host.h"
 
@@ -47,14 +47,13 @@ std::vector<Options> EveryOptionSet() {
 
 void ExpectSameAsLineByLine(const std::string& bytes, const Options& options) {
   SimHost sim;
-  Run run(sim);
-  run.failure.hand_back = true;
-  run.options.all_codes = options.all_codes;
-  run.options.lf_ends_line = options.lf_ends_line;
-  const ChunkResult expected = LiteralStripChunk(run, options.strip, bytes);
+  HostLineContext context(sim);
+  context.all_codes = options.all_codes;
+  context.lf_ends_line = options.lf_ends_line;
+  const ChunkResult expected = LiteralStripChunk(context, options.strip, bytes);
   ChunkResult chunk;
   chunk.out = "left over from the chunk before";
-  StripChunk(run, options.strip, bytes, chunk);
+  StripChunk(context, options.strip, bytes, chunk);
   ASSERT_EQ(chunk.out, expected.out);
   EXPECT_EQ(chunk.lines, expected.lines);
   EXPECT_EQ(chunk.echo_starts, expected.echo_starts);

@@ -47,7 +47,7 @@ bool Matches(const std::string& line, std::size_t at, const ExtendedCode& code, 
   return true;
 }
 
-std::string Value(Run& run, const ExtendedCode& code, const std::string& line) {
+std::string Value(LineContext& context, const ExtendedCode& code, const std::string& line) {
   switch (code.rule) {
     case ExtendedRule::kRemoved:
     case ExtendedRule::kFirstInLine:
@@ -65,7 +65,7 @@ std::string Value(Run& run, const ExtendedCode& code, const std::string& line) {
   if (code.entry == 0) return std::string(code.value);
   // A macro of the table shows in its field what the walk makes of it alone.
   std::string bare = "@" + std::string(NameOf(code)) + "@";
-  LiteralRewriteLine(run, bare);
+  LiteralRewriteLine(context, bare);
   return bare;
 }
 
@@ -84,7 +84,7 @@ std::string Fit(const std::string& value, const Field& field) {
 
 }  // namespace
 
-void LiteralApplyAllCodes(Run& run, std::string& line) {
+void LiteralApplyAllCodes(LineContext& context, std::string& line) {
   if (line == "DELETE LINE") return;
   const std::string in = line;
   std::string out;
@@ -96,7 +96,7 @@ void LiteralApplyAllCodes(Run& run, std::string& line) {
         std::size_t end = 0;
         Field field;
         if (!Matches(in, at, code, &end, &field)) continue;
-        out += Fit(Value(run, code, in), field);
+        out += Fit(Value(context, code, in), field);
         at = end;
         found = true;
         break;

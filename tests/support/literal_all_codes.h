@@ -4,11 +4,11 @@
 
 namespace codewash {
 
-struct Run;
+struct LineContext;
 
 /// The --all-codes pass done the plain way, as a reference for ApplyAllCodes: at each "@",
 /// every one of the 169 codes is tried in order by comparing its text, and a value is what
 /// the literal walk makes of the bare macro on a line of its own. Slow on purpose.
-void LiteralApplyAllCodes(Run& run, std::string& line);
+void LiteralApplyAllCodes(LineContext& context, std::string& line);
 
 }  // namespace codewash

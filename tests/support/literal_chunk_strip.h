@@ -6,10 +6,11 @@
 
 namespace codewash {
 
-struct Run;
+struct LineContext;
 
 /// A stretch of input through the line pipeline one line at a time, without any of the
-/// chunk's shortcuts: the oracle for StripChunk. `run` hands its failures back.
-ChunkResult LiteralStripChunk(Run& run, const StripOptions& options, std::string_view bytes);
+/// chunk's shortcuts: the oracle for StripChunk. `context` hands its failures back.
+ChunkResult LiteralStripChunk(LineContext& context, const StripOptions& options,
+                              std::string_view bytes);
 
 }  // namespace codewash

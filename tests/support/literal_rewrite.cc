@@ -6,9 +6,8 @@
 #include "codes/code_table.h"
 #include "codes/day_number.h"
 #include "codes/environment_codes.h"
+#include "codes/line_context.h"
 #include "codes/read_number.h"
-#include "runtime/handler.h"
-#include "runtime/run.h"
 #include "strings/text.h"
 
 namespace codewash {
@@ -92,8 +91,8 @@ std::string Collect(const std::string& line, std::size_t p) {
 
 }  // namespace
 
-void LiteralRewriteLine(Run& run, std::string& line) {
-  HandlerScope scope(run, HandlerGroup::kRewriting);
+void LiteralRewriteLine(LineContext& context, std::string& line) {
+  LineGroupScope scope(context, HandlerGroup::kRewriting);
   const CodeTable& table = FixedCodeTable();
 
   if (line.size() >= 29 && line[25] == '-' && line[28] == '-') {
@@ -110,24 +109,24 @@ void LiteralRewriteLine(Run& run, std::string& line) {
     if (entry.rule == CodeRule::kSample) {
       if (Contains(line, code)) replacement = std::string(entry.sample);
     } else if (i == 241 || i == 264) {
-      if (Contains(line, code)) replacement = Left(run.host.Time(), 5);
+      if (Contains(line, code)) replacement = Left(context.Time(), 5);
     } else if (i == 242 || i == 243 || i == 263) {
       if (Contains(line, code)) {
-        const std::string date = run.host.Date();
+        const std::string date = context.Date();
         replacement = Left(date, 6) + Right(date, 2);
       }
     } else if (i == 261) {
-      if (Contains(line, code)) replacement = "12-27-" + Right(run.host.Date(), 2);
+      if (Contains(line, code)) replacement = "12-27-" + Right(context.Date(), 2);
     } else if (i == 262) {
       if (Contains(line, code)) {
-        const std::string date = run.host.Date();
+        const std::string date = context.Date();
         replacement = std::to_string(DaysBetween("12-27-" + Right(date, 4), date));
       }
     } else if (i == 289) {
       // Entry 243's remembered expiry date is today's, so the count runs from today to today,
       // with or without "@EXPDATE@" in the line.
       if (Contains(line, code)) {
-        const std::string date = run.host.Date();
+        const std::string date = context.Date();
         replacement = std::to_string(DaysBetween(date, date));
       }
     } else if (i == 218) {
@@ -137,7 +136,7 @@ void LiteralRewriteLine(Run& run, std::string& line) {
         SplitWordsPlain(collected, "=", words);
         std::string name = words[1];
         if (!name.empty() && name.back() == '@') name.pop_back();
-        const std::string value = LookupEnvironment(run, run.host.Environment(), name);
+        const std::string value = LookupEnvironment(context, context.Environment(), name);
         line = ReplaceAllPlain(line, collected, value);
         line = ReplaceAllPlain(line, std::string(table.Compare(217)), "");
       }
@@ -146,7 +145,7 @@ void LiteralRewriteLine(Run& run, std::string& line) {
     } else if (i == 244) {
       if (Contains(line, "@DELAY:")) {
         const std::size_t p = line.find("@DELAY:") + 1;
-        if (line.size() - p + 1 < 10) Fail(run, kInvalidArgument);
+        if (line.size() - p + 1 < 10) context.Fail(kInvalidArgument);
         line = Left(line, p - 1) + std::string(11, ' ') + Mid(line, p + 10, npos);
         replacement = std::string(11, ' ');
       }
@@ -170,7 +169,7 @@ void LiteralRewriteLine(Run& run, std::string& line) {
         const std::string collected = Collect(line, p);
         const int column = ReadNumber(Mid(collected, 6, 2));
         const long long count = static_cast<long long>(column) - static_cast<long long>(p);
-        if (count < 0) Fail(run, kInvalidArgument);
+        if (count < 0) context.Fail(kInvalidArgument);
         line = ReplaceAllPlain(line, collected, std::string(static_cast<std::size_t>(count), ' '));
       }
     }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/handler.h"
+
+namespace codewash {
+
+/// The date "MM-DD-YYYY", the time of day "HH:MM:SS" and the environment strings as read
+/// once, for lines that must not ask anyone themselves.
+struct LineReadings {
+  std::string date, time;
+  std::vector<std::string> environment;
+};
+
+/// Where the readings come from, asked on each line that needs them, when no fixed readings
+/// are given: the program's host, or a library caller's clock.
+class ReadingSource {
+ public:
+  virtual std::string Date() = 0;
+  virtual std::string Time() = 0;
+  virtual std::vector<std::string> Environment() = 0;
+
+ protected:
+  ~ReadingSource() = default;
+};
+
+/// All that the rewriting of lines sees of its run: the options the line steps read, where
+/// the date, time and environment come from, and the hand-back of a failure to its owner.
+/// It knows no host, screen or file, so the line core runs wherever it is embedded.
+struct LineContext {
+  /// One more pass removes or fills every PCBoard code the table does not know.
+  bool all_codes = false;
+  /// A bare LF also ends a line.
+  bool lf_ends_line = false;
+  /// Fixed readings; when unset, `source` is asked; with neither, all three are empty.
+  const LineReadings* readings = nullptr;
+  ReadingSource* source = nullptr;
+  /// The handler group a failure is handed back in: the one the failing step belongs to.
+  HandlerGroup group = HandlerGroup::kMain;
+
+  /// Today's date, from the readings or the source.
+  std::string Date() const;
+  /// The time of day, from the readings or the source.
+  std::string Time() const;
+  /// The environment strings, from the readings or the source.
+  std::vector<std::string> Environment() const;
+
+  /// Hands a failure with `code` back to the context's owner, which handles it once the
+  /// lines before the failing one are written: throws HandedBackFailure.
+  [[noreturn]] void Fail(int code) const;
+};
+
+/// Sets the group a failure is handed back in for the lifetime of the scope, then gives the
+/// caller's back.
+class LineGroupScope {
+ public:
+  LineGroupScope(LineContext& context, HandlerGroup group)
+      : context_(context), saved_(context.group) {
+    context.group = group;
+  }
+  ~LineGroupScope() { context_.group = saved_; }
+  LineGroupScope(const LineGroupScope&) = delete;
+  LineGroupScope& operator=(const LineGroupScope&) = delete;
+
+ private:
+  LineContext& context_;
+  HandlerGroup saved_;
+};
+
+}  // namespace codewash
