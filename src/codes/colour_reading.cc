@@ -148,7 +148,8 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
     return;
   }
   // Back from the end: which x each y of the plain text matched, or -1 for inserted text.
-  std::vector<int> matched(static_cast<std::size_t>(m), -1);
+  std::vector<int>& matched = matched_;
+  matched.assign(static_cast<std::size_t>(m), -1);
   int x = n, y = m;
   for (int d = found; d >= 0; --d) {
     const int k = x - y;

@@ -56,6 +56,7 @@ class ColourReader {
   std::string cut_;
   std::vector<Attribute> cut_attributes_;
   std::vector<int> furthest_;  // the edit search's frontier, one row per edit count
+  std::vector<int> matched_;   // for each plain byte, the cut byte it matched, or -1
 };
 
 }  // namespace codewash

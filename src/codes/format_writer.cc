@@ -15,27 +15,37 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 // The PC numbers blue 1 and red 4, ANSI the other way round.
 constexpr std::array<char, 8> kAnsiDigit = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
-bool Plain7Bit(unsigned char c) { return c >= 0x20 && c < 0x7F; }
+// The bytes that go over as they are: printable ASCII, without the ones HTML escapes when
+// `escape`.
+constexpr std::array<bool, 256> KeptBytes(bool escape) {
+  std::array<bool, 256> kept{};
+  for (int c = 0x20; c < 0x7F; ++c) kept[c] = true;
+  if (escape) kept['&'] = kept['<'] = kept['>'] = kept['"'] = false;
+  return kept;
+}
+constexpr std::array<bool, 256> kKeptInText = KeptBytes(false);
+constexpr std::array<bool, 256> kKeptInHtml = KeptBytes(true);
 
-// Appends bytes as Unicode, with `escape` for the bytes HTML gives entities.
+// Appends bytes as Unicode, with entities for the bytes HTML escapes when `kEscape`.
 template <bool kEscape>
 void AppendText(std::string_view bytes, std::string& out) {
-  std::size_t run = 0;  // printable ASCII goes over in runs
-  for (std::size_t k = 0; k < bytes.size(); ++k) {
-    const unsigned char c = static_cast<unsigned char>(bytes[k]);
-    const bool special = kEscape && (c == '&' || c == '<' || c == '>' || c == '"');
-    if (Plain7Bit(c) && !special) continue;
-    out.append(bytes.substr(run, k - run));
-    run = k + 1;
+  const std::array<bool, 256>& kept = kEscape ? kKeptInHtml : kKeptInText;
+  const std::size_t size = bytes.size();
+  for (std::size_t k = 0; k < size;) {
+    std::size_t run = k;  // printable ASCII goes over in runs
+    while (run < size && kept[static_cast<unsigned char>(bytes[run])]) ++run;
+    out.append(bytes.data() + k, run - k);
+    if (run == size) return;
+    const unsigned char c = static_cast<unsigned char>(bytes[run]);
     if (c == '\t') {
       out.push_back('\t');
-    } else if (special) {
+    } else if (kEscape && (c == '&' || c == '<' || c == '>' || c == '"')) {
       out.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;");
     } else {
       out.append(Cp437ToUtf8(c));
     }
+    k = run + 1;
   }
-  out.append(bytes.substr(run));
 }
 
 bool ValidUtf8(std::string_view text) {

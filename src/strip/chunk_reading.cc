@@ -12,6 +12,7 @@ namespace codewash {
 
 SecondReading::SecondReading(const PortOptions& port, const StripOptions& options)
     : formatted(port.format != OutputFormat::kText),
+      coloured(formatted && port.format != OutputFormat::kUtf8),
       writer{port.format, port.ice},
       reader(port.all_codes, options.upcase || options.locase) {
   if (port.report) report.emplace();
@@ -34,13 +35,15 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
       if (kept && options.locase) MakeLowerCase(line);
       if (reading.report) reading.report->CountLine(source, line, kept, all_codes);
       if (!kept) {
-        if (reading.formatted) reading.reader.SkipLine(source, reading.colours);
+        if (reading.coloured) reading.reader.SkipLine(source, reading.colours);
         continue;
       }
       result.echo_starts[result.lines++ % PendingEcho::kRows] = result.out.size();
       result.out.append(line).append("\r\n");
       if (reading.formatted) {
-        reading.reader.ReadLine(source, line, reading.colours, reading.attributes);
+        if (reading.coloured) {
+          reading.reader.ReadLine(source, line, reading.colours, reading.attributes);
+        }
         reading.writer.AppendLine(line, reading.attributes, formatted);
       }
     }

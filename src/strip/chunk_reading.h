@@ -22,6 +22,7 @@ struct SecondReading {
   SecondReading(const PortOptions& port, const StripOptions& options);
 
   bool formatted = false;  // the output is `writer`'s, not the plain text
+  bool coloured = false;   // and it shows the colours
   FormatWriter writer;
   ColourReader reader;
   ColourState colours;
