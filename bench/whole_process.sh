@@ -53,7 +53,16 @@ echo "== $((size / 1000000)) MB of display files"
 row "cat" "$cat_s"
 row "sed script" "$sed_s"
 row "codewash, no terminal" "$(best "$bin" CORPUS.PCB)"
-row "codewash, no terminal, -j1" "$(best "$bin" -j1 CORPUS.PCB)"
+j1_s=$(best "$bin" -j1 CORPUS.PCB)
+row "codewash, no terminal, -j1" "$j1_s"
+# The coloured formats read every line a second time, on one thread: at least a quarter of
+# the -j1 speed.
+for format in utf8 ansi html; do
+  format_s=$(best "$bin" --format=$format -o - CORPUS.PCB)
+  row "codewash --format=$format" "$format_s"
+  printf '  %.2f of the -j1 speed (at least 0.25)\n' "$(echo "$j1_s / $format_s" | bc -l)"
+done
+row "codewash --report" "$(best "$bin" --report -o - CORPUS.PCB)"
 pty_s=$(best in_pty "$bin" CORPUS.PCB)
 row "codewash, pseudo-terminal" "$pty_s"
 # With someone watching, the run ends with 12 timer ticks of waits on purpose.
@@ -85,11 +94,12 @@ hostile() {
   large=$(hostile_once "$expression" 80000)
   printf '%-46s %7.3f s %7.3f s %6.2fx\n' "$name" "$small" "$large" "$(echo "$large / $small" | bc -l)"
 }
+hostile_options=()
 hostile_once() {
   python3 -c "import sys; n=$2; sys.stdout.buffer.write($1 + b'\r\n')" >HOSTILE.PCB
-  env -i A=xy C=@CLREOL@ "$(command -v timeout)" 120 "$bin" HOSTILE.PCB </dev/null >/dev/null 2>&1 || true
+  env -i A=xy C=@CLREOL@ "$(command -v timeout)" 120 "$bin" "${hostile_options[@]}" HOSTILE.PCB </dev/null >/dev/null 2>&1 || true
   TIMEFORMAT=%R
-  { time env -i A=xy C=@CLREOL@ "$(command -v timeout)" 120 "$bin" HOSTILE.PCB </dev/null >/dev/null 2>&1 || true; } 2>&1
+  { time env -i A=xy C=@CLREOL@ "$(command -v timeout)" 120 "$bin" "${hostile_options[@]}" HOSTILE.PCB </dev/null >/dev/null 2>&1 || true; } 2>&1
 }
 echo "== hostile lines: seconds at n = 40000 and 80000, and their ratio"
 hostile '"@EN" n times, "@ENV=Z@", "V=Z@" n times' "b'@EN'*n + b'@ENV=Z@' + b'V=Z@'*n"
@@ -102,3 +112,10 @@ hostile 'n distinct codes, then one unclosed' "b''.join(b'@ENV=A=%d@ ' % i for i
 hostile '"@X1F@USER@@CLS@@SYSDATE@@INCONF@@X0@X1F9" n times' "b'@X1F@USER@@CLS@@SYSDATE@@INCONF@@X0@X1F9' * n"
 hostile '"@" 8n times' "b'@' * 8 * n"
 hostile '"|" 8n times' "b'|' * 8 * n"
+echo "== hostile lines with --format=html: the colour reading stays linear in the line"
+hostile_options=(--format=html)
+hostile '"@X1F@SYSTIME@@X4E x" n times' "b'@X1F@SYSTIME@@X4E x' * n"
+hostile '"@X1F@USER@@CLS@@SYSDATE@@INCONF@@X0@X1F9" n times' "b'@X1F@USER@@CLS@@SYSDATE@@INCONF@@X0@X1F9' * n"
+hostile '"@X1F|" n times' "b'@X1F|' * n"
+hostile '"@X1F<&" n times' "b'@X1F<&' * n"
+hostile_options=()

@@ -60,6 +60,9 @@ fi
 
 install_missing clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pkg-config \
   bubblewrap util-linux faketime
+# The HTML output: tidy validates it, headless Chromium renders it and draws the README's
+# picture of it; rsvg-convert draws the terminal picture as librsvg does.
+install_missing tidy chromium librsvg2-bin
 # The sanitizer and fuzzer runtime is packaged per clang release: take the installed clang's.
 major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -1)
 install_missing "libclang-rt-$major-dev"

@@ -20,7 +20,9 @@ namespace {
 
 constexpr int kCellWidth = 10;
 constexpr int kCellHeight = 20;
-constexpr int kFontSize = 16;
+// DejaVu Sans Mono advances 1233/2048 em a glyph: at this size that is one cell, 10 px, so the
+// text lines up with its cells in any renderer, librsvg included (which ignores textLength).
+constexpr const char* kFontSize = "16.61";
 
 // The PC text palette, in the PC's own order.
 constexpr std::array<const char*, 16> kPcPalette = {
@@ -94,12 +96,9 @@ std::string Svg(const PtyTerminal& terminal) {
         AppendXml(text, ch);
         ++end;
       }
-      // The text is pinned to its cells, whatever the font's own advance.
       if (!blank) {
         svg << "<text x=\"" << (column - 1) * kCellWidth << "\" y=\"" << top + kCellHeight - 5
-            << "\" textLength=\"" << (end - column) * kCellWidth
-            << "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"" << kPcPalette[fg] << "\">" << text
-            << "</text>\n";
+            << "\" fill=\"" << kPcPalette[fg] << "\">" << text << "</text>\n";
       }
       column = end;
     }
@@ -120,14 +119,16 @@ int Main(int argc, char** argv) {
     std::cerr << "codewash_screen_svg: cannot read " << argv[2] << "\n";
     return 1;
   }
+  // Under its own name, so that the frame shows the name a real run shows.
+  const std::filesystem::path name = std::filesystem::path(argv[2]).filename();
   ScratchDir dir;
-  dir.Write("EXAMPLE.PCB", content.str());
+  dir.Write(name.string(), content.str());
 
   PtyTerminal terminal;
   std::vector<std::string> env = PtyTerminal::Utf8Environment();
   env.push_back("TZ=UTC");
   // The run starts in the scratch folder: a relative program name would be lost there.
-  terminal.Run({std::filesystem::absolute(argv[1]).string(), "example.pcb"}, env, dir.path());
+  terminal.Run({std::filesystem::absolute(argv[1]).string(), name.string()}, env, dir.path());
   // The moment worth showing: every line has scrolled through and "Done!" stands over them.
   if (!terminal.WaitForText("Done!", std::chrono::seconds(30))) {
     std::cerr << "codewash_screen_svg: the run never showed \"Done!\"\n" << terminal.ScreenText();
