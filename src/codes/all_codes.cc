@@ -53,12 +53,6 @@ Match MatchAt(std::string_view line, std::size_t at) {
   return match;
 }
 
-bool MentionsTransfer(std::string_view line) {
-  const std::string capitals = UpperCase(line);
-  return capitals.find("PROT") != npos || capitals.find("DOWNL") != npos ||
-         capitals.find("TRANS") != npos;
-}
-
 }  // namespace
 
 void ApplyAllCodes(std::string& line, LineClock& clock) {
@@ -91,7 +85,7 @@ void ApplyAllCodes(std::string& line, LineClock& clock) {
         break;
       case ExtendedRule::kOptionText:
         if (!transfer) transfer = MentionsTransfer(in);
-        if (*transfer) value = "DEMOBETA.ZIP";
+        if (*transfer) value = kSampleFileName;
         break;
       case ExtendedRule::kRemoved:
       case ExtendedRule::kFirstInLine:

@@ -11,7 +11,7 @@ enum class ExtendedRule : std::uint8_t {
   kRemoved,      // deleted, a width suffix with it
   kSample,       // a fixed text
   kClock,        // the clock value of the code-table entry `entry`, as the walk computes it
-  kOptionText,   // "DEMOBETA.ZIP" on a line that mentions PROT, DOWNL or TRANS, else nothing
+  kOptionText,   // the sample file name on a line that mentions a transfer, else nothing
   kFirstInLine,  // deleted when it stands at the very start of the line, else left as text
 };
 

@@ -78,11 +78,14 @@ void ExpandConferenceCode(WalkState& state) {
   state.ReplaceEvery(state.table().Compare(245), named ? kConference : "", 245);
 }
 
+bool MentionsTransfer(std::string_view line) {
+  return ContainsInCapitals(line, "PROT") || ContainsInCapitals(line, "DOWNL") ||
+         ContainsInCapitals(line, "TRANS");
+}
+
 void ExpandOptionText(WalkState& state) {
-  const std::string& line = state.line();
-  const bool transfer = ContainsInCapitals(line, "PROT") || ContainsInCapitals(line, "DOWNL") ||
-                        ContainsInCapitals(line, "TRANS");
-  state.ReplaceEvery(state.table().Compare(246), transfer ? "DEMOBETA.ZIP" : "", 246);
+  const bool transfer = MentionsTransfer(state.line());
+  state.ReplaceEvery(state.table().Compare(246), transfer ? kSampleFileName : "", 246);
 }
 
 void ApplyBarRule(WalkState& state) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace codewash {
 
@@ -26,8 +27,12 @@ void ExpandDelayCode(WalkState& state);
 /// name; without, every "@INCONF:@" is removed.
 void ExpandConferenceCode(WalkState& state);
 
-/// Entry 246: "@OPTEXT@" becomes "DEMOBETA.ZIP" on a line that mentions PROT, DOWNL or TRANS
-/// in any case, and is removed on any other.
+/// The file name the option text gives on a line that mentions a transfer.
+inline constexpr std::string_view kSampleFileName = "DEMOBETA.ZIP";
+/// True when the line mentions PROT, DOWNL or TRANS in any case.
+bool MentionsTransfer(std::string_view line);
+/// Entry 246: "@OPTEXT@" becomes kSampleFileName on a line that MentionsTransfer, and is
+/// removed on any other.
 void ExpandOptionText(WalkState& state);
 
 /// Entry 295: every bar becomes a space when the trimmed line begins with one; otherwise

@@ -76,8 +76,6 @@ bool Fill(Run& run, Files::OpenFile& file) {
   return got > 0;
 }
 
-constexpr char kCtrlZ = 26;
-
 }  // namespace
 
 bool AtEndOfInput(Run& run, int id) {

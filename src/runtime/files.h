@@ -43,7 +43,9 @@ int OpenForAppending(Run& run, const std::string& name);
 /// Creates the file afresh (see Host::CreateForAppending) and opens it for appending;
 /// failures go to the armed handler.
 int CreateForAppending(Run& run, const std::string& name);
-/// True when no line is left: the physical end of the file or a Ctrl-Z (26) ahead.
+/// Ctrl-Z: the byte that ends a text file's input, as under DOS.
+inline constexpr char kCtrlZ = 26;
+/// True when no line is left: the physical end of the file or a Ctrl-Z ahead.
 bool AtEndOfInput(Run& run, int file);
 /// Reads the next line: a CR ends it and an LF right after belongs to it; any other LF stays,
 /// as does a CR right after such an LF (unless a bare LF ends lines, as the port's option

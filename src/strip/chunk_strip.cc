@@ -13,8 +13,6 @@
 namespace codewash {
 namespace {
 
-constexpr std::size_t kLongestPlain = 30;
-
 // A line ended by a CR LF that holds no other CR, LF or NUL, and which of the bytes it holds
 // that bear on how the pipeline changes it.
 struct SimpleLine {
@@ -85,7 +83,7 @@ Shaped ShapeWithoutCodes(const SimpleLine& line, bool rblank, std::string& out) 
   if (line.bar) {
     // As NeedsRewrite decides, from what the scan found.
     const std::string_view trimmed = TrimBlanks(line.text);
-    if (trimmed.size() > kLongestPlain || line.slash || trimmed.starts_with('|')) {
+    if (RewrittenByShape(trimmed) || line.slash) {
       const std::size_t start = out.size();
       AppendBarEntries(line.text, out);
       if (!Dropped(std::string_view(out).substr(start), rblank)) return Shaped::kAppended;

@@ -17,7 +17,7 @@ constexpr int kDetabWidth = 8;
 
 bool NeedsRewrite(const std::string& line) {
   const std::string_view trimmed = TrimBlanks(line);
-  if (trimmed.size() > 30 || (!trimmed.empty() && trimmed.front() == '|')) return true;
+  if (RewrittenByShape(trimmed)) return true;
   // "@" and "/" are no blanks, so the trimmed text holds every one the line has; one pass
   // looks for both.
   for (const char c : trimmed) {

@@ -100,6 +100,20 @@ void OnStopSignal(int) {
   errno = saved_errno;
 }
 
+// Installs `handler` for the signal unless the signal is ignored (nohup) or someone else
+// handles it: then it stays theirs. True when installed; `previous` holds what to put back.
+bool CatchUnlessTaken(int signal_number, void (*handler)(int), int flags,
+                      struct sigaction* previous) {
+  struct sigaction old {};
+  sigaction(signal_number, nullptr, &old);
+  if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) return false;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  return sigaction(signal_number, &action, previous) == 0;
+}
+
 }  // namespace
 
 void ArmEndSignals() {
@@ -110,17 +124,9 @@ void ArmEndSignals() {
     g_signals.end_pipe[0] = g_signals.end_pipe[1] = -1;
   }
   for (int i = 0; i < kEndSignalCount; ++i) {
-    g_signals.caught_end[i] = false;
-    struct sigaction old {};
-    sigaction(kEndSignals[i], nullptr, &old);
-    // An ignored signal stays ignored (nohup); one someone else handles stays theirs.
-    if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;
-    struct sigaction action {};
-    action.sa_handler = OnEndSignal;
-    sigemptyset(&action.sa_mask);
     // No SA_RESTART: a read or wait that blocks returns, and the program looks at the flag.
-    action.sa_flags = SA_NODEFER;
-    g_signals.caught_end[i] = sigaction(kEndSignals[i], &action, &g_signals.previous_end[i]) == 0;
+    g_signals.caught_end[i] =
+        CatchUnlessTaken(kEndSignals[i], OnEndSignal, SA_NODEFER, &g_signals.previous_end[i]);
   }
   // A file-size limit (ulimit -f) would kill the program mid-write, without a word and with
   // the terminal as the run left it: ignored, the write fails with EFBIG instead, and the
@@ -159,32 +165,16 @@ void ArmTerminalSignals() {
   if (g_signals.armed) return;
   g_signals.armed = true;
   for (int i = 0; i < kSignalCount; ++i) {
-    g_signals.caught[i] = false;
-    struct sigaction old {};
-    sigaction(kDyingSignals[i], nullptr, &old);
-    // An ignored signal stays ignored (nohup); one someone else handles stays theirs.
-    if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;
-    struct sigaction action {};
-    action.sa_handler = OnDyingSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    g_signals.caught[i] = sigaction(kDyingSignals[i], &action, &g_signals.previous[i]) == 0;
+    g_signals.caught[i] = CatchUnlessTaken(kDyingSignals[i], OnDyingSignal,
+                                           SA_RESETHAND | SA_NODEFER, &g_signals.previous[i]);
   }
   struct sigaction winch {};
   winch.sa_handler = OnResize;
   sigemptyset(&winch.sa_mask);
   winch.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &winch, &g_signals.previous_winch);
-  struct sigaction old_stop {};
-  sigaction(SIGTSTP, nullptr, &old_stop);
-  g_signals.caught_stop = false;
-  if (old_stop.sa_handler == SIG_DFL && !(old_stop.sa_flags & SA_SIGINFO)) {
-    struct sigaction stop {};
-    stop.sa_handler = OnStopSignal;
-    sigemptyset(&stop.sa_mask);
-    stop.sa_flags = SA_RESTART;
-    g_signals.caught_stop = sigaction(SIGTSTP, &stop, &g_signals.previous_stop) == 0;
-  }
+  g_signals.caught_stop =
+      CatchUnlessTaken(SIGTSTP, OnStopSignal, SA_RESTART, &g_signals.previous_stop);
 }
 
 void DisarmTerminalSignals() {
