@@ -60,7 +60,6 @@ class Screen {
 
   /// Counts every change, so a renderer can tell whether anything moved since it looked.
   std::uint64_t Version() const { return version_; }
-  void Touch() { ++version_; }
 
  private:
   struct Region {

@@ -44,12 +44,6 @@ int OpenForReading(Run& run, const std::string& name) {
   return run.files.Add(handle);
 }
 
-int OpenForAppending(Run& run, const std::string& name) {
-  FileHandle handle = -1;
-  Retrying(run, [&] { return run.host.OpenForAppending(name, &handle); });
-  return run.files.Add(handle);
-}
-
 int CreateForAppending(Run& run, const std::string& name) {
   FileHandle handle = -1;
   Retrying(run, [&] { return run.host.CreateForAppending(name, &handle); });

@@ -38,8 +38,6 @@ class Files {
 
 /// Opens an existing file for reading; failures go to the armed handler.
 int OpenForReading(Run& run, const std::string& name);
-/// Opens a file for appending, creating it; failures go to the armed handler.
-int OpenForAppending(Run& run, const std::string& name);
 /// Creates the file afresh (see Host::CreateForAppending) and opens it for appending;
 /// failures go to the armed handler.
 int CreateForAppending(Run& run, const std::string& name);

@@ -33,20 +33,20 @@ void ShowErrorWindow(Run& run) {
                            .title = " Error !"});
   SetTextWindowCursor(windows, 1, 2);
   SetTextWindowColor(windows, 4, 7);
-  PrintInTextWindow(windows, -1, kDenied);
+  PrintInTextWindow(windows, WindowPrint::kSameRow, kDenied);
   SetTextWindowCursor(windows, 2, 2);
   SetTextWindowColor(windows, 4, 7);
-  PrintInTextWindow(windows, -1, std::string("  ") + kUnknownFile);
+  PrintInTextWindow(windows, WindowPrint::kSameRow, std::string("  ") + kUnknownFile);
   SetTextWindowCursor(windows, 4, 2);
   SetTextWindowColor(windows, 0, 7);
-  PrintInTextWindow(windows, -1, "  " + StageLine(run.failure.error_stage));
+  PrintInTextWindow(windows, WindowPrint::kSameRow, "  " + StageLine(run.failure.error_stage));
   DrawTextWindowLine(windows, 3);
 }
 
 void ShowNotice(Run& run, const std::string& text) {
   SetTextWindowCursor(run.windows, 6, 2);
   SetTextWindowColor(run.windows, 0, 7);
-  PrintInTextWindow(run.windows, -1, text);
+  PrintInTextWindow(run.windows, WindowPrint::kSameRow, text);
   if (!run.host.HasTerminal()) run.host.Notice(text.substr(2));
 }
 

@@ -70,16 +70,16 @@ bool Dropped(std::string_view text, bool rblank) {
   return trimmed.empty() ? rblank : trimmed == kDeleteLine;
 }
 
-// What the pipeline does with a line.
-enum class Shaped { kAsItIs, kAppended, kDropped, kFullWay };
+// What the quick way did with a line.
+enum class Shaped { kAsItIs, kAppended, kDropped, kLeftToPipeline };
 
 // The pipeline on a simple line without "@" or form feed, with neither case option: such a
 // line meets only the listing, slash and bar rules, then the drop marker and RBLANK. The
 // line as it is stays out of `out` so that it can go in a run of such lines; a changed line
-// is appended. kFullWay, with nothing appended, for the rare lines the quick way leaves to
-// the pipeline: a listing line without description and a first "/" in column 34.
+// is appended. kLeftToPipeline, with nothing appended, for the rare lines the quick way
+// leaves to ShapeLine: a listing line without description and a first "/" in column 34.
 Shaped ShapeWithoutCodes(const SimpleLine& line, bool rblank, std::string& out) {
-  if (!RewritesOnlyBars(line.text)) return Shaped::kFullWay;
+  if (!RewritesOnlyBars(line.text)) return Shaped::kLeftToPipeline;
   if (line.bar) {
     // As NeedsRewrite decides, from what the scan found.
     const std::string_view trimmed = TrimBlanks(line.text);
@@ -139,7 +139,7 @@ void StripChunk(LineContext& context, const StripOptions& options, std::string_v
               copy_run();
               pos = run_from = next;
               continue;
-            case Shaped::kFullWay:
+            case Shaped::kLeftToPipeline:
               break;
           }
         }

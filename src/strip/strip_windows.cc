@@ -44,12 +44,12 @@ void OpenStripWindow(Run& run, std::string_view input) {
                            .title = ""});
   SetTextWindowColor(windows, 15, 4);
   SetTextWindowCursor(windows, 0, 1);
-  PrintInTextWindow(windows, 4, " " + std::string(kProgramName) + " ");
+  PrintInTextWindow(windows, WindowPrint::kCentred, " " + std::string(kProgramName) + " ");
   SetTextWindowColor(windows, 15, 1);
   // Row 19 is the bottom frame of the 18-row interior; printing there leaves the print
   // position on the last interior row, where every echoed line then appears.
   SetTextWindowCursor(windows, 19, 1);
-  PrintInTextWindow(windows, 4, StripWindowFooter(input, run.options.output));
+  PrintInTextWindow(windows, WindowPrint::kCentred, StripWindowFooter(input, run.options.output));
   ShowScreen(run);
 }
 
@@ -77,7 +77,7 @@ void ShowDoneWindow(Run& run) {
                            .title = ""});
   SetTextWindowColor(windows, 15, 0);
   SetTextWindowCursor(windows, 2, 1);
-  PrintInTextWindow(windows, 4, "Done!");
+  PrintInTextWindow(windows, WindowPrint::kCentred, "Done!");
   ShowScreen(run);
 }
 

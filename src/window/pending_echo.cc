@@ -21,7 +21,7 @@ void PendingEcho::Paint(TextWindows& windows) {
   for (std::size_t k = 0; k < kept; ++k) {
     const Line& line = ring_[(next_ + kRows - kept + k) % kRows];
     SetTextWindowColor(windows, line.fg, line.bg);
-    PrintInTextWindow(windows, 1, line.text);
+    PrintInTextWindow(windows, WindowPrint::kNextRow, line.text);
   }
   count_ = 0;
 }

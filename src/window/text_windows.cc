@@ -47,7 +47,7 @@ void OpenTextWindow(TextWindows& windows, const TextWindowParams& requested) {
   window.print_fg = params.print_fg;
   window.print_bg = params.print_bg;
   window.saved = ReadBox(screen, window);
-  DrawFrame(screen, window);
+  DrawWindowBorder(screen, window);
   DrawTitle(screen, window);
   windows.in_use_[params.handle - 1] = true;
   windows.stack_.push_back(params.handle);

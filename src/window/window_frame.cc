@@ -68,7 +68,7 @@ void WriteBox(Screen& screen, const Window& window, const std::vector<Cell>& cel
   }
 }
 
-void DrawFrame(Screen& screen, const Window& window) {
+void DrawWindowBorder(Screen& screen, const Window& window) {
   const FrameGlyphs glyphs = FrameGlyphsFor(window.params.border);
   const int fg = window.params.window_fg, bg = window.params.window_bg;
   const int last_row = window.height + 1, last_column = window.width + 1;

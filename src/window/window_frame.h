@@ -31,8 +31,8 @@ std::vector<Cell> ReadBox(const Screen& screen, const TextWindows::Window& windo
 /// Puts cells taken by ReadBox back on the window's box.
 void WriteBox(Screen& screen, const TextWindows::Window& window, const std::vector<Cell>& cells);
 
-/// The frame on the box's ring and a blank interior, all in the window colours.
-void DrawFrame(Screen& screen, const TextWindows::Window& window);
+/// The border on the box's ring and a blank interior, all in the window colours.
+void DrawWindowBorder(Screen& screen, const TextWindows::Window& window);
 /// The title, if it is not blank, centred on the top frame line as " title ".
 void DrawTitle(Screen& screen, const TextWindows::Window& window);
 

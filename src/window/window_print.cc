@@ -60,17 +60,17 @@ std::string_view Cut(std::string_view text, long long count) {
 
 }  // namespace
 
-void PrintInTextWindow(TextWindows& windows, int mode, std::string_view text) {
+void PrintInTextWindow(TextWindows& windows, WindowPrint mode, std::string_view text) {
   Window* window = windows.Current();
   if (window == nullptr) return;
   Screen& screen = windows.screen();
   const long long width = window->width;
   switch (mode) {
-    case 1:
-    case -1: {
+    case WindowPrint::kNextRow:
+    case WindowPrint::kSameRow: {
       const long long column = window->column;
       PutText(screen, *window, window->row, column, Cut(text, width - column + 1));
-      if (mode == 1) {
+      if (mode == WindowPrint::kNextRow) {
         NextRow(screen, *window);
       } else {
         const long long moved = std::min(column + static_cast<long long>(text.size()), width + 1);
@@ -78,7 +78,7 @@ void PrintInTextWindow(TextWindows& windows, int mode, std::string_view text) {
       }
       break;
     }
-    case 4: {
+    case WindowPrint::kCentred: {
       long long column = 1;
       if (static_cast<long long>(text.size()) >= width) {
         text = Cut(text, width);
@@ -89,8 +89,6 @@ void PrintInTextWindow(TextWindows& windows, int mode, std::string_view text) {
       NextRow(screen, *window);
       break;
     }
-    default:  // no other mode is used; it prints nothing
-      break;
   }
 }
 

@@ -30,7 +30,7 @@ void OpenEchoWindow(TextWindows& windows, int top, int bottom, int right) {
                            .border = 1,
                            .title = ""});
   SetTextWindowCursor(windows, bottom - top + 2, 1);
-  PrintInTextWindow(windows, 4, " footer ");
+  PrintInTextWindow(windows, WindowPrint::kCentred, " footer ");
 }
 
 // Lines of every length around the window's width, each telling its number.
@@ -58,7 +58,7 @@ TEST(PendingEcho, PaintedAtEachFrameGivesTheCellsOfLineByLinePrinting) {
         PendingEcho echo;
         for (int n = 1; n <= lines; ++n) {
           SetTextWindowColor(eager, 14, n % 8);
-          PrintInTextWindow(eager, 1, LineNumber(n));
+          PrintInTextWindow(eager, WindowPrint::kNextRow, LineNumber(n));
           echo.Add(LineNumber(n), 14, n % 8);
           if (n % frame_every == 0 || n == lines) {
             echo.Paint(lazy);
@@ -67,8 +67,8 @@ TEST(PendingEcho, PaintedAtEachFrameGivesTheCellsOfLineByLinePrinting) {
           }
         }
         // The print position and colours go on the same way.
-        PrintInTextWindow(eager, 1, "after");
-        PrintInTextWindow(lazy, 1, "after");
+        PrintInTextWindow(eager, WindowPrint::kNextRow, "after");
+        PrintInTextWindow(lazy, WindowPrint::kNextRow, "after");
         EXPECT_EQ(Snapshot(lazy_screen), Snapshot(eager_screen));
       }
     }

@@ -100,11 +100,11 @@ TEST_F(TextWindowsTest, ShadowIsClippedAtTheScreenEdges) {
 TEST_F(TextWindowsTest, ClosingRestoresExactlyTheCoveredCells) {
   const auto original = Snapshot(screen_);
   OpenTextWindow(windows_, WindowAt(1, 5, 5, 15, 40));
-  PrintInTextWindow(windows_, 1, "first window");
+  PrintInTextWindow(windows_, WindowPrint::kNextRow, "first window");
   const auto with_first = Snapshot(screen_);
 
   OpenTextWindow(windows_, WindowAt(2, 10, 30, 20, 70, 2));  // over window 1 and its shadow
-  PrintInTextWindow(windows_, 1, "second window");
+  PrintInTextWindow(windows_, WindowPrint::kNextRow, "second window");
   const auto with_both = Snapshot(screen_);
   OpenTextWindow(windows_, WindowAt(3, 3, 35, 8, 60));
   CloseTextWindow(windows_, 3);
@@ -125,9 +125,9 @@ TEST_F(TextWindowsTest, ClosingRestoresExactlyTheCoveredCells) {
 TEST_F(TextWindowsTest, ClosingAWindowBelowKeepsTheOnesAbove) {
   const auto original = Snapshot(screen_);
   OpenTextWindow(windows_, WindowAt(1, 5, 5, 15, 40));
-  PrintInTextWindow(windows_, 1, "below");
+  PrintInTextWindow(windows_, WindowPrint::kNextRow, "below");
   OpenTextWindow(windows_, WindowAt(2, 10, 30, 20, 70, 2));
-  PrintInTextWindow(windows_, 1, "above");
+  PrintInTextWindow(windows_, WindowPrint::kNextRow, "above");
   const auto with_both = Snapshot(screen_);
 
   CloseTextWindow(windows_, 1);
@@ -195,8 +195,8 @@ TEST_F(TextWindowsTest, WithoutAWindowNothingHappens) {
   InitMenuBar(windows_);
   SetTextWindowColor(windows_, 15, 4);
   SetTextWindowCursor(windows_, 1, 1);
-  PrintInTextWindow(windows_, 1, "text");
-  PrintInTextWindow(windows_, 4, "text");
+  PrintInTextWindow(windows_, WindowPrint::kNextRow, "text");
+  PrintInTextWindow(windows_, WindowPrint::kCentred, "text");
   DrawTextWindowLine(windows_, 1);
   CloseTextWindow(windows_, 0);
   CloseTextWindow(windows_, 3);

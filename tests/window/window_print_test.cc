@@ -40,7 +40,7 @@ TEST_F(WindowPrintTest, ModeFourCentresWithHalvesRoundedToEven) {
     const int left = 2, right = left + c.width - 1;
     OpenTextWindow(windows_, WindowAt(1, 5, left, 10, right));
     SetTextWindowCursor(windows_, 2, 3);
-    PrintInTextWindow(windows_, 4, c.text);
+    PrintInTextWindow(windows_, WindowPrint::kCentred, c.text);
 
     std::string expected = "\xB3" + std::string(c.width, ' ') + "\xB3";
     expected.replace(c.column, std::min<std::size_t>(c.text.size(), c.width), c.text, 0,
@@ -58,25 +58,26 @@ TEST_F(WindowPrintTest, ModeOneCutsAtTheRightAndMovesToTheNextRow) {
   OpenTextWindow(windows_, WindowAt(1, 5, 10, 8, 19));  // width 10
   SetTextWindowColor(windows_, 14, 4);
   SetTextWindowCursor(windows_, 1, 5);
-  PrintInTextWindow(windows_, 1, "abcdefghij");
+  PrintInTextWindow(windows_, WindowPrint::kNextRow, "abcdefghij");
   EXPECT_EQ(TextAt(screen_, 5, 9, 12), "\xB3    abcdef\xB3");
   EXPECT_EQ(screen_.At(5, 15), (Cell{'b', 14, 4}));
   EXPECT_EQ(screen_.At(5, 12), (Cell{' ', 3, 1}));
   EXPECT_EQ(windows_.Current()->row, 2);
   EXPECT_EQ(windows_.Current()->column, 1);
-  PrintInTextWindow(windows_, 1, "\x1B[2J\x07");  // control codes are stored as bytes
+  PrintInTextWindow(windows_, WindowPrint::kNextRow,
+                    "\x1B[2J\x07");  // control codes are stored as bytes
   EXPECT_EQ(TextAt(screen_, 6, 10, 5), "\x1B[2J\x07");
 }
 
 TEST_F(WindowPrintTest, ModeMinusOneStaysOnTheRow) {
   OpenTextWindow(windows_, WindowAt(1, 5, 10, 8, 19));  // width 10
-  PrintInTextWindow(windows_, -1, "abc");
+  PrintInTextWindow(windows_, WindowPrint::kSameRow, "abc");
   EXPECT_EQ(windows_.Current()->column, 4);
-  PrintInTextWindow(windows_, -1, "defghijklm");
+  PrintInTextWindow(windows_, WindowPrint::kSameRow, "defghijklm");
   EXPECT_EQ(TextAt(screen_, 5, 10, 10), "abcdefghij");
   EXPECT_EQ(windows_.Current()->row, 1);
-  EXPECT_EQ(windows_.Current()->column, 11);  // at most width+1
-  PrintInTextWindow(windows_, -1, "xyz");     // nothing fits
+  EXPECT_EQ(windows_.Current()->column, 11);                  // at most width+1
+  PrintInTextWindow(windows_, WindowPrint::kSameRow, "xyz");  // nothing fits
   EXPECT_EQ(screen_.At(5, 20).ch, 0xB3);
   EXPECT_EQ(windows_.Current()->column, 11);
 }
@@ -85,7 +86,8 @@ TEST_F(WindowPrintTest, PrintingPastTheLastRowScrollsTheInterior) {
   OpenTextWindow(windows_, WindowAt(1, 5, 10, 7, 19));  // 3 rows
   const std::string frame_top = TextAt(screen_, 4, 9, 12);
   const std::string frame_bottom = TextAt(screen_, 8, 9, 12);
-  for (const char* line : {"one", "two", "three", "four"}) PrintInTextWindow(windows_, 1, line);
+  for (const char* line : {"one", "two", "three", "four"})
+    PrintInTextWindow(windows_, WindowPrint::kNextRow, line);
   EXPECT_EQ(TextAt(screen_, 5, 9, 12), "\xB3three     \xB3");
   EXPECT_EQ(TextAt(screen_, 6, 9, 12),
             "\xB3"
@@ -102,7 +104,7 @@ TEST_F(WindowPrintTest, EchoingALineCostsTheLineNotTheWindow) {
   OpenTextWindow(windows_, WindowAt(4, 4, 2, 21, 78));
   SetTextWindowCursor(windows_, 18, 1);
   const auto before = screen_.Version();
-  PrintInTextWindow(windows_, 1, "a short line");
+  PrintInTextWindow(windows_, WindowPrint::kNextRow, "a short line");
   // The line's cells and one blank row; copying the interior would touch 18 rows.
   EXPECT_LE(screen_.Version() - before, 12u + 2 * 77u);
 }
@@ -111,10 +113,10 @@ TEST_F(WindowPrintTest, StripWindowHeadersLeaveThePrintPositionOnTheLastRow) {
   OpenTextWindow(windows_, WindowAt(4, 4, 2, 21, 78));
   SetTextWindowColor(windows_, 15, 4);
   SetTextWindowCursor(windows_, 0, 1);
-  PrintInTextWindow(windows_, 4, " Codewash v1.0 ");
+  PrintInTextWindow(windows_, WindowPrint::kCentred, " Codewash v1.0 ");
   SetTextWindowColor(windows_, 15, 1);
   SetTextWindowCursor(windows_, 19, 1);
-  PrintInTextWindow(windows_, 4, " Stripping ");
+  PrintInTextWindow(windows_, WindowPrint::kCentred, " Stripping ");
   // Row 19 lies below the 18 interior rows: the header goes on the bottom frame line, the
   // interior scrolls once and the print position stays on row 18.
   EXPECT_EQ(TextAt(screen_, 3, 32, 15), " Codewash v1.0 ");
@@ -126,8 +128,8 @@ TEST_F(WindowPrintTest, StripWindowHeadersLeaveThePrintPositionOnTheLastRow) {
   EXPECT_EQ(windows_.Current()->column, 1);
 
   SetTextWindowColor(windows_, 14, 0);
-  PrintInTextWindow(windows_, 1, "first");
-  PrintInTextWindow(windows_, 1, "second");
+  PrintInTextWindow(windows_, WindowPrint::kNextRow, "first");
+  PrintInTextWindow(windows_, WindowPrint::kNextRow, "second");
   EXPECT_EQ(TextAt(screen_, 19, 2, 5), "first");
   EXPECT_EQ(TextAt(screen_, 20, 2, 6), "second");
   EXPECT_EQ(TextAt(screen_, 21, 1, 79), "\xB3" + std::string(77, ' ') + "\xB3");
@@ -141,7 +143,7 @@ TEST_F(WindowPrintTest, PrintingNeverReachesPastTheFrame) {
   const struct { int row, column; } positions[] = {{-5, 1}, {100, 1}, {1, -30}, {1, 50}, {0, 0}};
   for (const auto& p : positions) {
     SetTextWindowCursor(windows_, p.row, p.column);
-    PrintInTextWindow(windows_, -1, std::string(40, '#'));
+    PrintInTextWindow(windows_, WindowPrint::kSameRow, std::string(40, '#'));
   }
   for (int row = 1; row <= Screen::kRows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {

@@ -89,7 +89,7 @@ void TerminalRenderer::Draw(std::uint64_t now_ns) {
   // Each frame is one synchronized update: a terminal that knows the mode shows it whole,
   // one that does not ignores the two marks.
   out_.assign(kBeginUpdate);
-  DrawFrame(frame, caps_, view_, out_);
+  AppendFrameUpdate(frame, caps_, view_, out_);
   if (out_.size() == kBeginUpdate.size()) return;
   out_ += kEndUpdate;
   // The restore text goes first: a signal that lands while the frame is on its way must

@@ -62,7 +62,8 @@ int ForegroundSgr(int pc_colour) { return (pc_colour & 8 ? 90 : 30) + kPcToAnsi[
 
 int BackgroundSgr(int pc_colour) { return 40 + kPcToAnsi[pc_colour & 7]; }
 
-void DrawFrame(const Frame& next, const TerminalCaps& caps, TerminalView& view, std::string& out) {
+void AppendFrameUpdate(const Frame& next, const TerminalCaps& caps, TerminalView& view,
+                       std::string& out) {
   const int rows = std::min(caps.rows, Screen::kRows);
   const int columns = std::min(caps.columns, Screen::kColumns);
   if (!view.known) {

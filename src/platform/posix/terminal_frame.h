@@ -29,7 +29,8 @@ struct TerminalView {
 /// the terminal's size, and updates `view`. Only changed cells are sent, colours and cursor
 /// moves only when they differ, and every cell goes out as its PC glyph. Without colour a
 /// cell on a background other than black shows reversed, so bars and labels still stand out.
-void DrawFrame(const Frame& next, const TerminalCaps& caps, TerminalView& view, std::string& out);
+void AppendFrameUpdate(const Frame& next, const TerminalCaps& caps, TerminalView& view,
+                       std::string& out);
 
 /// The bytes that give the terminal back after `view`: colours reset, cursor shown, and the
 /// cursor on the screen's cursor row (the next row when that row has text left of it), so

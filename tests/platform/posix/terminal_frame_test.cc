@@ -170,11 +170,11 @@ TEST(TerminalPalette, PcColoursMapThroughOneTable) {
 
 // A blank frame for a 25x80 colour terminal that has shown nothing yet; each Draw() sends
 // the frame as it is now, after what the draws before it sent.
-class DrawFrameTest : public ::testing::Test {
+class AppendFrameUpdateTest : public ::testing::Test {
  protected:
   const std::string& Draw() {
     out_.clear();
-    DrawFrame(frame_, caps_, view_, out_);
+    AppendFrameUpdate(frame_, caps_, view_, out_);
     return out_;
   }
 
@@ -184,7 +184,7 @@ class DrawFrameTest : public ::testing::Test {
   std::string out_;
 };
 
-TEST_F(DrawFrameTest, FirstFrameClearsTheNormalScreenAndDrawsEveryCell) {
+TEST_F(AppendFrameUpdateTest, FirstFrameClearsTheNormalScreenAndDrawsEveryCell) {
   CellOf(frame_, 1, 1) = Cell{'A', 14, 1};
   CellOf(frame_, 25, 80) = Cell{0xDB, 15, 4};
   const std::string& out = Draw();
@@ -198,7 +198,7 @@ TEST_F(DrawFrameTest, FirstFrameClearsTheNormalScreenAndDrawsEveryCell) {
 
 // NO_COLOR: no colour number is ever sent; a cell on a coloured background goes out reversed,
 // one on black plain, and the mode is sent only when it changes.
-TEST_F(DrawFrameTest, WithoutColourOnlyNormalAndReverseAreSent) {
+TEST_F(AppendFrameUpdateTest, WithoutColourOnlyNormalAndReverseAreSent) {
   CellOf(frame_, 1, 1) = Cell{'T', 15, 1};  // the title bar
   CellOf(frame_, 1, 2) = Cell{'U', 14, 1};
   CellOf(frame_, 2, 1) = Cell{'e', 14, 0};  // an echoed line
@@ -217,7 +217,7 @@ TEST_F(DrawFrameTest, WithoutColourOnlyNormalAndReverseAreSent) {
   EXPECT_EQ(out.find("\x1b[0;7m", bar + 1), std::string::npos);
 }
 
-TEST_F(DrawFrameTest, SendsOnlyChangedCellsAndNothingForAnUnchangedFrame) {
+TEST_F(AppendFrameUpdateTest, SendsOnlyChangedCellsAndNothingForAnUnchangedFrame) {
   Draw();
   EXPECT_EQ(Draw(), "");
 
@@ -231,7 +231,7 @@ TEST_F(DrawFrameTest, SendsOnlyChangedCellsAndNothingForAnUnchangedFrame) {
   EXPECT_EQ(Draw(), "\x1b[5;10HXY\x1b[2CW\x1b[20;80HZ\x1b[21;1HV");
 }
 
-TEST_F(DrawFrameTest, ColoursAreSentOnlyWhenTheyChange) {
+TEST_F(AppendFrameUpdateTest, ColoursAreSentOnlyWhenTheyChange) {
   Draw();
   CellOf(frame_, 3, 1) = Cell{'a', 14, 1};
   CellOf(frame_, 3, 2) = Cell{'b', 14, 1};
@@ -241,7 +241,7 @@ TEST_F(DrawFrameTest, ColoursAreSentOnlyWhenTheyChange) {
   EXPECT_EQ(Draw(), "\x1b[3;1H\x1b[93;44mab\x1b[91mc\x1b[47md\x1b[37;40me");
 }
 
-TEST_F(DrawFrameTest, CursorIsPlacedAndShownOrHiddenOnlyOnChange) {
+TEST_F(AppendFrameUpdateTest, CursorIsPlacedAndShownOrHiddenOnlyOnChange) {
   EXPECT_NE(Draw().find("\x1b[?25l"), std::string::npos);
   frame_.cursor_visible = true;
   frame_.cursor_row = 12;
@@ -252,7 +252,7 @@ TEST_F(DrawFrameTest, CursorIsPlacedAndShownOrHiddenOnlyOnChange) {
   EXPECT_EQ(Draw(), "\x1b[?25l");
 }
 
-TEST_F(DrawFrameTest, ControlBytesAndHighBytesGoOutAsGlyphs) {
+TEST_F(AppendFrameUpdateTest, ControlBytesAndHighBytesGoOutAsGlyphs) {
   const std::string nasty = "A\x1b[31mB\x07\x08\x0a\x0d\x9b\x7f\x00\xff";
   for (std::size_t i = 0; i < nasty.size(); ++i) {
     CellOf(frame_, 2, 1 + static_cast<int>(i)).ch = static_cast<unsigned char>(nasty[i]);
@@ -272,7 +272,7 @@ TEST_F(DrawFrameTest, ControlBytesAndHighBytesGoOutAsGlyphs) {
   }
 }
 
-TEST_F(DrawFrameTest, ClipsToASmallerTerminal) {
+TEST_F(AppendFrameUpdateTest, ClipsToASmallerTerminal) {
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) CellOf(frame_, row, column).ch = 'a' + row % 26;
   }
@@ -290,7 +290,7 @@ TEST_F(DrawFrameTest, ClipsToASmallerTerminal) {
 
 // Random frames with random changes on terminals of several sizes: whatever was sent, the
 // terminal always ends up showing the frame.
-TEST_F(DrawFrameTest, RandomFramesKeepTheTerminalInStep) {
+TEST_F(AppendFrameUpdateTest, RandomFramesKeepTheTerminalInStep) {
   std::mt19937 random(20240601);
   const TerminalCaps sizes[] = {{true, 25, 80}, {true, 24, 80}, {false, 30, 100}, {true, 10, 40}};
   for (const TerminalCaps& caps : sizes) {
@@ -342,7 +342,7 @@ TEST(RestoreText, ResetsColoursShowsTheCursorAndLeavesTheLastScreen) {
     caps.rows = c.terminal_rows;
     TerminalView view;
     std::string out;
-    DrawFrame(frame, caps, view, out);
+    AppendFrameUpdate(frame, caps, view, out);
     EXPECT_EQ(RestoreText(view, caps), c.expected);
   }
   EXPECT_EQ(RestoreText(TerminalView{}, TerminalCaps{}), "");  // nothing drawn, nothing sent
