@@ -20,6 +20,38 @@
 #include "strip/host_line_context.h"
 #include "strip/line_split.h"
 
+// The strip pipeline, from the input's bytes to the work file. Each stage below that takes a
+// shortcut must give, byte for byte, what its plain rule gives; the tests and fuzz targets
+// named hold the two equal.
+//
+// StripLines (here): cuts a big input at line ends into chunks that worker threads rewrite,
+//   while this thread reads, writes and echoes in file order.
+//   Rule: the lines ReadLine reads, one at a time, up to the first Ctrl-Z.
+//   Held by: LineCut.*, StripLines.WorkersGiveTheSingleThreadResult,
+//   StripLines.AFailingLineInAnyChunkLeavesTheLinesBeforeIt,
+//   StripLines.TheFirstCtrlZEndsTheInputInAnyChunk.
+// ReadLine (runtime/files): reads a block at a time.
+//   Rule: the DOS text format read a byte at a time (LiteralReadLines).
+//   Held by: ReadLine.AgreesWithTheOracleAcrossBlockBoundaries, fuzz/line_reader_fuzz.
+// StripChunk (chunk_strip): copies a run of lines that stay as they are in one piece, and
+//   gives a line without "@" that only the bar entries change to AppendBarEntries.
+//   Rule: ShapeLine on each line (LiteralStripChunk).
+//   Held by: StripChunk.EdgeLinesGiveTheLineByLineResult,
+//   StripChunk.RandomLinesGiveTheLineByLineResult, fuzz/chunk_fuzz.
+// ShapeLine (line_pipeline): NeedsRewrite, RewriteLine, the --all-codes pass, the case
+//   options, the drop marker and RBLANK, in that order. It is the rule itself.
+// RewriteLine (codes/rewrite_line): cuts colour codes in one pass or in sweeps, then walks
+//   only the entries whose code may be in the line; environment codes are replaced in a
+//   segment line.
+//   Rule: the 296 entries in order, each a replace-all over the whole line
+//   (LiteralRewriteLine).
+//   Held by: RewriteTable.*, RewriteLine.ColourAndBarShortcutsAgreeWithTheLiteralWalk,
+//   EnvironmentCodes.*AgreeWithTheLiteralWalk, fuzz/rewrite_fuzz; the segment line's joins
+//   against a plain string by SegmentLine.RandomReplacementsFollowAPlainString.
+// ApplyAllCodes (codes/all_codes): one pass over the line's "@"s.
+//   Rule: at each "@", every code of the pass tried by its text (LiteralApplyAllCodes).
+//   Held by: AllCodes.EveryCodeOfThePassIsTakenAsTheLiteralReadingTakesIt, fuzz/rewrite_fuzz.
+
 namespace codewash {
 namespace {
 
@@ -27,6 +59,7 @@ namespace {
 // enough that a frame never waits long and memory stays flat.
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr int kMostWorkers = 8;
+
 // Input bytes held for rewriting. Growing it leaves the new bytes as they are, for a read to
 // fill: a string would first fill them with zeros, a pass over every byte of the input.
 class InputBytes {
