@@ -23,7 +23,7 @@ Options, in front of the file name:
                      "-" sends it to standard output and draws nothing
       --lf           a bare line feed also ends a line (files written on Linux)
       --all-codes    also remove or fill PCBoard codes the table does not know
-  -j, --jobs=N       use N threads for big files
+  -j, --jobs=N       use N threads for big files (at most 64: more count as 64)
       --format=FORMAT  write the text as FORMAT: text (CP437, CR LF; the
                      default), utf8, ansi (colours as terminal escapes), html
                      (a page) or html-fragment (its <pre> alone)

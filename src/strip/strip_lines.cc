@@ -59,6 +59,8 @@ namespace {
 // enough that a frame never waits long and memory stays flat.
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr int kMostWorkers = 8;
+// What -j may ask for at most; --help and the manual say so.
+constexpr int kMostJobs = 64;
 
 // Input bytes held for rewriting. Growing it leaves the new bytes as they are, for a read to
 // fill: a string would first fill them with zeros, a pass over every byte of the input.
@@ -234,7 +236,7 @@ void Deliver(Run& run, const StripOptions& options, int work, const ChunkResult&
 }
 
 int WorkerCount(const Run& run) {
-  if (run.options.jobs > 0) return std::min(run.options.jobs, 64);
+  if (run.options.jobs > 0) return std::min(run.options.jobs, kMostJobs);
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(cores, 1, kMostWorkers);
 }
