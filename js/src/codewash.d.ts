@@ -1,6 +1,13 @@
 /** An option word of the DOS-style command line that changes the lines. */
 export type OptionWord = 'RBLANK' | 'UPCASE' | 'LOCASE' | (string & {});
 
+/**
+ * How the plain text comes out: `text` is CP437 with CR LF, as the program's work file; the
+ * others are UTF-8 with LF line ends, CP437 as Unicode: `utf8` alone, `ansi` with SGR escapes
+ * for the board's colours, `html` a whole page, `html-fragment` its <pre> alone.
+ */
+export type OutputFormat = 'text' | 'utf8' | 'ansi' | 'html' | 'html-fragment';
+
 export interface StripOptions {
   /**
    * Option words, in any letter case: RBLANK drops lines left blank, UPCASE and LOCASE change
@@ -18,6 +25,12 @@ export interface StripOptions {
    * default, so that a page never shows its host's variables.
    */
   env?: Readonly<Record<string, string>> | readonly string[];
+  /** The output's format; `text` by default. */
+  format?: OutputFormat;
+  /** In the coloured formats, the high background bit is a bright background, not blink. */
+  ice?: boolean;
+  /** The HTML page's title, as the program takes the file's name. */
+  title?: string;
 }
 
 /** A line that could not be stripped; the lines before it are in `output`. */
@@ -25,14 +38,15 @@ export class CodewashError extends Error {
   readonly name: 'CodewashError';
   /** The program's failure code: 5 for a code that cannot be carried out, 7 out of memory. */
   readonly code: number;
-  /** The plain text of the lines before the failing one, CP437 bytes. */
+  /** The output of the lines before the failing one, in the format asked for. */
   readonly output: Uint8Array;
 }
 
 /**
  * Strips the PCBoard codes from a display file's CP437 bytes and returns the plain text's
- * CP437 bytes, every line ended by CR LF, as the program writes its work file. The input ends
- * at its first Ctrl-Z. Throws a CodewashError for a failing line, a TypeError for a bad option.
+ * CP437 bytes, every line ended by CR LF, as the program writes its work file; in another
+ * format, its UTF-8 bytes. The input ends at its first Ctrl-Z. Throws a CodewashError for a
+ * failing line, a TypeError for a bad option.
  */
 export function strip(bytes: Uint8Array | ArrayBuffer | ArrayBufferView, options?: StripOptions): Uint8Array;
 

@@ -30,6 +30,8 @@ core._initialize();
 const WORDS = { RBLANK: 1, UPCASE: 2, LOCASE: 4 };
 const ALL_CODES = 8;
 const LF_ENDS_LINE = 16;
+const ICE = 32;
+const FORMATS = ['text', 'utf8', 'ansi', 'html', 'html-fragment'];
 const MESSAGES = {
   5: 'a code on a line could not be carried out (a delay too near the end, or a position left of its own column)',
   7: 'out of memory',
@@ -110,14 +112,23 @@ function nulEnded(strings) {
 
 /**
  * Strips the PCBoard codes from `bytes`, a display file's CP437 bytes, and returns the plain
- * text's CP437 bytes, every line ended by CR LF. The input ends at its first Ctrl-Z.
+ * text's CP437 bytes, every line ended by CR LF; or, in another `format`, the plain text as
+ * UTF-8 with LF line ends, with the board's colours as SGR escapes (ansi) or an HTML page or
+ * its <pre> alone. The input ends at its first Ctrl-Z.
  */
 export function strip(bytes, options = {}) {
   const input = asBytes(bytes);
-  const { words = [], allCodes = false, lf = false, now = new Date(), env = [] } = options;
-  const flags = wordFlags(words) | (allCodes ? ALL_CODES : 0) | (lf ? LF_ENDS_LINE : 0);
+  const {
+    words = [], allCodes = false, lf = false, now = new Date(), env = [],
+    format = 'text', ice = false, title = '',
+  } = options;
+  const formatNumber = FORMATS.indexOf(format);
+  if (formatNumber < 0) throw new TypeError(`codewash: unknown format ${JSON.stringify(format)}`);
+  if (typeof title !== 'string') throw new TypeError('codewash: title must be a string');
+  const flags = wordFlags(words) | (allCodes ? ALL_CODES : 0) | (lf ? LF_ENDS_LINE : 0) |
+    (ice ? ICE : 0);
   const [date, time] = clockTexts(now);
-  const texts = nulEnded([date, time]);
+  const texts = nulEnded([date, time, title]);
   const environment = nulEnded(environmentStrings(env));
 
   const blocks = [];
@@ -133,8 +144,8 @@ export function strip(bytes, options = {}) {
     const textsAt = place(texts);
     const envAt = place(environment);
     const resultAt = place(new Uint8Array(8));
-    const status = core.codewash_shim_strip(inputAt, input.length, flags, textsAt,
-      textsAt + date.length + 1, envAt, environment.length, resultAt);
+    const status = core.codewash_shim_strip(inputAt, input.length, flags, formatNumber, textsAt,
+      envAt, environment.length, resultAt);
     const [outAt, size] = new Uint32Array(core.memory.buffer, resultAt, 2);
     if (outAt !== 0) blocks.push(outAt);
     const output = new Uint8Array(core.memory.buffer, outAt, size).slice();

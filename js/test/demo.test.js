@@ -1,6 +1,6 @@
 // The demo page in headless Chromium: a chosen file and a dropped one show the program's own
-// plain text, the options change it as the program's words do, and a failing file shows the
-// lines before the failure with its code.
+// plain text, in the board's colours or without them, the options change it as the program's
+// words do, and a failing file shows the lines before the failure with its code.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -54,22 +54,48 @@ async function choose(path) {
   await page.waitFor("document.body.dataset.state === 'done'");
 }
 
-const shown = () => page.evaluate("document.getElementById('output').textContent");
+const shown = () => page.evaluate("document.querySelector('#output pre').textContent");
 const statusLine = () => page.evaluate("document.getElementById('status').textContent");
 
-test('a chosen file shows the program\'s plain text', { timeout: 120000 }, async () => {
+// The colours the page shows where a text stands: its first rendered occurrence.
+const coloursOf = (text) => page.evaluate(`(() => {
+  const walker = document.createTreeWalker(document.getElementById('output'), NodeFilter.SHOW_TEXT);
+  for (let node; (node = walker.nextNode());) {
+    if (node.data.includes(${JSON.stringify(text)})) {
+      const style = getComputedStyle(node.parentElement);
+      return style.color + ' on ' + style.backgroundColor;
+    }
+  }
+  return 'not shown';
+})()`);
+
+const tick = async (name) => {
+  await page.evaluate("document.body.dataset.state = 'ticking'");
+  await page.evaluate(`document.querySelector('input[name=${name}]').click()`);
+  await page.waitFor("document.body.dataset.state === 'done'");
+};
+
+test('a chosen file shows the program\'s plain text in the board\'s colours', { timeout: 120000 }, async () => {
   await load();
   await choose(welcome);
   const expected = nativeText(welcome);
   assert.equal(expected.status, 0);
   assert.ok(expected.text.includes('\u2550'), 'the example has box drawing to show');
   assert.equal(await shown(), expected.text);
-  assert.match(await statusLine(), /^WELCOME\.PCB: \d+ bytes in, \d+ out$/);
+  const lines = expected.text.split('\n').length - 1;
+  assert.match(await statusLine(), new RegExp(`^WELCOME\\.PCB: \\d+ bytes, ${lines} lines of plain text$`));
+  // The title row is bright white on blue, the double line under it yellow on black.
+  assert.equal(await coloursOf('Welcome to Tobe'), 'rgb(255, 255, 255) on rgb(0, 0, 170)');
+  assert.equal(await coloursOf('\u2550\u2550\u2550'), 'rgb(255, 255, 85) on rgb(0, 0, 0)');
+
+  // Without the colours: the same text, grey.
+  await tick('colours');
+  assert.equal(await shown(), expected.text);
+  assert.equal(await coloursOf('Welcome to Tobe'), 'rgb(170, 170, 170) on rgb(0, 0, 0)');
+  await tick('colours');
 
   // A ticked option strips again as the word does.
-  await page.evaluate("document.body.dataset.state = 'ticking'");
-  await page.evaluate("document.querySelector('input[name=RBLANK]').click()");
-  await page.waitFor("document.body.dataset.state === 'done'");
+  await tick('RBLANK');
   assert.equal(await shown(), nativeText(`${welcome};RBLANK`).text);
 });
 

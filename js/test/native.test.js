@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { basename, join, resolve } from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
@@ -69,6 +69,11 @@ const fronts = [
   { args: ['--lf'], options: { lf: true } },
   { args: ['--all-codes'], options: { allCodes: true } },
   { args: ['--all-codes', '--lf'], options: { allCodes: true, lf: true } },
+  { args: ['--format=utf8'], options: { format: 'utf8' } },
+  { args: ['--format=ansi', '--lf'], options: { format: 'ansi', lf: true } },
+  { args: ['--format=ansi', '--ice', '--all-codes'], options: { format: 'ansi', ice: true, allCodes: true } },
+  { args: ['--format=html'], options: { format: 'html' } },
+  { args: ['--format=html-fragment', '--ice'], options: { format: 'html-fragment', ice: true } },
 ];
 
 test('the package writes what the program writes', { timeout: 300000 }, (t) => {
@@ -87,7 +92,9 @@ test('the package writes what the program writes', { timeout: 300000 }, (t) => {
         let status = 0;
         let output;
         try {
-          output = strip(input, { ...front.options, words, now, env });
+          // The program names the page after the file as the command line read it, in capitals.
+          const title = basename(file).toUpperCase();
+          output = strip(input, { ...front.options, words, now, env, title });
         } catch (error) {
           if (!(error instanceof CodewashError)) throw error;
           status = error.code;

@@ -33,6 +33,33 @@ test('strip: what a line becomes', async (t) => {
   }
 });
 
+test('strip: the coloured formats', async (t) => {
+  const decode = (data) => new TextDecoder().decode(data);
+  const input = bytes('@X1EHi@X07 \xb0&<\r\nnext\r\n');
+  const cases = [
+    { name: 'utf8: Unicode, LF ends', format: 'utf8', output: 'Hi \u2591&<\nnext\n' },
+    { name: 'ansi: a colour run and a reset at the line end', format: 'ansi',
+      output: '\x1b[0;1;33;44mHi\x1b[0m \u2591&<\nnext\n' },
+    { name: 'html-fragment: spans, entities', format: 'html-fragment',
+      match: /<span style="color:#ffff55;background:#0000aa">Hi<\/span> \u2591&amp;&lt;\nnext\n<\/pre>/ },
+    { name: 'html: a page with its title', format: 'html', title: 'A&B.PCB',
+      match: /^<!DOCTYPE html>[^]*<title>A&amp;B\.PCB<\/title>[^]*<\/html>\n$/ },
+  ];
+  for (const { name, format, title, output, match } of cases) {
+    await t.test(name, () => {
+      const shown = decode(strip(input, { format, title }));
+      if (output !== undefined) assert.equal(shown, output);
+      if (match !== undefined) assert.match(shown, match);
+    });
+  }
+  await t.test('a failing line leaves the lines before it, without the page end', () => {
+    assert.throws(() => strip(bytes('@X1Fok\r\nA@DELAY:1\r\n'), { format: 'html' }), (error) => {
+      assert.match(decode(error.output), /ok<\/span>\n$/);
+      return true;
+    });
+  });
+});
+
 test('strip: a failing line throws its code with the lines before it', async (t) => {
   const cases = [
     { name: 'a delay too near the end', input: 'before\r\nA@DELAY:1\r\nafter\r\n' },
@@ -58,6 +85,8 @@ test('strip: bad arguments are TypeErrors', async (t) => {
     { name: 'an invalid date', options: { now: new Date(NaN) } },
     { name: 'a date that is a string', options: { now: '12-21-1994' } },
     { name: 'an env that is a string', options: { env: 'USER=x' } },
+    { name: 'an unknown format', options: { format: 'pdf' } },
+    { name: 'a title that is no string', options: { format: 'html', title: 1 } },
     { name: 'a NUL in env', options: { env: ['USER=a\0b'] } },
   ];
   for (const { name, input = bytes('x\r\n'), options } of cases) {

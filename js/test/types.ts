@@ -12,6 +12,7 @@ const plain: Uint8Array = strip(input, {
 });
 strip(input.buffer, { words: ';RBLANK', env: ['USER=SYSOP'] });
 strip(new DataView(input.buffer));
+const page: string = new TextDecoder().decode(strip(input, { format: 'html', ice: true, title: 'A' }));
 const shown: string = cp437ToUnicode(plain, { lineEnds: false });
 
 try {
@@ -20,7 +21,7 @@ try {
   if (error instanceof CodewashError) {
     const code: number = error.code;
     const before: Uint8Array = error.output;
-    console.log(code, before, shown);
+    console.log(code, before, shown, page);
   }
 }
 
@@ -31,4 +32,6 @@ strip(input, { now: '12-21-1994' });
 // @ts-expect-error allCodes is a switch
 strip(input, { allCodes: 'yes' });
 // @ts-expect-error an unknown option
-strip(input, { format: 'html', colour: true });
+strip(input, { colour: true });
+// @ts-expect-error an unknown format
+strip(input, { format: 'pdf' });

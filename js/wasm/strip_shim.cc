@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "codes/line_context.h"
+#include "runtime/port_options.h"
+#include "strip/chunk_reading.h"
 #include "strip/chunk_strip.h"
 
 namespace {
 
-enum : unsigned { kRblank = 1, kUpcase = 2, kLocase = 4, kAllCodes = 8, kLf = 16 };
+enum : unsigned { kRblank = 1, kUpcase = 2, kLocase = 4, kAllCodes = 8, kLf = 16, kIce = 32 };
 
 }  // namespace
 
@@ -19,15 +21,21 @@ struct ShimResult {
   std::size_t size;
 };
 
-// Strips `size` bytes up to the first Ctrl-Z; the output lands in a malloc'd buffer the caller
-// frees. `env` holds NUL-ended "NAME=value" strings. Returns 0 or the failing line's code.
+// Strips `size` bytes up to the first Ctrl-Z in `format` (text, utf8, ansi, html,
+// html-fragment, numbered from 0); the output lands in a malloc'd buffer the caller frees.
+// `texts` holds the NUL-ended date, time and page title; `env` NUL-ended "NAME=value" strings.
+// Returns 0 or the failing line's code.
 extern "C" __attribute__((used)) int codewash_shim_strip(const char* bytes, std::size_t size,
-                                                         unsigned flags, const char* date,
-                                                         const char* time, const char* env,
+                                                         unsigned flags, unsigned format,
+                                                         const char* texts, const char* env,
                                                          std::size_t env_size, ShimResult* result) {
   result->out = nullptr;
   result->size = 0;
+  if (format > static_cast<unsigned>(codewash::OutputFormat::kHtmlFragment)) return 5;
   try {
+    const char* const date = texts;
+    const char* const time = date + std::strlen(date) + 1;
+    const std::string_view title(time + std::strlen(time) + 1);
     codewash::LineReadings readings{date, time, {}};
     for (std::size_t at = 0; at < env_size;) {
       const std::size_t length = std::strlen(env + at);
@@ -45,11 +53,29 @@ extern "C" __attribute__((used)) int codewash_shim_strip(const char* bytes, std:
       input = input.substr(0, z);
     }
     codewash::ChunkResult chunk;
-    codewash::StripChunk(context, options, input, chunk);
-    result->out = static_cast<char*>(std::malloc(chunk.out.size() + 1));
+    std::string out;
+    if (format == static_cast<unsigned>(codewash::OutputFormat::kText)) {
+      codewash::StripChunk(context, options, input, chunk);
+      out.swap(chunk.out);
+    } else {
+      // As the program writes a coloured format: the start, the lines, and the end only when
+      // no line failed.
+      codewash::PortOptions port;
+      port.all_codes = context.all_codes;
+      port.lf_ends_line = context.lf_ends_line;
+      port.format = static_cast<codewash::OutputFormat>(format);
+      port.ice = (flags & kIce) != 0;
+      codewash::SecondReading reading(port, options);
+      std::string lines;
+      reading.writer.AppendStart(title, out);
+      codewash::StripChunkReading(context, options, input, reading, chunk, lines);
+      out += lines;
+      if (!chunk.failed) reading.writer.AppendEnd(out);
+    }
+    result->out = static_cast<char*>(std::malloc(out.size() + 1));
     if (result->out == nullptr) return 7;
-    std::memcpy(result->out, chunk.out.data(), chunk.out.size());
-    result->size = chunk.out.size();
+    std::memcpy(result->out, out.data(), out.size());
+    result->size = out.size();
     return chunk.failed ? chunk.failure.code : 0;
   } catch (const std::bad_alloc&) {
     return 7;
