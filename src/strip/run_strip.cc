@@ -25,9 +25,11 @@ StripOptions ReadOptionWords(Run& run, const std::vector<std::string>& words,
   StripOptions options;
   for (std::size_t entry = 1; entry < words.size(); ++entry) {
     const std::string word = UpperCase(words[entry]);
-    if ((word == "ENCRIPT" || word == "DECRIPT") && run.options.format != OutputFormat::kText) {
-      run.notices.push_back("codewash: " + word +
-                            " translates the file as it is; it takes no --format");
+    // A translation copies the bytes: it has no lines to colour or codes to count.
+    if ((word == "ENCRIPT" || word == "DECRIPT") &&
+        (run.options.format != OutputFormat::kText || run.options.report)) {
+      run.notices.push_back("codewash: " + word + " translates the file as it is; it takes no " +
+                            (run.options.report ? "--report" : "--format"));
       EndProgram(run, 2);
     }
     if (word == "ENCRIPT") EncodeFileToEbcdic(run, name);

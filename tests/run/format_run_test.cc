@@ -116,15 +116,19 @@ TEST(FormatRun, TheHtmlPageIsNamedAfterTheInputAndEscapesItsText) {
   EXPECT_TRUE(page.ends_with("</pre>\n</body>\n</html>\n"));
 }
 
-TEST(FormatRun, TheTransformsTakeNoFormat) {
+TEST(FormatRun, TheTransformsTakeNoFormatAndNoReport) {
   for (const char* word : {";ENCRIPT", ";decript"}) {
-    SimHost sim;
-    sim.AddFile("IN.PCB", "AB\r\n");
-    EXPECT_EQ(sim.RunArguments({"--format=utf8", "-o", "OUT.TXT", std::string("in.pcb") + word}),
-              2);
-    ASSERT_FALSE(sim.notices().empty());
-    EXPECT_NE(sim.notices().back().find("takes no --format"), std::string::npos);
-    EXPECT_EQ(sim.FileText("IN.PCB"), "AB\r\n");
+    for (const auto& [option, refusal] : {std::pair{"--format=utf8", "takes no --format"},
+                                          std::pair{"--report", "takes no --report"}}) {
+      SCOPED_TRACE(std::string(option) + word);
+      SimHost sim;
+      sim.AddFile("IN.PCB", "AB\r\n");
+      EXPECT_EQ(sim.RunArguments({option, "-o", "OUT.TXT", std::string("in.pcb") + word}), 2);
+      ASSERT_EQ(sim.notices().size(), 1u);
+      EXPECT_NE(sim.notices().back().find(refusal), std::string::npos) << sim.notices().back();
+      EXPECT_EQ(sim.FileText("IN.PCB"), "AB\r\n");
+      EXPECT_FALSE(sim.Exists("OUT.TXT"));
+    }
   }
 }
 
