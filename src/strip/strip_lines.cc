@@ -69,6 +69,7 @@ class InputBytes {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   std::string_view view() const { return {data_.get(), size_}; }
+  char* data() { return data_.get(); }
   void clear() { size_ = 0; }
   void Truncate(std::size_t size) { size_ = size; }
   void swap(InputBytes& other) noexcept {
@@ -158,6 +159,23 @@ class ChunkSource {
     return true;
   }
 
+  // Shortens every run of NULs from `from` on to one: the line split drops them all anyway,
+  // and a run then costs no memory however long it is. One stays, as it still keeps a CR from
+  // the LF after it, and a run at the end of the input is still a line.
+  static void SqueezeNuls(InputBytes& chunk, std::size_t from) {
+    const std::string_view bytes = chunk.view();
+    const void* first = std::memchr(bytes.data() + from, '\0', bytes.size() - from);
+    if (first == nullptr) return;
+    char* const data = chunk.data();
+    std::size_t kept = static_cast<std::size_t>(static_cast<const char*>(first) - bytes.data());
+    for (std::size_t at = kept; at < bytes.size(); ++at) {
+      const char c = data[at];
+      if (c == '\0' && kept != 0 && data[kept - 1] == '\0') continue;
+      data[kept++] = c;
+    }
+    chunk.Truncate(kept);
+  }
+
   // The failed read's code goes to the handler, which returns when it is to be tried again.
   void HandleReadFailure() {
     const int code = failure_;
@@ -184,6 +202,7 @@ class ChunkSource {
       chunk.Truncate(had + at);
       ended_ = true;
     }
+    SqueezeNuls(chunk, had);
     if (run_.host.PendingSignal() != 0) {
       // The run is to end: the whole lines read so far are done first, the rest is dropped.
       const std::size_t cut = LastCut(chunk.view(), 0);

@@ -183,6 +183,43 @@ TEST(StripLines, AFailingLineInAnyChunkLeavesTheLinesBeforeIt) {
   }
 }
 
+// NULs are dropped as they are read, so that a run of them holds no memory; the lines must
+// read as the literal reader reads them, a NUL between a CR and an LF keeping them apart.
+TEST(StripLines, RunsOfNulsAnywhereReadAsTheLiteralReaderReadsThem) {
+  const std::string nuls(70000, '\0');  // longer than a read
+  std::vector<std::string> inputs = {
+      nuls,
+      nuls + "a\r\n" + nuls + "b" + nuls + "\r\n" + nuls,
+      "a\r" + nuls + "\nb\r\n",    // the LF is the next line's, not the CR's
+      "a\n" + nuls + "\r\nb\r\n",  // the CR after a kept LF stays in the line
+      "a\r" + nuls + "\r" + nuls + "\n\r\n",
+      std::string(65535, 'x') + "\r" + nuls + "\n",
+  };
+  std::uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int k = 0; k < 4; ++k) {
+    std::string input;
+    while (input.size() < 600000) {
+      const std::uint32_t pick = next() >> 24;
+      if (pick < 40)
+        input.append((next() >> 8) % 100000, '\0');
+      else
+        input.push_back("a\r\n\0"[pick % 4]);
+    }
+    inputs.push_back(input);
+  }
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input.size());
+    std::string expected;
+    for (const std::string& line : LiteralReadLines(input)) expected += line + "\r\n";
+    for (int jobs : {1, 4}) {
+      const RunResult run = RunOn(input, "", jobs);
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_TRUE(run.work == expected) << jobs << " jobs";
+    }
+  }
+}
+
 TEST(StripLines, TheFirstCtrlZEndsTheInputInAnyChunk) {
   const std::string input = BigInput();
   for (std::size_t at :
