@@ -120,6 +120,9 @@ int ReadBlock(Run& run, int id, char* buffer, std::size_t capacity, std::size_t*
 
 void WriteBytes(Run& run, int id, std::string_view bytes) {
   Files::OpenFile& file = *run.files.Get(id);
+  // The buffer's room is taken before any byte goes out: memory that runs out then fails
+  // the write before it starts, never between two of its blocks, part way through a line.
+  if (file.out.capacity() < Files::kBlock) file.out.reserve(Files::kBlock);
   // The host sees blocks of the same size however much comes at once.
   while (!bytes.empty()) {
     if (file.out.empty() && bytes.size() >= Files::kBlock) {

@@ -1,5 +1,6 @@
 #include "strip/chunk_reading.h"
 
+#include <algorithm>
 #include <new>
 
 #include "codes/line_context.h"
@@ -22,12 +23,14 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
                        SecondReading& reading, ChunkResult& result, std::string& formatted) {
   result.out.clear();
   result.lines = 0;
+  result.echo_lost = 0;
   result.failed = false;
   formatted.clear();
   const bool all_codes = context.all_codes;
   std::string& source = reading.source;
   std::string line;
   std::size_t pos = 0;
+  std::size_t whole = 0, whole_lines = 0;  // the lines wholly in `out`
   try {
     while (SplitNextLine(bytes, &pos, context.lf_ends_line, source)) {
       line = source;
@@ -40,6 +43,7 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
       }
       result.echo_starts[result.lines++ % PendingEcho::kRows] = result.out.size();
       result.out.append(line).append("\r\n");
+      whole = result.out.size(), whole_lines = result.lines;
       if (reading.formatted) {
         if (reading.coloured) {
           reading.reader.ReadLine(source, line, reading.colours, reading.attributes);
@@ -51,6 +55,10 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
     result.failed = true;
     result.failure = failure;
   } catch (const std::bad_alloc&) {
+    // Memory that ran out part way through a line leaves none of it.
+    result.out.resize(whole);
+    result.echo_lost = std::min(result.lines - whole_lines, PendingEcho::kRows);
+    result.lines = whole_lines;
     result.failed = true;
     result.failure = {kOutOfMemory, context.group};
   }

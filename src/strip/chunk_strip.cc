@@ -100,6 +100,7 @@ void StripChunk(LineContext& context, const StripOptions& options, std::string_v
                 ChunkResult& result) {
   result.out.clear();
   result.lines = 0;
+  result.echo_lost = 0;
   result.failed = false;
   // The case options change letters of any line. The --all-codes pass changes only lines
   // with an "@", which are never plain.
@@ -108,9 +109,12 @@ void StripChunk(LineContext& context, const StripOptions& options, std::string_v
   std::string line;
   std::size_t pos = 0;
   std::size_t run_from = 0;  // lines that stay as they are, from here to `pos`, go in one copy
+  // The bytes and count of the lines wholly in `out`, for memory that runs out part way.
+  std::size_t whole = 0, whole_lines = 0;
   auto copy_run = [&] {
     result.out.append(bytes.data() + run_from, pos - run_from);
     run_from = pos;
+    whole = result.out.size(), whole_lines = result.lines;
   };
   auto count_line = [&](std::size_t start) {
     result.echo_starts[result.lines++ % PendingEcho::kRows] = start;
@@ -118,6 +122,7 @@ void StripChunk(LineContext& context, const StripOptions& options, std::string_v
   SimpleLines simple_lines(bytes);
   try {
     while (pos < bytes.size()) {
+      if (run_from == pos) whole = result.out.size(), whole_lines = result.lines;
       SimpleLine simple;
       if (simple_lines.Read(pos, &simple)) {
         const std::size_t next = pos + simple.text.size() + 2;
@@ -161,6 +166,11 @@ void StripChunk(LineContext& context, const StripOptions& options, std::string_v
     result.failed = true;
     result.failure = failure;
   } catch (const std::bad_alloc&) {
+    // An append that failed may have left part of a line, and lines counted but not yet
+    // copied are missing: the result ends with the last whole line instead.
+    result.out.resize(whole);
+    result.echo_lost = std::min(result.lines - whole_lines, PendingEcho::kRows);
+    result.lines = whole_lines;
     result.failed = true;
     result.failure = {kOutOfMemory, context.group};
   }

@@ -19,6 +19,7 @@ struct ChunkResult {
   std::string out;                                            // every kept line with its CR LF
   std::array<std::size_t, PendingEcho::kRows> echo_starts{};  // ring of line starts in `out`
   std::size_t lines = 0;                                      // kept lines
+  std::size_t echo_lost = 0;  // of the last lines, the oldest ones whose starts the ring lost
   bool failed = false;
   HandedBackFailure failure{0, HandlerGroup::kMain};
 };

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -226,7 +227,8 @@ class ChunkSource {
 // Hands the kept lines of `result` the window may still show to `echo`, oldest first, as they
 // were echoed: in capitals when UPCASE is on.
 void EchoChunk(const ChunkResult& result, const StripOptions& options, PendingEcho& echo) {
-  const std::size_t kept = std::min(result.lines, PendingEcho::kRows);
+  const std::size_t last = std::min(result.lines, PendingEcho::kRows);
+  const std::size_t kept = last - std::min(result.echo_lost, last);
   for (std::size_t k = result.lines - kept; k < result.lines; ++k) {
     const std::size_t start = result.echo_starts[k % PendingEcho::kRows];
     const std::size_t end =
@@ -278,7 +280,11 @@ class WorkerPool {
       context.lf_ends_line = run.options.lf_ends_line;
     }
     // Every context exists before the first thread looks at the list.
-    for (int k = 0; k < workers; ++k) threads_.emplace_back([this, k] { Work(contexts_[k]); });
+    try {
+      for (int k = 0; k < workers; ++k) threads_.emplace_back([this, k] { Work(contexts_[k]); });
+    } catch (const std::system_error&) {
+      // No more threads to be had (a limit on processes or on memory): those started do.
+    }
   }
   ~WorkerPool() {
     {
@@ -353,22 +359,10 @@ LineReadings ReadHost(Run& run) {
   return {run.host.Date(), run.host.Time(), run.host.Environment()};
 }
 
-void StripAllLines(Run& run, const StripOptions& options, int input, int work) {
-  ChunkSource source(run, input);
-  const int workers = WorkerCount(run);
-  // Chunks that come short (a small input, or one that arrives slowly) are rewritten here,
-  // with nothing read ahead: a small input starts no thread.
-  HostLineContext line_context(run);
-  ChunkResult result;
-  InputBytes bytes;
-  for (;;) {
-    if (!source.Next(bytes)) return;
-    if (workers > 1 && bytes.size() >= kChunk) break;
-    StripChunk(line_context, options, bytes.view(), result);
-    Deliver(run, options, work, result);
-  }
+// The rest of the input, from `bytes` on, through the workers of `pool`.
+void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSource& source,
+                      WorkerPool& pool, InputBytes& bytes) {
   // The host is asked on this thread only; the workers read what it said for their chunk.
-  WorkerPool pool(run, options, workers);
   auto submit = [&](InputBytes& chunk) {
     std::unique_ptr<WorkerPool::Job> job = pool.FreshJob();
     job->bytes.swap(chunk);
@@ -385,6 +379,26 @@ void StripAllLines(Run& run, const StripOptions& options, int input, int work) {
     WorkerPool::Job& job = pool.Oldest();
     Deliver(run, options, work, job.result);
     pool.Recycle();
+  }
+}
+
+void StripAllLines(Run& run, const StripOptions& options, int input, int work) {
+  ChunkSource source(run, input);
+  int workers = WorkerCount(run);
+  // Chunks that come short (a small input, or one that arrives slowly) are rewritten here,
+  // with nothing read ahead: a small input starts no thread.
+  HostLineContext line_context(run);
+  ChunkResult result;
+  InputBytes bytes;
+  for (;;) {
+    if (!source.Next(bytes)) return;
+    if (workers > 1 && bytes.size() >= kChunk) {
+      WorkerPool pool(run, options, workers);
+      if (pool.workers() != 0) return StripWithWorkers(run, options, work, source, pool, bytes);
+      workers = 1;  // the system gave no thread: all on this one
+    }
+    StripChunk(line_context, options, bytes.view(), result);
+    Deliver(run, options, work, result);
   }
 }
 

@@ -273,6 +273,42 @@ TEST(Signals, DuringTheFailurePauseKeepTheLinesBeforeTheFailure) {
   }
 }
 
+// Whatever a memory limit cuts short (the worker threads, the reading, a long line's rewrite),
+// the run ends as the program ends, with the lines before it: never killed, never hung.
+TEST(MemoryLimits, EndARunWithCodeSevenOrLetItFinish) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a memory limit and the address sanitizer do not mix";
+#endif
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
+  std::string many, long_line;
+  for (int i = 0; many.size() < 12 * 1024 * 1024; ++i) {
+    many += "@X1Fline " + std::to_string(i) + " @ENV=A@ for @USER@ on @SYSDATE@\r\n";
+  }
+  while (long_line.size() < 12 * 1024 * 1024) long_line += "@ENV=A@ @ENV=";
+  long_line = "first\r\n" + long_line + "\r\nlast\r\n";
+  for (const std::string* input : {&many, &long_line}) {
+    for (const char* limit : {"20000", "40000", "80000", "160000"}) {
+      SCOPED_TRACE(std::string(input == &many ? "many lines" : "a long line") + " under " + limit +
+                   " KB");
+      Sandbox sandbox;
+      sandbox.work().Write("IN.PCB", *input);
+      const std::string script = std::string("ulimit -v ") + limit + "; exec /opt/codewash in.pcb";
+      std::vector<std::string> argv =
+          sandbox.Command(sandbox.WithWork(), {"/bin/sh", "-c", script});
+      std::vector<std::string> env = Environment();
+      env.push_back("A=xy");
+      const ProcessResult result = RunWithoutTerminal(argv, env, "");
+      ASSERT_TRUE(result.exit_code == 0 || result.exit_code == 7)
+          << result.exit_code << ": " << result.err;
+      if (result.exit_code == 7) {
+        EXPECT_EQ(result.err.find("Out of memory"), 0u) << result.err;
+        const std::string work = sandbox.work().Read("Strip.$$$");
+        EXPECT_TRUE(work.empty() || work.ends_with("\r\n"));
+      }
+    }
+  }
+}
+
 // Run with descriptors 0 to 2 closed, the files of the run would take their places and the
 // program's messages would land in them: /dev/null stands there instead.
 TEST(StandardDescriptors, ClosedOnesTakeNoFileOfTheRun) {

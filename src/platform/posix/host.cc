@@ -87,6 +87,7 @@ PosixHost::PosixHost()
       stderr_is_terminal_(isatty(STDERR_FILENO) != 0),
       stderr_utf8_(stderr_is_terminal_ && LocaleIsUtf8()),
       stdout_utf8_(isatty(STDOUT_FILENO) != 0 && LocaleIsUtf8()) {
+  FitAllocatorToMemoryLimits();
   ArmEndSignals();
   if (renderer_.active() || keyboard_.active()) {
     SetSignalRestoreModes(keyboard_.saved_modes());

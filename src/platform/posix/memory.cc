@@ -1,5 +1,9 @@
 #include "platform/posix/memory.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -76,6 +80,18 @@ Host::Memory MeasureFreeMemory() {
   memory.string_space = general;
   memory.stack = stack_limit > in_use ? stack_limit - in_use : 0;
   return memory;
+}
+
+void FitAllocatorToMemoryLimits() {
+#if defined(__GLIBC__)
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+      mallopt(M_ARENA_MAX, 1);
+      return;
+    }
+  }
+#endif
 }
 
 }  // namespace codewash

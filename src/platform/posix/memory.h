@@ -13,4 +13,10 @@ namespace codewash {
 ///   distance from the stack's start in /proc/self/stat to this call's frame.
 Host::Memory MeasureFreeMemory();
 
+/// Under a limit on the address space or the data size, has every thread allocate from one
+/// heap: glibc's allocator otherwise reserves a large heap for each thread, fails to once
+/// the limit is near, and then takes every small block straight from the kernel, which
+/// slows a run to a crawl long before its memory runs out.
+void FitAllocatorToMemoryLimits();
+
 }  // namespace codewash
