@@ -50,6 +50,8 @@ class Host {
   /// A handle that writes to standard output; closing it leaves standard output open. On a
   /// terminal the bytes show as PC glyphs, with CR and LF kept as line ends.
   virtual int OpenStandardOutput(FileHandle* file) = 0;
+  /// A handle that reads standard input; closing it leaves standard input open.
+  virtual int OpenStandardInput(FileHandle* file) = 0;
 
   // Clock and devices.
   /// The BIOS timer tick count, 1193182/65536 ticks a second.

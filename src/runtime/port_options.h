@@ -11,6 +11,8 @@ namespace codewash {
 inline constexpr std::string_view kWorkFile = "Strip.$$$";
 /// The output name that stands for standard output.
 inline constexpr std::string_view kStandardOutput = "-";
+/// The input name that stands for standard input, once an option stands in front.
+inline constexpr std::string_view kStandardInput = "-";
 
 /// What the options in front of the DOS-style command tail ask for. The defaults are the
 /// DOS tool's behaviour.
@@ -31,6 +33,15 @@ struct PortOptions {
   /// that is empty.
   bool report = false;
   std::string report_file;
+  /// No screen and no waits, whatever standard output is.
+  bool quiet = false;
+  /// An option stood in front of the file name: "-" then reads standard input. A DOS-style
+  /// command line keeps "-" as a file name.
+  bool dash_reads_input = false;
+  /// The folder that receives one output per input, named as the input; empty: one input.
+  std::string output_dir;
+  /// Option words every input gets, after its own, separated by ";".
+  std::string words;
 };
 
 }  // namespace codewash

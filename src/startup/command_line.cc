@@ -5,12 +5,30 @@
 #include <optional>
 #include <string_view>
 
+#include "strings/text.h"
+
 namespace codewash {
 namespace {
 
 bool ReadJobs(std::string_view text, int* jobs) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *jobs);
   return error == std::errc() && end == text.data() + text.size() && *jobs >= 1;
+}
+
+// The option words of a tail, split at "," or ";", each kept as ";WORD" for the tail.
+bool ReadWords(std::string_view text, std::string* words) {
+  words->clear();
+  while (!text.empty()) {
+    const std::size_t cut = text.find_first_of(",;");
+    const std::string word = UpperCase(TrimBlanks(text.substr(0, cut)));
+    if (word != "RBLANK" && word != "UPCASE" && word != "LOCASE" && word != "ENCRIPT" &&
+        word != "DECRIPT") {
+      return false;
+    }
+    *words += ";" + word;
+    text.remove_prefix(cut == std::string_view::npos ? text.size() : cut + 1);
+  }
+  return !words->empty();
 }
 
 }  // namespace
@@ -20,11 +38,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   std::size_t next = 0;
   while (next < arguments.size()) {
     const std::string_view word = arguments[next];
-    // "-" alone and anything without a leading "-" starts the tail.
-    if (word.size() < 2 || word[0] != '-') break;
+    // "-" alone or with its option words, and anything without a leading "-", start the tail.
+    if (word.size() < 2 || word[0] != '-' || word[1] == ';') break;
     ++next;
+    line.options.dash_reads_input = true;
     if (word == "--") break;
-    // A long option's value follows "="; a short one's is glued on or is the next argument.
+    // A value is glued on ("--output=FILE", "-oFILE") or is the next argument, for the long
+    // and the short form alike.
     const bool long_form = word.starts_with("--");
     const std::size_t equals = long_form ? word.find('=') : std::string_view::npos;
     const std::string_view name = long_form ? word.substr(0, equals) : word.substr(0, 2);
@@ -33,33 +53,35 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (!long_form && word.size() > 2) glued = std::string(word.substr(2));
     auto value = [&]() -> std::optional<std::string> {
       if (glued) return glued;
-      if (long_form || next == arguments.size()) return std::nullopt;
+      if (next == arguments.size()) return std::nullopt;
       return arguments[next++];
     };
-    auto flag = [&](CommandLine::Action action) {
-      if (glued) return false;
-      line.action = action;
-      return true;
-    };
+    auto flag = [&](bool& option) { return !glued && (option = true); };
     bool read = false;
     std::string_view needs = "no value";
     if (name == "-h" || name == "--help") {
-      read = flag(CommandLine::Action::kHelp);
+      read = !glued;
+      line.action = CommandLine::Action::kHelp;
     } else if (name == "-V" || name == "--version") {
-      read = flag(CommandLine::Action::kVersion);
+      read = !glued;
+      line.action = CommandLine::Action::kVersion;
     } else if (name == "--lf") {
-      read = !glued && (line.options.lf_ends_line = true);
+      read = flag(line.options.lf_ends_line);
     } else if (name == "--all-codes") {
-      read = !glued && (line.options.all_codes = true);
+      read = flag(line.options.all_codes);
+    } else if (name == "-q" || name == "--quiet") {
+      read = flag(line.options.quiet);
     } else if (name == "--format") {
+      const std::optional<std::string> text = value();
       const std::optional<OutputFormat> format =
-          glued ? ReadOutputFormat(*glued) : std::optional<OutputFormat>();
+          text ? ReadOutputFormat(*text) : std::optional<OutputFormat>();
       needs = "text, utf8, ansi, html or html-fragment";
       read = format.has_value();
       if (read) line.options.format = *format;
     } else if (name == "--ice") {
-      read = !glued && (line.options.ice = true);
+      read = flag(line.options.ice);
     } else if (name == "--report") {
+      // The file is optional, so it comes only after "=": a next word is the input.
       needs = "a file name after '='";
       read = !glued || !glued->empty();
       line.options.report = true;
@@ -69,6 +91,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       needs = "a file name";
       read = file && !file->empty();
       if (read) line.options.output = *file;
+    } else if (name == "-d" || name == "--output-dir") {
+      const std::optional<std::string> folder = value();
+      needs = "a folder name";
+      read = folder && !folder->empty();
+      if (read) line.options.output_dir = *folder;
+    } else if (name == "--words") {
+      const std::optional<std::string> words = value();
+      needs = "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, with \",\" between";
+      read = words && ReadWords(*words, &line.options.words);
     } else if (name == "-j" || name == "--jobs") {
       const std::optional<std::string> jobs = value();
       needs = "a number of threads, 1 or more";
@@ -84,6 +115,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   line.tail_words.assign(arguments.begin() + static_cast<std::ptrdiff_t>(next), arguments.end());
+  // With options in front the usage screen would let a script "succeed" with nothing written.
+  if (line.action == CommandLine::Action::kRun && line.options.dash_reads_input &&
+      line.tail_words.empty()) {
+    line.action = CommandLine::Action::kNoInput;
+  }
   return line;
 }
 

@@ -10,7 +10,8 @@ namespace codewash {
 /// The arguments split into this port's options, which come first, and the words that form
 /// the DOS-style command tail.
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kBadOption };
+  /// kNoInput: options, but no file name after them.
+  enum class Action { kRun, kHelp, kVersion, kBadOption, kNoInput };
   Action action = Action::kRun;
   PortOptions options;
   std::string bad_option;               // the option that could not be read

@@ -39,7 +39,8 @@ int Execute(Run& run, const std::vector<std::string>& tail_words) {
 int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
   const CommandLine line = ParseCommandLine(arguments);
   // Only a run shows the screen; a plain text on standard output must not mix with one.
-  if (line.action != CommandLine::Action::kRun || line.options.output == kStandardOutput) {
+  if (line.action != CommandLine::Action::kRun || line.options.output == kStandardOutput ||
+      line.options.quiet) {
     host.DrawNothing();
   }
   switch (line.action) {
@@ -52,12 +53,17 @@ int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
     case CommandLine::Action::kBadOption:
       host.Notice(BadOptionLine(line.bad_option, line.option_needs));
       return 2;
+    case CommandLine::Action::kNoInput:
+      host.Notice("codewash: no input file; give - for standard input");
+      return 2;
     case CommandLine::Action::kRun:
       break;
   }
   Run run(host);
   run.options = line.options;
-  const int exit_code = Execute(run, line.tail_words);
+  std::vector<std::string> tail_words = line.tail_words;
+  if (!tail_words.empty()) tail_words.back() += line.options.words;
+  const int exit_code = Execute(run, tail_words);
   PaintPendingEcho(run);
   host.Finish(run.screen);
   // What the error log could not take must still reach the user, now that the terminal is

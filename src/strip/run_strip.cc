@@ -67,7 +67,9 @@ void RunStrip(Run& run, const std::string& tail, bool from_root) {
   const std::string typed(TrimBlanks(words[0]));
   // DOS dropped a leading "/", but here a name that starts with one is a path from the root;
   // it is tried only when the DOS reading finds nothing and the name stood right after it.
-  const std::string name = FindInput(run, typed, from_root && tail.starts_with(typed));
+  const std::string name = ReadsStandardInput(run, typed)
+                               ? typed
+                               : FindInput(run, typed, from_root && tail.starts_with(typed));
   const StripOptions options = ReadOptionWords(run, words, name);
   OpenStripWindow(run, name);
   const RunFiles files = OpenRunFiles(run, name);

@@ -4,6 +4,7 @@
 #include "runtime/messages.h"
 #include "runtime/run.h"
 #include "runtime/waits.h"
+#include "strip/work_files.h"
 #include "window/text_windows.h"
 #include "window/window_print.h"
 
@@ -49,7 +50,8 @@ void OpenStripWindow(Run& run, std::string_view input) {
   // Row 19 is the bottom frame of the 18-row interior; printing there leaves the print
   // position on the last interior row, where every echoed line then appears.
   SetTextWindowCursor(windows, 19, 1);
-  PrintInTextWindow(windows, WindowPrint::kCentred, StripWindowFooter(input, run.options.output));
+  PrintInTextWindow(windows, WindowPrint::kCentred,
+                    StripWindowFooter(ShownInputName(run, input), run.options.output));
   ShowScreen(run);
 }
 

@@ -17,23 +17,42 @@ void DeleteFileIfExists(Run& run, std::string_view name) {
   if (FileExists(run, name)) run.host.Delete(std::string(name));
 }
 
+bool ReadsStandardInput(const Run& run, std::string_view name) {
+  return run.options.dash_reads_input && name == kStandardInput;
+}
+
+std::string ShownInputName(const Run& run, std::string_view name) {
+  return ReadsStandardInput(run, name) ? "(stdin)" : std::string(name);
+}
+
+namespace {
+
+int OpenInput(Run& run, const std::string& name) {
+  if (!ReadsStandardInput(run, name)) return OpenForReading(run, name);
+  FileHandle handle = -1;
+  Retrying(run, [&] { return run.host.OpenStandardInput(&handle); });
+  return run.files.Add(handle);
+}
+
+}  // namespace
+
 RunFiles OpenRunFiles(Run& run, const std::string& input) {
   RunFiles files;
   const std::string& work = run.options.output;
   if (work == kStandardOutput) {
-    files.input = OpenForReading(run, input);
+    files.input = OpenInput(run, input);
     FileHandle handle = -1;
     Retrying(run, [&] { return run.host.OpenStandardOutput(&handle); });
     files.work = run.files.Add(handle);
     return files;
   }
   bool same = false;
-  if (run.host.SameFile(input, work, &same) == 0 && same) {
+  if (!ReadsStandardInput(run, input) && run.host.SameFile(input, work, &same) == 0 && same) {
     Retrying(run, [&] { return run.host.MoveAside(work, &files.aside); });
   } else {
     DeleteFileIfExists(run, work);
   }
-  files.input = OpenForReading(run, files.aside.empty() ? input : files.aside);
+  files.input = OpenInput(run, files.aside.empty() ? input : files.aside);
   // Made anew even when the removal above failed, so a link planted under the work file's
   // name cannot send the output elsewhere.
   files.work = CreateForAppending(run, work);

@@ -112,10 +112,11 @@ TEST(OutputOption, WithADashMessagesGoToStandardError) {
   EXPECT_EQ(sim.FileText("Strip.$$$"), "old\r\n");
   EXPECT_EQ(sim.frames(), 0);
 
+  // With an option in front, a missing name is a mistake, not a call for the usage screen.
   SimHost usage;
-  EXPECT_EQ(usage.RunArguments({"-o", "-"}), 0);
-  EXPECT_EQ(usage.notices(), (std::vector<std::string>{
-                                 "Codewash v1.0", "", "You must supply a FileName.Ext to Strip!"}));
+  EXPECT_EQ(usage.RunArguments({"-o", "-"}), 2);
+  EXPECT_EQ(usage.notices(),
+            (std::vector<std::string>{"codewash: no input file; give - for standard input"}));
   EXPECT_EQ(usage.frames(), 0);
 }
 

@@ -31,7 +31,18 @@ TEST(ParseCommandLine, OptionsComeFirstAndTheRestIsTheTail) {
       {{"-x"}, Action::kBadOption, {}},
       {{"--lf=yes"}, Action::kBadOption, {}},
       {{"-o"}, Action::kBadOption, {}},
-      {{"--output"}, Action::kBadOption, {}},  // a long option takes its value after "="
+      {{"--output"}, Action::kBadOption, {}},
+      {{"--output", "OUT", "IN"}, Action::kRun, {"IN"}},  // the value as the next word
+      {{"--jobs", "2", "IN"}, Action::kRun, {"IN"}},
+      {{"--output-dir", "OUT", "A", "B"}, Action::kRun, {"A", "B"}},
+      {{"-q", "-"}, Action::kRun, {"-"}},
+      {{"-q", "-;RBLANK"}, Action::kRun, {"-;RBLANK"}},
+      {{"-q"}, Action::kNoInput, {}},
+      {{"--"}, Action::kNoInput, {}},
+      {{"--words=rblank"}, Action::kNoInput, {}},
+      {{"--words=RBLANK,BOLD", "IN"}, Action::kBadOption, {}},
+      {{"--words=", "IN"}, Action::kBadOption, {}},
+      {{"-q=1", "IN"}, Action::kBadOption, {}},
       {{"--output="}, Action::kBadOption, {}},
       {{"-j", "0"}, Action::kBadOption, {}},
       {{"--jobs=2x"}, Action::kBadOption, {}},
@@ -58,9 +69,23 @@ TEST(ParseCommandLine, ReadsOptionValues) {
   EXPECT_EQ(line.options.output, "final.txt");  // the last one counts
   EXPECT_EQ(line.options.jobs, 8);
 
+  line = ParseCommandLine({"--output", "a.txt", "--jobs", "4", "--output-dir", "OUT", "--quiet",
+                           "--words", "rblank;upcase", "IN"});
+  EXPECT_EQ(line.options.output, "a.txt");
+  EXPECT_EQ(line.options.jobs, 4);
+  EXPECT_EQ(line.options.output_dir, "OUT");
+  EXPECT_TRUE(line.options.quiet);
+  EXPECT_EQ(line.options.words, ";RBLANK;UPCASE");
+  EXPECT_TRUE(line.options.dash_reads_input);
+  EXPECT_EQ(line.tail_words, std::vector<std::string>{"IN"});
+
+  EXPECT_EQ(ParseCommandLine({"-d", "OUT", "--words=locase, Rblank", "IN"}).options.words,
+            ";LOCASE;RBLANK");
+
   line = ParseCommandLine({"IN"});
   EXPECT_EQ(line.options.output, "Strip.$$$");
-  EXPECT_FALSE(line.options.lf_ends_line || line.options.all_codes);
+  EXPECT_FALSE(line.options.lf_ends_line || line.options.all_codes || line.options.quiet);
+  EXPECT_FALSE(line.options.dash_reads_input);  // a DOS-style line keeps "-" as a name
 }
 
 TEST(ParseCommandLine, TheLineForABadOptionSaysWhatIsWrong) {
@@ -76,6 +101,12 @@ TEST(ParseCommandLine, TheLineForABadOptionSaysWhatIsWrong) {
       {{"--jobs=many", "IN"},
        "codewash: option '--jobs=many' takes a number of threads, 1 or more" + help},
       {{"-o"}, "codewash: option '-o' takes a file name" + help},
+      {{"--output"}, "codewash: option '--output' takes a file name" + help},
+      {{"--jobs"}, "codewash: option '--jobs' takes a number of threads, 1 or more" + help},
+      {{"--jobs", "x", "IN"},
+       "codewash: option '--jobs' takes a number of threads, 1 or more" + help},
+      {{"-d"}, "codewash: option '-d' takes a folder name" + help},
+      {{"--output-dir="}, "codewash: option '--output-dir=' takes a folder name" + help},
       {{"--output=", "IN"}, "codewash: option '--output=' takes a file name" + help},
       {{"--lf=yes", "IN"}, "codewash: option '--lf=yes' takes no value" + help},
       {{"-hx"}, "codewash: option '-hx' takes no value" + help},

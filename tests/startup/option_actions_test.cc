@@ -80,7 +80,7 @@ TEST(OptionActions, ABadOptionIsOneLineOnStandardErrorAndCodeTwo) {
   for (const Case& c :
        {Case{{"--bogus", "IN.PCB"}, "'--bogus'"}, Case{{"-x"}, "'-x'"},
         Case{{"--lf=yes"}, "'--lf=yes'"}, Case{{"-o"}, "'-o'"},
-        Case{{"--jobs=0", "IN.PCB"}, "'--jobs=0'"}, Case{{"--lf", "-q", "IN.PCB"}, "'-q'"}}) {
+        Case{{"--jobs=0", "IN.PCB"}, "'--jobs=0'"}, Case{{"--lf", "-z", "IN.PCB"}, "'-z'"}}) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     SimHost sim;
     sim.AddFile("IN.PCB", "text\r\n");

@@ -182,6 +182,16 @@ int SimHost::OpenStandardOutput(FileHandle* file) {
   return 0;
 }
 
+int SimHost::OpenStandardInput(FileHandle* file) {
+  const std::string key = Key(kStandardInputFile);
+  *file = -1;
+  if (int code = Check(Op::kOpenRead, key)) return code;
+  files_[key];
+  *file = next_handle_++;
+  handles_[*file] = Handle{key, 0, false};
+  return 0;
+}
+
 void SimHost::Idle() {
   if (live_screen_ && on_idle) on_idle(*live_screen_);
   ++ticks_;

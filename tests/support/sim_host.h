@@ -113,6 +113,8 @@ class SimHost : public Host {
   int MoveAside(const std::string& name, std::string* aside) override;
   /// Writes land in the file named kStandardOutputFile, which faults may name.
   int OpenStandardOutput(FileHandle* file) override;
+  /// Reads the file named kStandardInputFile, which faults may name; missing, it is empty.
+  int OpenStandardInput(FileHandle* file) override;
   std::uint32_t Ticks() override { return ticks_; }
   void Idle() override;
   void StartTone(int hz, double ticks) override { tones_.push_back({hz, ticks, ticks_}); }
@@ -136,6 +138,8 @@ class SimHost : public Host {
 
   /// The name under which standard output is kept among the files.
   static constexpr const char* kStandardOutputFile = "<STDOUT>";
+  /// The name under which standard input is kept among the files.
+  static constexpr const char* kStandardInputFile = "<STDIN>";
 
   /// Files are found as DOS finds them: letter case and "/" against "\" do not matter.
   static std::string Key(const std::string& name);

@@ -161,6 +161,11 @@ int PosixFiles::OpenStandardOutput(FileHandle* file) {
   return *file < 0 ? Failure() : 0;
 }
 
+int PosixFiles::OpenStandardInput(FileHandle* file) {
+  *file = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  return *file < 0 ? Failure() : 0;
+}
+
 int PosixFiles::MoveAside(const std::string& name, std::string* aside) {
   const std::string path = ResolveDosName(name);
   // link() fails with EEXIST instead of replacing, so no file is ever clobbered.

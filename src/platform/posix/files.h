@@ -27,6 +27,8 @@ class PosixFiles {
   int CreateForAppending(const std::string& name, FileHandle* file);
   /// A new descriptor for standard output, so that closing it leaves standard output open.
   int OpenStandardOutput(FileHandle* file);
+  /// A new descriptor for standard input, so that closing it leaves standard input open.
+  int OpenStandardInput(FileHandle* file);
   /// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got);
   /// Writes every byte or fails; `*written` counts the bytes that landed before the failure.

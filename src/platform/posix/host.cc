@@ -163,6 +163,8 @@ int PosixHost::OpenStandardOutput(FileHandle* file) {
   return 0;
 }
 
+int PosixHost::OpenStandardInput(FileHandle* file) { return posix::DuplicateStandardInput(file); }
+
 std::uint32_t PosixHost::Ticks() { return TicksAt(MonotonicNanoseconds()); }
 
 void PosixHost::Idle() {

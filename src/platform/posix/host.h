@@ -38,6 +38,8 @@ class PosixHost : public Host {
   int MoveAside(const std::string& name, std::string* aside) override;
   /// A duplicate of standard output's descriptor.
   int OpenStandardOutput(FileHandle* file) override;
+  /// A duplicate of standard input's descriptor.
+  int OpenStandardInput(FileHandle* file) override;
   std::uint32_t Ticks() override;
   /// Draws a waiting frame, then sleeps until the next tick, a key or the waiting frame's
   /// time, whichever is first.

@@ -145,6 +145,16 @@ int WindowsFiles::OpenStandardOutput(FileHandle* file) {
   return 0;
 }
 
+int WindowsFiles::OpenStandardInput(FileHandle* file) {
+  *file = -1;
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) {
+    return FailureCodeFromWindowsError(ERROR_INVALID_HANDLE);
+  }
+  *file = Add(Entry{input, true, false});
+  return 0;
+}
+
 int WindowsFiles::Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
   *got = 0;
   const Entry* entry = Get(file);

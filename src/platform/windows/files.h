@@ -38,6 +38,8 @@ class WindowsFiles {
   /// A handle that writes to standard output; closing it leaves standard output open. On a
   /// console the bytes show as PC glyphs, with CR and LF kept as line ends.
   int OpenStandardOutput(FileHandle* file);
+  /// A handle that reads standard input; closing it leaves standard input open.
+  int OpenStandardInput(FileHandle* file);
   /// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got);
   /// Writes every byte or fails; `*written` counts the bytes that landed before the failure.

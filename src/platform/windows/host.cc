@@ -108,6 +108,7 @@ int WindowsHost::MoveAside(const std::string& name, std::string* aside) {
 }
 
 int WindowsHost::OpenStandardOutput(FileHandle* file) { return files_.OpenStandardOutput(file); }
+int WindowsHost::OpenStandardInput(FileHandle* file) { return files_.OpenStandardInput(file); }
 
 std::uint32_t WindowsHost::Ticks() { return TicksAt(MonotonicNanoseconds()); }
 

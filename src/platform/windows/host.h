@@ -34,6 +34,7 @@ class WindowsHost : public Host {
   int MoveAside(const std::string& name, std::string* aside) override;
   /// On a console the bytes show as PC glyphs; CR and LF stay line ends.
   int OpenStandardOutput(FileHandle* file) override;
+  int OpenStandardInput(FileHandle* file) override;
   std::uint32_t Ticks() override;
   /// Draws a waiting frame, then sleeps until the next tick, a key or the waiting frame's
   /// time, whichever is first.
