@@ -43,6 +43,8 @@ class Host {
   /// Releases the handle, also when it reports a failure.
   virtual int Close(FileHandle file) = 0;
   virtual int Delete(const std::string& name) = 0;
+  /// Makes the folder when it does not exist (its parent must); 0 also when it is one already.
+  virtual int MakeFolder(const std::string& name) = 0;
   /// True in `*same` when both names lead to one existing file.
   virtual int SameFile(const std::string& a, const std::string& b, bool* same) = 0;
   /// Renames `name` to a fresh name beside it that no file has, returned in `*aside`.
@@ -102,6 +104,11 @@ class Host {
   virtual void DrawNothing() = 0;
   /// Writes the program's own `text` to standard output as it is; only after DrawNothing().
   virtual void Print(std::string_view text) = 0;
+  /// True when standard error is a terminal, where a status line can be shown.
+  virtual bool ErrorsToTerminal() = 0;
+  /// Shows `line` on standard error in place of the last status line, without a line end;
+  /// an empty line erases it. Only for a terminal (see ErrorsToTerminal).
+  virtual void ShowStatus(std::string_view line) = 0;
 };
 
 }  // namespace codewash

@@ -38,6 +38,22 @@ std::vector<int> Files::Ids() const {
   return ids;
 }
 
+namespace {
+
+void NoteLineEnds(Files::OpenFile& file, const char* data, std::size_t size) {
+  if (file.cr_lf) return;
+  const std::string_view bytes(data, size);
+  if (bytes.find("\r\n") != std::string_view::npos) file.cr_lf = true;
+  if (!file.line_feed) file.line_feed = bytes.find('\n') != std::string_view::npos;
+}
+
+}  // namespace
+
+bool ReadOnlyBareLineFeeds(Run& run, int id) {
+  const Files::OpenFile* file = run.files.Get(id);
+  return file != nullptr && file->line_feed && !file->cr_lf;
+}
+
 int OpenForReading(Run& run, const std::string& name) {
   FileHandle handle = -1;
   Retrying(run, [&] { return run.host.OpenForReading(name, &handle); });
@@ -66,6 +82,7 @@ bool Fill(Run& run, Files::OpenFile& file) {
   EndIfSignalled(run);
   file.in_pos = 0;
   file.in_end = got;
+  NoteLineEnds(file, file.in.data(), got);
   file.at_eof = got == 0;
   return got > 0;
 }
@@ -112,6 +129,7 @@ int ReadBlock(Run& run, int id, char* buffer, std::size_t capacity, std::size_t*
   // The read may wait on a slow input, and a frame the host draws meanwhile must be current.
   ShowScreen(run);
   if (const int code = run.host.Read(file.handle, buffer, capacity, got)) return code;
+  NoteLineEnds(file, buffer, *got);
   // A read that a signal cut short brought nothing: that is no end of the file.
   if (*got == 0 && run.host.PendingSignal() != 0) return 0;
   file.at_eof = *got == 0;

@@ -24,6 +24,8 @@ class Files {
     bool at_eof = false;  // the host has no more bytes
     std::string out;      // bytes not yet handed to the host
     bool write_failed = false;
+    bool line_feed = false;  // the bytes read so far hold a line feed...
+    bool cr_lf = false;      // ...and a CR LF; looked for only until one is seen
   };
 
   /// Registers a host handle; returns the program's id for it.
@@ -36,6 +38,8 @@ class Files {
   std::vector<OpenFile> files_;
 };
 
+/// True when the bytes read from the file so far hold line feeds but no CR LF.
+bool ReadOnlyBareLineFeeds(Run& run, int file);
 /// Opens an existing file for reading; failures go to the armed handler.
 int OpenForReading(Run& run, const std::string& name);
 /// Creates the file afresh (see Host::CreateForAppending) and opens it for appending;

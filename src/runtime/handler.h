@@ -30,6 +30,11 @@ struct FailureState {
   std::vector<std::string> unlogged;  // lines the log could not take, headed by the reason
   bool handling = false;              // inside the handler: a second failure must not loop
   int first_code = 0;                 // the failure being handled, which a second one must not hide
+  // For the line that names the failure in words, in runs without the screen.
+  std::string about;    // the file worked on, as the user named it
+  std::string doing;    // what was being done with it ("cannot create"), or empty
+  int input = -1;       // the input's file id, whose line ends tell an LF-only file
+  std::string summary;  // that line, once a failure was reported
 };
 
 /// A failure the rewriting of a line hands back: the code and the group of the failing step.

@@ -14,6 +14,10 @@ inline constexpr std::string_view kStandardOutput = "-";
 /// The input name that stands for standard input, once an option stands in front.
 inline constexpr std::string_view kStandardInput = "-";
 
+/// What -j may ask for at most, for the threads of one file and for files side by side;
+/// --help and the manual say so.
+inline constexpr int kMostJobs = 64;
+
 /// What the options in front of the DOS-style command tail ask for. The defaults are the
 /// DOS tool's behaviour.
 struct PortOptions {

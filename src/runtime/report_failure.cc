@@ -1,6 +1,7 @@
 #include "runtime/report_failure.h"
 
 #include "runtime/error_log.h"
+#include "runtime/failure_line.h"
 #include "runtime/files.h"
 #include "runtime/program_end.h"
 #include "runtime/report_lines.h"
@@ -30,6 +31,7 @@ void ReportFailure(Run& run, int code) {
     run.host.Notice(lines.line1);
     if (!lines.line2.empty()) run.host.Notice(lines.line2);
   }
+  NameFailure(run, code);
   // The lines done so far are on disk before the pause, which a signal may cut short.
   HandOverAllOutput(run);
   PauseOrKey(run, 10);

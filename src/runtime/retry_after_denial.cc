@@ -1,6 +1,7 @@
 #include "runtime/retry_after_denial.h"
 
 #include "runtime/error_log.h"
+#include "runtime/failure_line.h"
 #include "runtime/files.h"
 #include "runtime/program_end.h"
 #include "runtime/report_lines.h"
@@ -54,6 +55,7 @@ void ShowNotice(Run& run, const std::string& text) {
   const std::string text = "  Tried " + std::to_string(retries) + " Times.  Aborting.";
   ShowNotice(run, text);
   AppendToErrorLog(run, text);
+  NameFailure(run, kPermissionDenied);
   Tone(run, 1000, 1.5);
   Tone(run, 100, 0.5);
   HandOverAllOutput(run);  // on disk before a signal can cut the pause short

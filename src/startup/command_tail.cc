@@ -20,6 +20,8 @@ std::string CommandTail(const std::vector<std::string>& arguments) {
 
 void HandleCommandTail(Run& run, std::string tail) {
   tail.erase(0, tail.find_first_not_of(' '));
+  // Messages name the file as the user wrote it, not as DOS reads it.
+  run.failure.about = std::string(TrimBlanks(std::string_view(tail).substr(0, tail.find(';'))));
   MakeUpperCase(tail);
   const bool from_root = tail.starts_with('/');
   if (from_root || tail.starts_with('\\')) tail.erase(0, 1);

@@ -6,6 +6,7 @@ namespace codewash {
 
 std::string HelpText() {
   return R"(Usage: codewash [OPTION]... FILENAME.EXT[;OPTION[;OPTION]]
+  or:  codewash [OPTION]... -d DIR FILE...
 Strip PCBoard @-codes from a display file. The plain text goes to the work file
 Strip.$$$ in the current folder; the input file is only read.
 
@@ -23,7 +24,13 @@ Options, in front of the file name:
                      "-" sends it to standard output and draws nothing
       --lf           a bare line feed also ends a line (files written on Linux)
       --all-codes    also remove or fill PCBoard codes the table does not know
-  -j, --jobs=N       use N threads for big files (at most 64: more count as 64)
+  -d, --output-dir=DIR
+                     many files in one call: every argument is one input, and
+                     its output is DIR/<the input's file name>
+      --words=WORDS  option words for every file, "," between: RBLANK,UPCASE
+  -q, --quiet        no screen and no waits; only errors go to standard error
+  -j, --jobs=N       use N threads for big files, or N files at a time with -d
+                     (at most 64: more count as 64)
       --format=FORMAT  write the text as FORMAT: text (CP437, CR LF; the
                      default), utf8, ansi (colours as terminal escapes), html
                      (a page) or html-fragment (its <pre> alone)
@@ -31,6 +38,11 @@ Options, in front of the file name:
       --report[=FILE]  one JSON line per file on the codes it held, to FILE
                      or to standard error
       --             end of the options: what follows is the file name
+A long option takes its value after "=" or as the next argument; the optional
+FILE of --report comes only after "=".
+
+With an option in front, the file name "-" reads standard input (a file named
+"-" is then ./-), and a missing file name is an error (exit 2).
 
 The name is read as DOS reads it: letter case does not matter, and one leading
 "/" or "\" is dropped. A name that starts with "/" and is not found that way is
@@ -38,10 +50,12 @@ taken as an absolute path.
 
 Exit status:
   0      the plain text was written, or the usage screen was shown
-  2      an option could not be read
+  2      an option could not be read, or options came without a file name
   53     the file was not found
+  58     with -d: an output would be the input itself or another input's
   70     access was still denied after the retries
-  other  the failure code of what went wrong (61 disk full, 7 out of memory...)
+  other  the failure code of what went wrong (61 disk full, 7 out of memory);
+         with -d, that of the first file in argument order that failed
   128+N  ended by signal N
 )";
 }

@@ -5,6 +5,7 @@
 #include "runtime/program_end.h"
 #include "runtime/run.h"
 #include "runtime/waits.h"
+#include "startup/batch.h"
 #include "startup/command_line.h"
 #include "startup/command_tail.h"
 #include "startup/help_text.h"
@@ -21,7 +22,9 @@ namespace {
   StartUp(run, std::move(tail));
 }
 
-int Execute(Run& run, const std::vector<std::string>& tail_words) {
+}  // namespace
+
+int ExecuteTail(Run& run, const std::vector<std::string>& tail_words) {
   try {
     try {
       StartProgram(run, CommandTail(tail_words));
@@ -34,13 +37,11 @@ int Execute(Run& run, const std::vector<std::string>& tail_words) {
   return 0;  // not reached: every path ends the program
 }
 
-}  // namespace
-
 int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
   const CommandLine line = ParseCommandLine(arguments);
   // Only a run shows the screen; a plain text on standard output must not mix with one.
   if (line.action != CommandLine::Action::kRun || line.options.output == kStandardOutput ||
-      line.options.quiet) {
+      line.options.quiet || !line.options.output_dir.empty()) {
     host.DrawNothing();
   }
   switch (line.action) {
@@ -59,11 +60,12 @@ int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
     case CommandLine::Action::kRun:
       break;
   }
+  if (!line.options.output_dir.empty()) return RunBatch(host, line);
   Run run(host);
   run.options = line.options;
   std::vector<std::string> tail_words = line.tail_words;
   if (!tail_words.empty()) tail_words.back() += line.options.words;
-  const int exit_code = Execute(run, tail_words);
+  const int exit_code = ExecuteTail(run, tail_words);
   PaintPendingEcho(run);
   host.Finish(run.screen);
   // What the error log could not take must still reach the user, now that the terminal is

@@ -11,4 +11,9 @@ namespace codewash {
 /// exit code. Production and tests both come through here.
 int RunCodewash(Host& host, const std::vector<std::string>& arguments);
 
+struct Run;
+/// Runs the program on a fresh `run` with these words as the DOS-style tail; returns the exit
+/// code. What RunCodewash does once the options are read.
+int ExecuteTail(Run& run, const std::vector<std::string>& tail_words);
+
 }  // namespace codewash

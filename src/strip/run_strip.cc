@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "runtime/failure_line.h"
 #include "runtime/files.h"
 #include "runtime/messages.h"
 #include "runtime/program_end.h"
@@ -65,6 +66,7 @@ void RunStrip(Run& run, const std::string& tail, bool from_root) {
   std::vector<std::string> words(3);
   SplitWords(tail, ";", words);
   const std::string typed(TrimBlanks(words[0]));
+  if (ReadsStandardInput(run, typed)) run.failure.about = "(standard input)";
   // DOS dropped a leading "/", but here a name that starts with one is a path from the root;
   // it is tried only when the DOS reading finds nothing and the name stood right after it.
   const std::string name = ReadsStandardInput(run, typed)
@@ -94,6 +96,7 @@ void ReportNotFound(Run& run, std::string_view name) {
   WaitTicks(run, 16);
   WaitTicks(run, 16);
   CloseAllFiles(run);
+  NameFailure(run, kFileNotFound);
   // Nothing was done, and a batch file or cron job must be able to tell.
   EndProgram(run, kFileNotFound);
 }

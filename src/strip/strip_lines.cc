@@ -60,8 +60,6 @@ namespace {
 // enough that a frame never waits long and memory stays flat.
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr int kMostWorkers = 8;
-// What -j may ask for at most; --help and the manual say so.
-constexpr int kMostJobs = 64;
 
 // Input bytes held for rewriting. Growing it leaves the new bytes as they are, for a read to
 // fill: a string would first fill them with zeros, a pass over every byte of the input.

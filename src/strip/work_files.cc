@@ -38,9 +38,13 @@ int OpenInput(Run& run, const std::string& name) {
 
 RunFiles OpenRunFiles(Run& run, const std::string& input) {
   RunFiles files;
+  FailureState& failure = run.failure;
+  const std::string about = failure.about;
   const std::string& work = run.options.output;
+  failure.doing = "cannot open";
   if (work == kStandardOutput) {
-    files.input = OpenInput(run, input);
+    files.input = failure.input = OpenInput(run, input);
+    failure.doing.clear();
     FileHandle handle = -1;
     Retrying(run, [&] { return run.host.OpenStandardOutput(&handle); });
     files.work = run.files.Add(handle);
@@ -52,10 +56,14 @@ RunFiles OpenRunFiles(Run& run, const std::string& input) {
   } else {
     DeleteFileIfExists(run, work);
   }
-  files.input = OpenInput(run, files.aside.empty() ? input : files.aside);
+  files.input = failure.input = OpenInput(run, files.aside.empty() ? input : files.aside);
+  failure.about = work;
+  failure.doing = "cannot create";
   // Made anew even when the removal above failed, so a link planted under the work file's
   // name cannot send the output elsewhere.
   files.work = CreateForAppending(run, work);
+  failure.about = about;
+  failure.doing.clear();
   return files;
 }
 

@@ -21,9 +21,11 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
 }  // namespace
 
 ProcessResult RunWithoutTerminal(const std::vector<std::string>& argv,
-                                 const std::vector<std::string>& env, const std::string& cwd) {
-  int out[2], err[2];
+                                 const std::vector<std::string>& env, const std::string& cwd,
+                                 const std::string* input) {
+  int out[2], err[2], in[2] = {-1, -1};
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  if (input != nullptr && pipe(in) != 0) throw std::runtime_error("pipe");
   std::vector<char*> args = Pointers(argv);
   std::vector<char*> environment = Pointers(env);
   const pid_t child = fork();
@@ -32,7 +34,8 @@ ProcessResult RunWithoutTerminal(const std::vector<std::string>& argv,
     // No terminal at all: not even a controlling one to fall back on.
     setsid();
     const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
+    dup2(input != nullptr ? in[0] : null, 0);
+    if (input != nullptr) close(in[1]);
     dup2(out[1], 1);
     dup2(err[1], 2);
     close(out[0]);
@@ -43,6 +46,15 @@ ProcessResult RunWithoutTerminal(const std::vector<std::string>& argv,
   }
   close(out[1]);
   close(err[1]);
+  if (input != nullptr) {
+    close(in[0]);
+    for (std::size_t done = 0; done < input->size();) {
+      const ssize_t n = write(in[1], input->data() + done, input->size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    close(in[1]);
+  }
   ProcessResult result;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};

@@ -14,10 +14,12 @@ struct ProcessResult {
   std::string err;
 };
 
-/// Runs `argv` in `cwd` with exactly `env`, standard input from /dev/null and both outputs
-/// captured through pipes, so it has no terminal at all.
+/// Runs `argv` in `cwd` with exactly `env`, standard input from /dev/null (or, when `input`
+/// is given, a pipe that carries it: at most 64 KiB, written before any output is read) and
+/// both outputs captured through pipes, so it has no terminal at all.
 ProcessResult RunWithoutTerminal(const std::vector<std::string>& argv,
-                                 const std::vector<std::string>& env, const std::string& cwd);
+                                 const std::vector<std::string>& env, const std::string& cwd,
+                                 const std::string* input = nullptr);
 
 /// The state letter of a process in /proc: 'S' while it sleeps, 'T' while it is stopped; '?'
 /// when there is no such process.

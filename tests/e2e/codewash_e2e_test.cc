@@ -87,7 +87,8 @@ TEST(Codewash, WithoutATerminalMessagesGoToStandardError) {
       RunWithoutTerminal({CODEWASH_BINARY, "nosuch.pcb"}, Environment(), dir.path());
   EXPECT_EQ(missing.exit_code, 53);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "Codewash v1.0\n  NOSUCH.PCB Not Found!\n");
+  EXPECT_EQ(missing.err,
+            "Codewash v1.0\n  NOSUCH.PCB Not Found!\ncodewash: nosuch.pcb: no such file\n");
   EXPECT_EQ(dir.Read("Strip.$$$"), "old\r\n");
 }
 

@@ -112,7 +112,8 @@ TEST(Options, OutputDashWritesStandardOutput) {
   const ProcessResult missing = Codewash({"-o", "-", "nosuch.pcb"}, dir);
   EXPECT_EQ(missing.exit_code, 53);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "Codewash v1.0\n  NOSUCH.PCB Not Found!\n");
+  EXPECT_EQ(missing.err,
+            "Codewash v1.0\n  NOSUCH.PCB Not Found!\ncodewash: nosuch.pcb: no such file\n");
 }
 
 TEST(Options, OutputDashOnATerminalDrawsNothingAndShowsGlyphs) {
@@ -166,7 +167,9 @@ TEST(Options, ANameFoundNowhereIsReportedAsDosReadsIt) {
   dir.Write("Strip.$$$", "old\r\n");
   const ProcessResult run = Codewash({"/nosuch-folder/in.pcb"}, dir);
   EXPECT_EQ(run.exit_code, 53);
-  EXPECT_EQ(run.err, "Codewash v1.0\n  NOSUCH-FOLDER/IN.PCB Not Found!\n");
+  EXPECT_EQ(run.err,
+            "Codewash v1.0\n  NOSUCH-FOLDER/IN.PCB Not Found!\n"
+            "codewash: /nosuch-folder/in.pcb: no such file\n");
   EXPECT_EQ(dir.Read("Strip.$$$"), "old\r\n");
 }
 

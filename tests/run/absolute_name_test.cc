@@ -42,8 +42,8 @@ TEST(AbsoluteName, TheNotFoundMessageShowsTheNameAsDosReadsIt) {
   SimHost sim;
   sim.terminal = false;
   EXPECT_EQ(sim.RunArguments({"/srv/bbs/blt1"}), 53);
-  EXPECT_EQ(sim.notices(),
-            (std::vector<std::string>{"Codewash v1.0", "  SRV/BBS/BLT1 Not Found!"}));
+  EXPECT_EQ(sim.notices(), (std::vector<std::string>{"Codewash v1.0", "  SRV/BBS/BLT1 Not Found!",
+                                                     "codewash: /srv/bbs/blt1: no such file"}));
 }
 
 TEST(AbsoluteName, TheRootedNameIsTheInputOfEveryStep) {

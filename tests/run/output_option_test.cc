@@ -107,7 +107,8 @@ TEST(OutputOption, WithADashMessagesGoToStandardError) {
   SimHost sim;
   sim.AddFile("Strip.$$$", "old\r\n");
   EXPECT_EQ(sim.RunArguments({"-o", "-", "nosuch.pcb"}), 53);
-  EXPECT_EQ(sim.notices(), (std::vector<std::string>{"Codewash v1.0", "  NOSUCH.PCB Not Found!"}));
+  EXPECT_EQ(sim.notices(), (std::vector<std::string>{"Codewash v1.0", "  NOSUCH.PCB Not Found!",
+                                                     "codewash: nosuch.pcb: no such file"}));
   EXPECT_EQ(sim.standard_output(), "");
   EXPECT_EQ(sim.FileText("Strip.$$$"), "old\r\n");
   EXPECT_EQ(sim.frames(), 0);

@@ -186,7 +186,8 @@ TEST(StripRun, NotFoundLeavesTheOldWorkFileAndEndsWith53) {
     if (!terminal) {
       // Nobody can hear the tones or watch the message: it goes to standard error at once.
       EXPECT_EQ(sim.notices(),
-                (std::vector<std::string>{"Codewash v1.0", "  MISSING.PCB Not Found!"}));
+                (std::vector<std::string>{"Codewash v1.0", "  MISSING.PCB Not Found!",
+                                          "codewash: missing.pcb: no such file"}));
       EXPECT_TRUE(sim.tones().empty());
       EXPECT_EQ(sim.Ticks(), start);
       continue;

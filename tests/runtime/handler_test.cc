@@ -63,23 +63,25 @@ struct ReportCase {
   int code;
   std::string line1;
   std::string line2;
+  std::string words;  // the named line's words
 };
 
 TEST(HandleFailure, ReportLinesByCode) {
   for (const ReportCase& c : {
-           ReportCase{7, "Out of memory", "Str=41*Left=312*Stack=1630"},
-           ReportCase{52, "File not found:", "????????.???"},
-           ReportCase{57, "Device i/o error", "Error Code 0:4"},
-           ReportCase{61, "Disk full", "Error Code 0:4"},
-           ReportCase{64, "Bad file name: ", "????????.???"},
-           ReportCase{67, "Too many files open", "Error Code 0:4"},
-           ReportCase{68, "Device unavailable", ""},
-           ReportCase{69, "Communication-buffer overflow", ""},
-           ReportCase{71, "Disk not ready", "Error Code 0:4"},
-           ReportCase{72, "Disk-media error", "Error Code 0:4"},
-           ReportCase{75, "Path/file access error opening:", "????????.???"},
-           ReportCase{76, "Path/file access error opening:", "????????.???"},
-           ReportCase{11, "Misc Error =  11", "Error Code 0:4"},
+           ReportCase{7, "Out of memory", "Str=41*Left=312*Stack=1630", "out of memory"},
+           ReportCase{52, "File not found:", "????????.???", "failure code 52"},
+           ReportCase{57, "Device i/o error", "Error Code 0:4", "device input/output error"},
+           ReportCase{61, "Disk full", "Error Code 0:4", "disk full"},
+           ReportCase{64, "Bad file name: ", "????????.???", "bad file name"},
+           ReportCase{67, "Too many files open", "Error Code 0:4", "too many files open"},
+           ReportCase{68, "Device unavailable", "", "device unavailable"},
+           ReportCase{69, "Communication-buffer overflow", "", "failure code 69"},
+           ReportCase{71, "Disk not ready", "Error Code 0:4", "disk not ready"},
+           ReportCase{72, "Disk-media error", "Error Code 0:4", "disk media error"},
+           ReportCase{75, "Path/file access error opening:", "????????.???",
+                      "path/file access error"},
+           ReportCase{76, "Path/file access error opening:", "????????.???", "no such folder"},
+           ReportCase{11, "Misc Error =  11", "Error Code 0:4", "failure code 11"},
        }) {
     SCOPED_TRACE(c.code);
     SimHost sim;
@@ -91,6 +93,7 @@ TEST(HandleFailure, ReportLinesByCode) {
     EXPECT_EQ(TextAt(sim.screen(), 15, 12, c.line2.size() + 1), c.line2 + " ");
     std::vector<std::string> expected = {c.line1};
     if (!c.line2.empty()) expected.push_back(c.line2);
+    expected.push_back("codewash: in.pcb: cannot open: " + c.words);
     EXPECT_EQ(sim.notices(), expected);
   }
 }
@@ -219,7 +222,8 @@ TEST(HandleFailure, FortyOneDenialsAbortWithCode70) {
     // Each of the 40 retries waits its five seconds (91.02 ticks, so 92 whole ones) either way.
     const std::uint32_t retry_pauses = 40 * 92;
     if (!terminal) {
-      EXPECT_EQ(sim.notices().back(), "Tried 40 Times.  Aborting.");
+      EXPECT_EQ(sim.notices().back(), "codewash: in.pcb: cannot open: permission denied");
+      EXPECT_EQ(sim.notices().end()[-2], "Tried 40 Times.  Aborting.");
       // The abort's tones and its ten-second pause are for a watcher only.
       EXPECT_TRUE(sim.tones().empty());
       EXPECT_EQ(sim.Ticks() - start, retry_pauses);

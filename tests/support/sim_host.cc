@@ -156,6 +156,8 @@ int SimHost::Delete(const std::string& name) {
   return files_.erase(key) ? 0 : 53;
 }
 
+int SimHost::MakeFolder(const std::string& name) { return Check(Op::kOpenAppend, Key(name)); }
+
 int SimHost::SameFile(const std::string& a, const std::string& b, bool* same) {
   *same = Key(a) == Key(b) && files_.count(Key(a));
   return 0;

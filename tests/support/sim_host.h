@@ -109,6 +109,8 @@ class SimHost : public Host {
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
   int Close(FileHandle file) override;
   int Delete(const std::string& name) override;
+  /// Folders are not kept: recorded, and failed as a fault for an open for appending says.
+  int MakeFolder(const std::string& name) override;
   int SameFile(const std::string& a, const std::string& b, bool* same) override;
   int MoveAside(const std::string& name, std::string* aside) override;
   /// Writes land in the file named kStandardOutputFile, which faults may name.
@@ -135,6 +137,12 @@ class SimHost : public Host {
   void Notice(std::string_view line) override { notices_.emplace_back(line); }
   void DrawNothing() override;
   void Print(std::string_view text) override { files_[Key(kStandardOutputFile)].append(text); }
+  bool ErrorsToTerminal() override { return errors_to_terminal; }
+  void ShowStatus(std::string_view line) override { statuses_.emplace_back(line); }
+  /// Standard error is a terminal (status lines are shown).
+  bool errors_to_terminal = false;
+  /// Every status line shown, in order; an empty one erased the last.
+  const std::vector<std::string>& statuses() const { return statuses_; }
 
   /// The name under which standard output is kept among the files.
   static constexpr const char* kStandardOutputFile = "<STDOUT>";
@@ -161,6 +169,7 @@ class SimHost : public Host {
   std::size_t next_key_ = 0;
   std::vector<ToneRecord> tones_;
   std::vector<std::string> notices_;
+  std::vector<std::string> statuses_;
   std::vector<std::string> operations_;
   std::uint32_t ticks_ = 1000;
   long long frame_questions_ = 0;

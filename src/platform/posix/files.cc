@@ -148,6 +148,14 @@ int PosixFiles::Delete(const std::string& name) {
   return ::unlink(ResolveDosName(name).c_str()) != 0 ? Failure() : 0;
 }
 
+int PosixFiles::MakeFolder(const std::string& name) {
+  const std::string path = ResolveDosName(name);
+  if (::mkdir(path.c_str(), 0777) == 0) return 0;
+  const int code = Failure();
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? 0 : code;
+}
+
 int PosixFiles::SameFile(const std::string& a, const std::string& b, bool* same) {
   struct stat first, second;
   *same = ::stat(ResolveDosName(a).c_str(), &first) == 0 &&

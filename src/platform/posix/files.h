@@ -35,6 +35,8 @@ class PosixFiles {
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written);
   int Close(FileHandle file);
   int Delete(const std::string& name);
+  /// mkdir with mode 0777 less the umask; an existing folder (also through a link) is fine.
+  static int MakeFolder(const std::string& name);
   /// True in `*same` when both names lead to one existing file; false when either is
   /// missing.
   static int SameFile(const std::string& a, const std::string& b, bool* same);

@@ -150,6 +150,7 @@ int PosixHost::Close(FileHandle file) {
   return files_.Close(file);
 }
 int PosixHost::Delete(const std::string& name) { return files_.Delete(name); }
+int PosixHost::MakeFolder(const std::string& name) { return PosixFiles::MakeFolder(name); }
 int PosixHost::SameFile(const std::string& a, const std::string& b, bool* same) {
   return PosixFiles::SameFile(a, b, same);
 }
@@ -163,7 +164,7 @@ int PosixHost::OpenStandardOutput(FileHandle* file) {
   return 0;
 }
 
-int PosixHost::OpenStandardInput(FileHandle* file) { return posix::DuplicateStandardInput(file); }
+int PosixHost::OpenStandardInput(FileHandle* file) { return files_.OpenStandardInput(file); }
 
 std::uint32_t PosixHost::Ticks() { return TicksAt(MonotonicNanoseconds()); }
 
@@ -244,5 +245,13 @@ void PosixHost::DrawNothing() {
 }
 
 void PosixHost::Print(std::string_view text) { WriteAll(STDOUT_FILENO, std::string(text)); }
+
+bool PosixHost::ErrorsToTerminal() { return stderr_is_terminal_; }
+
+void PosixHost::ShowStatus(std::string_view line) {
+  if (!stderr_is_terminal_) return;
+  // Kept short of the last column, so the terminal never wraps it onto a second row.
+  WriteAll(STDERR_FILENO, "\r" + TerminalText(line.substr(0, 79), stderr_utf8_, false) + "\x1b[K");
+}
 
 }  // namespace codewash

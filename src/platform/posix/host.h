@@ -34,6 +34,7 @@ class PosixHost : public Host {
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
   int Close(FileHandle file) override;
   int Delete(const std::string& name) override;
+  int MakeFolder(const std::string& name) override;
   int SameFile(const std::string& a, const std::string& b, bool* same) override;
   int MoveAside(const std::string& name, std::string* aside) override;
   /// A duplicate of standard output's descriptor.
@@ -69,6 +70,9 @@ class PosixHost : public Host {
   /// Gives back the keyboard and the signal handlers; the renderer has drawn nothing yet.
   void DrawNothing() override;
   void Print(std::string_view text) override;
+  bool ErrorsToTerminal() override;
+  /// A carriage return, the line as PC glyphs, and an erase to the end of the row.
+  void ShowStatus(std::string_view line) override;
 
  private:
   void GiveBackTerminal();

@@ -212,6 +212,13 @@ int WindowsFiles::Close(FileHandle file) {
   return CloseHandle(closing.handle) ? 0 : LastFailure();
 }
 
+int WindowsFiles::MakeFolder(const std::string& name) {
+  const std::wstring path = WindowsPath(name);
+  if (CreateDirectoryW(path.c_str(), nullptr)) return 0;
+  const int code = LastFailure();
+  return IsFolder(path) ? 0 : code;
+}
+
 int WindowsFiles::Delete(const std::string& name) {
   const std::wstring path = WindowsPath(name);
   return DeleteFileW(path.c_str()) ? 0 : NameFailure(path);

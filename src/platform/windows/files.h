@@ -48,6 +48,8 @@ class WindowsFiles {
   int Close(FileHandle file);
   /// Deletes the file; a folder is refused with 75.
   int Delete(const std::string& name);
+  /// Makes the folder; an existing folder is fine.
+  static int MakeFolder(const std::string& name);
   /// True in `*same` when both names lead to one existing file (volume and file ID);
   /// false when either is missing.
   static int SameFile(const std::string& a, const std::string& b, bool* same);

@@ -100,6 +100,7 @@ int WindowsHost::Write(FileHandle file, const char* data, std::size_t size, std:
 }
 int WindowsHost::Close(FileHandle file) { return files_.Close(file); }
 int WindowsHost::Delete(const std::string& name) { return files_.Delete(name); }
+int WindowsHost::MakeFolder(const std::string& name) { return files_.MakeFolder(name); }
 int WindowsHost::SameFile(const std::string& a, const std::string& b, bool* same) {
   return WindowsFiles::SameFile(a, b, same);
 }
@@ -200,6 +201,25 @@ void WindowsHost::Notice(std::string_view line) {
 void WindowsHost::DrawNothing() {
   console_.GiveBack();
   GiveBackConsole();
+}
+
+bool WindowsHost::ErrorsToTerminal() {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  return error != nullptr && error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode);
+}
+
+void WindowsHost::ShowStatus(std::string_view line) {
+  if (!ErrorsToTerminal()) return;
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  line = line.substr(0, 79);
+  std::wstring text = L"\r";
+  for (unsigned char byte : line) text += static_cast<wchar_t>(Cp437ToUnicode(byte));
+  // Blanks cover a longer line shown before; an erased line leaves the cursor at its start.
+  text += std::wstring(79 - line.size(), L' ');
+  if (line.empty()) text += L"\r";
+  DWORD done = 0;
+  WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
 }
 
 void WindowsHost::Print(std::string_view text) {

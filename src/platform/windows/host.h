@@ -30,6 +30,7 @@ class WindowsHost : public Host {
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
   int Close(FileHandle file) override;
   int Delete(const std::string& name) override;
+  int MakeFolder(const std::string& name) override;
   int SameFile(const std::string& a, const std::string& b, bool* same) override;
   int MoveAside(const std::string& name, std::string* aside) override;
   /// On a console the bytes show as PC glyphs; CR and LF stay line ends.
@@ -68,6 +69,9 @@ class WindowsHost : public Host {
   void DrawNothing() override;
   /// Writes the bytes to standard output: on a console as its characters, else as they are.
   void Print(std::string_view text) override;
+  bool ErrorsToTerminal() override;
+  /// On a console: a carriage return, the line as PC glyphs, and blanks to erase the rest.
+  void ShowStatus(std::string_view line) override;
 
  private:
   void GiveBackConsole();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace codewash {
+
+struct Run;
+
+/// What a failure code means, in a few words: "no such folder", "disk full".
+std::string FailureInWords(int code);
+/// The line that names a failure for a run without the screen: "codewash: FILE: what went
+/// wrong", with the step when one is set ("codewash: out/x.txt: cannot create: no such
+/// folder") and a hint when the input had only bare line feeds.
+std::string FailureLine(Run& run, int code);
+/// Keeps FailureLine as the run's summary and, without a screen, writes it to standard error.
+void NameFailure(Run& run, int code);
+
+}  // namespace codewash

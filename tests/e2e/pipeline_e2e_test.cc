@@ -1,0 +1,75 @@
+// The real program as a stage of a script: standard input, many files in one call, and the
+// lines that name a failure.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/child_process.h"
+#include "support/scratch_dir.h"
+
+namespace codewash {
+namespace {
+
+const std::string kInput = "@X1FHello @USER@\r\n\xCD\xCD\r\n\r\nend\r\n";
+const std::string kPlain = "Hello Tobin Vale\r\n\xCD\xCD\r\n\r\nend\r\n";
+
+ProcessResult Codewash(const std::vector<std::string>& arguments, const ScratchDir& dir,
+                       const std::string* input = nullptr) {
+  std::vector<std::string> argv = {CODEWASH_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunWithoutTerminal(argv, {"PATH=/usr/bin:/bin", "TZ=UTC"}, dir.path(), input);
+}
+
+TEST(Pipeline, StandardInputToStandardOutput) {
+  ScratchDir dir;
+  const ProcessResult run = Codewash({"-o", "-", "-"}, dir, &kInput);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, kPlain);
+  EXPECT_EQ(run.err, "");
+
+  // Option words on the dash, and a file really named "-" as ./-.
+  const std::string rblank = "-;RBLANK";
+  EXPECT_EQ(Codewash({"--output", "out.txt", rblank}, dir, &kInput).exit_code, 0);
+  EXPECT_EQ(dir.Read("out.txt"), "Hello Tobin Vale\r\n\xCD\xCD\r\nend\r\n");
+  dir.Write("-", "@X0Ffile\r\n");
+  EXPECT_EQ(Codewash({"-o", "-", "./-"}, dir, &kInput).out, "file\r\n");
+
+  const ProcessResult missing = Codewash({"-o", "out.txt"}, dir, &kInput);
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_EQ(missing.err, "codewash: no input file; give - for standard input\n");
+}
+
+TEST(Pipeline, ManyFilesInOneCall) {
+  ScratchDir dir;
+  dir.MakeFolder("gen");
+  dir.Write("gen/BLT1", kInput);
+  dir.Write("gen/BLT2", "abcdef@POS:2@x\r\n");  // a position left of its column: code 5
+  dir.Write("gen/BLT3", "unix\nabcdef@POS:2@x\n");
+  dir.Write("gen/welcome", "@X0Fwelcome\r\n");
+  const ProcessResult run =
+      Codewash({"-d", "out", "gen/BLT1", "gen/BLT2", "gen/BLT3", "gen/welcome"}, dir);
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "codewash: gen/BLT2: a code in it cannot be applied (failure code 5)\n"
+            "codewash: gen/BLT3: a code in it cannot be applied (failure code 5) (LF line ends? "
+            "try --lf)\n");
+  EXPECT_EQ(dir.Read("out/BLT1"), kPlain);
+  EXPECT_EQ(dir.Read("out/welcome"), "welcome\r\n");
+  const ProcessResult alone = Codewash({"-o", "-", "gen/BLT1"}, dir);
+  EXPECT_EQ(alone.out, dir.Read("out/BLT1"));
+  EXPECT_EQ(dir.Read("Strip.$$$"), "");
+}
+
+TEST(Pipeline, AFailureWithoutTheScreenNamesTheFile) {
+  ScratchDir dir;
+  dir.Write("in.pcb", kInput);
+  const ProcessResult run = Codewash({"-q", "-o", "nosuch/x.txt", "in.pcb"}, dir);
+  EXPECT_EQ(run.exit_code, 53);
+  EXPECT_TRUE(run.err.ends_with("\ncodewash: nosuch/x.txt: cannot create: no such folder\n"))
+      << run.err;
+}
+
+}  // namespace
+}  // namespace codewash

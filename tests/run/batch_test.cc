@@ -1,0 +1,118 @@
+// Many files in one call with -d: the same bytes as runs of one file each, failures that stop
+// only their own file, and reports in argument order.
+#include <gtest/gtest.h>
+
+#include "support/sim_host.h"
+
+namespace codewash {
+namespace {
+
+const std::vector<std::pair<std::string, std::string>> kInputs = {
+    {"GEN/BLT1", "@X0FHello @USER@\r\n@CLS@\r\nplain\r\n"},
+    {"GEN/BLT2", "@X1FTwo\r\n\r\n@POS:10@x\r\n"},
+    {"GEN/WELCOME", "Welcome @FIRST@ from @CITY@\r\n"},
+    {"OTHER/NEWS", "news @SYSDATE@\r\n\r\nend\r\n"},
+};
+
+void AddInputs(SimHost& sim) {
+  for (const auto& [name, text] : kInputs) sim.AddFile(name, text);
+}
+
+// What a run of one file alone writes.
+std::string Alone(const std::vector<std::string>& options, const std::string& word) {
+  SimHost sim;
+  sim.terminal = false;
+  AddInputs(sim);
+  std::vector<std::string> arguments = options;
+  arguments.insert(arguments.end(), {"-o", "ALONE.TXT", word});
+  EXPECT_EQ(sim.RunArguments(arguments), 0) << word;
+  return sim.FileText("ALONE.TXT");
+}
+
+TEST(Batch, EveryOutputIsThatOfARunOfTheFileAlone) {
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> words;
+  };
+  for (const Case& c : {
+           Case{{"-j", "1"}, {"gen/blt1", "GEN/BLT2;RBLANK", "gen/Welcome;UPCASE", "other/news"}},
+           Case{{"-j", "3"}, {"gen/blt1", "GEN/BLT2;RBLANK", "gen/Welcome;UPCASE", "other/news"}},
+           Case{{"--words=RBLANK,LOCASE"}, {"gen/blt1", "GEN/BLT2", "other/news;ENCRIPT"}},
+       }) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    SimHost sim;
+    AddInputs(sim);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-d", "txt"});
+    arguments.insert(arguments.end(), c.words.begin(), c.words.end());
+    EXPECT_EQ(sim.RunArguments(arguments), 0);
+    for (const std::string& word : c.words) {
+      const std::string name = word.substr(0, word.find(';'));
+      const std::string output = "TXT/" + name.substr(name.find('/') + 1);
+      std::vector<std::string> alone_options;
+      if (!c.options.empty() && c.options[0].starts_with("--words")) alone_options = c.options;
+      EXPECT_EQ(sim.FileText(output), Alone(alone_options, word)) << output;
+    }
+    EXPECT_FALSE(sim.Exists("Strip.$$$"));
+    EXPECT_TRUE(sim.notices().empty());
+    EXPECT_EQ(sim.frames(), 0);
+    EXPECT_EQ(sim.open_handles(), 0);
+  }
+}
+
+TEST(Batch, AFailingFileStopsOnlyItselfAndTheFirstFailureGivesTheCode) {
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    SimHost sim;
+    AddInputs(sim);
+    sim.AddFault({.op = SimHost::Op::kWrite, .name = "TXT\\BLT2", .code = 61, .times = 100});
+    EXPECT_EQ(sim.RunArguments(
+                  {"-j", jobs, "-d", "txt", "gen/blt1", "gen/missing", "gen/blt2", "gen/welcome"}),
+              53);
+    EXPECT_EQ(sim.notices(), (std::vector<std::string>{"codewash: gen/missing: no such file",
+                                                       "codewash: gen/blt2: disk full"}));
+    EXPECT_EQ(sim.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+    EXPECT_EQ(sim.FileText("TXT/WELCOME"), Alone({}, "gen/welcome"));
+    EXPECT_FALSE(sim.Exists("TXT/MISSING"));
+    // The write failure has its record in the error log, as a run of its own would.
+    EXPECT_NE(sim.FileText("\\BRAMBLE.ERR").find("Disk full\r\n  Error Code 0:4\r\n"),
+              std::string::npos);
+    EXPECT_EQ(sim.open_handles(), 0);
+  }
+}
+
+TEST(Batch, AnOutputThatIsAnInputOrTakenTwiceIsRefused) {
+  SimHost sim;
+  AddInputs(sim);
+  sim.AddFile("TXT/BLT1", "the input in the output folder\r\n");
+  EXPECT_EQ(sim.RunArguments({"-d", "txt", "gen/welcome", "txt/blt1", "gen/blt2", "other/blt2"}),
+            58);
+  EXPECT_EQ(sim.notices(),
+            (std::vector<std::string>{
+                "codewash: txt/blt1: refused: its output txt/blt1 is the input itself",
+                "codewash: other/blt2: refused: an earlier input has the same file name"}));
+  EXPECT_EQ(sim.FileText("TXT/BLT1"), "the input in the output folder\r\n");
+  EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
+}
+
+TEST(Batch, OnATerminalAProgressLineThenASummary) {
+  SimHost sim;
+  AddInputs(sim);
+  sim.errors_to_terminal = true;
+  EXPECT_EQ(sim.RunArguments({"-d", "txt", "gen/blt1", "gen/nosuch", "gen/blt2"}), 53);
+  EXPECT_EQ(sim.notices(),
+            (std::vector<std::string>{"codewash: gen/nosuch: no such file", "3 files, 1 failed"}));
+  ASSERT_FALSE(sim.statuses().empty());
+  EXPECT_EQ(sim.statuses().back(), "");  // erased before the summary
+  EXPECT_EQ(sim.frames(), 0);
+
+  SimHost quiet;
+  AddInputs(quiet);
+  quiet.errors_to_terminal = true;
+  EXPECT_EQ(quiet.RunArguments({"-q", "-d", "txt", "gen/blt1"}), 0);
+  EXPECT_TRUE(quiet.notices().empty());
+  EXPECT_TRUE(quiet.statuses().empty());
+}
+
+}  // namespace
+}  // namespace codewash
