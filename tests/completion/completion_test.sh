@@ -7,6 +7,7 @@ source "$1"
 cd "$(mktemp -d)" || exit 1
 trap 'rm -rf "$PWD"' EXIT
 touch BULLET1 BULLET2 welcome.pcb
+mkdir txt
 failures=0
 
 # expect "WORDS..." "WANTED REPLIES, sorted, one line each"
@@ -30,13 +31,18 @@ expect "codewash --lf -- wel" "welcome.pcb"
 expect "codewash -o BUL" $'BULLET1\nBULLET2'
 expect "codewash -o out --lf" "--lf"
 expect "codewash --ver" "--version"
-expect "codewash --out" "--output="
+expect "codewash --out" $'--output-dir=\n--output='
 expect "codewash BULLET1 --l" ""
 expect "codewash 'BULLET1;" $'BULLET1;DECRIPT\nBULLET1;ENCRIPT\nBULLET1;LOCASE\nBULLET1;RBLANK\nBULLET1;UPCASE'
 expect "codewash 'BULLET1;R" "BULLET1;RBLANK"
 expect "codewash 'BULLET1;rb" "BULLET1;rblank"
 expect "codewash 'BULLET1;RBLANK;" $'BULLET1;RBLANK;DECRIPT\nBULLET1;RBLANK;ENCRIPT\nBULLET1;RBLANK;LOCASE\nBULLET1;RBLANK;UPCASE'
 expect "codewash \"welcome.pcb;up" "welcome.pcb;upcase"
+expect "codewash -d " "txt"
+expect "codewash -d txt BULLET1 BUL" $'BULLET1\nBULLET2'
+expect "codewash --words=RBLANK -d txt --q" "--quiet"
+expect "codewash --output-d" "--output-dir="
+expect "codewash --words " ""
 
 [ "$failures" -eq 0 ] && echo "completion: all cases pass"
 exit "$((failures > 0))"
