@@ -14,10 +14,15 @@ cmake --build "$root/build-example" --target codewash
 # The program runs in the repository, where the examples are.
 cd "$root"
 status=0
+# What stood under Strip.$$$ before, so an old result is never shown as this run's.
+before=$(stat -c '%i %Y.%y %s' 'Strip.$$$' 2>/dev/null || true)
 "$root/build-example/codewash" "${1:-examples/WELCOME.PCB}" || status=$?
+after=$(stat -c '%i %Y.%y %s' 'Strip.$$$' 2>/dev/null || true)
 # The run ends on a cleared screen, as the DOS tool did; show what it wrote, as UTF-8 and
 # without control bytes.
-if [ -f 'Strip.$$$' ]; then
+if [ "$status" -eq 53 ] || [ -z "$after" ] || [ "$after" = "$before" ]; then
+  echo "Codewash ended with exit code $status; nothing was written."
+elif [ -f 'Strip.$$$' ]; then
   echo "Codewash ended with exit code $status and wrote $root/Strip.\$\$\$:"
   tr -d '\000-\011\013-\037\177' <'Strip.$$$' | iconv -f CP437 -t UTF-8
 fi
