@@ -143,7 +143,8 @@ struct Job {
   std::string output;   // the output path
   std::string refusal;  // why it is not run, or empty
   int code = 0;
-  std::vector<std::string> report;  // its lines for standard error, in order
+  std::vector<std::string> report;   // its failure lines for standard error, in order
+  std::vector<std::string> notices;  // its other lines: the codes report
   std::uint64_t bytes = 0;
   bool done = false;
 };
@@ -162,6 +163,8 @@ void RunJob(Host& host, std::mutex& calls, std::mutex& log, const CommandLine& l
   run.options.quiet = true;
   // The files already run side by side; one thread each keeps the machine's share fair.
   run.options.jobs = 1;
+  // Every file's report line comes back here, so that one file holds them all, in order.
+  run.options.report_file.clear();
   job.code = ExecuteTail(run, {job.word + line.options.words});
   if (job.code != 0) {
     job.report.push_back(run.failure.summary.empty()
@@ -169,7 +172,22 @@ void RunJob(Host& host, std::mutex& calls, std::mutex& log, const CommandLine& l
                              : run.failure.summary);
   }
   for (const std::string& unlogged : run.failure.unlogged) job.report.push_back(unlogged);
+  job.notices = std::move(run.notices);
   job.bytes = file_host.bytes_read;
+}
+
+// The codes report of every file, in argument order, as one file made anew.
+int WriteReport(Host& host, const std::string& name, const std::vector<Job>& jobs) {
+  std::string text;
+  for (const Job& job : jobs) {
+    for (const std::string& line : job.notices) text += line + "\r\n";
+  }
+  FileHandle file = -1;
+  if (const int code = host.CreateForAppending(name, &file)) return code;
+  std::size_t written = 0;
+  const int code = host.Write(file, text.data(), text.size(), &written);
+  const int closed = host.Close(file);
+  return code != 0 ? code : closed;
 }
 
 std::string Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
@@ -255,6 +273,9 @@ int RunBatch(Host& host, const CommandLine& line) {
       std::lock_guard host_lock(calls);
       if (progress) host.ShowStatus("");
       for (const std::string& text : job.report) host.Notice(text);
+      if (line.options.report_file.empty()) {
+        for (const std::string& text : job.notices) host.Notice(text);
+      }
       if (job.code != 0) {
         ++failed;
         if (exit_code == 0) exit_code = job.code;
@@ -284,6 +305,14 @@ int RunBatch(Host& host, const CommandLine& line) {
   }
   for (std::thread& thread : threads) thread.join();
   report_done();
+  if (!line.options.report_file.empty()) {
+    const int code = WriteReport(host, line.options.report_file, jobs);
+    if (code != 0) {
+      host.Notice("codewash: " + line.options.report_file +
+                  ": cannot write: " + FailureInWords(code));
+      if (exit_code == 0) exit_code = code;
+    }
+  }
   if (progress) {
     host.ShowStatus("");
     host.Notice(std::to_string(jobs.size()) + " files, " + std::to_string(failed) + " failed");

@@ -114,5 +114,25 @@ TEST(Batch, OnATerminalAProgressLineThenASummary) {
   EXPECT_TRUE(quiet.statuses().empty());
 }
 
+TEST(Batch, TheCodesReportHasOneLineAFileInArgumentOrder) {
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    SimHost sim;
+    AddInputs(sim);
+    EXPECT_EQ(sim.RunArguments({"-j", jobs, "--report=codes.json", "-d", "txt", "gen/welcome",
+                                "gen/blt1", "other/news"}),
+              0);
+    const std::string report = sim.FileText("CODES.JSON");
+    const std::size_t welcome = report.find("WELCOME");
+    const std::size_t blt1 = report.find("BLT1");
+    const std::size_t news = report.find("NEWS");
+    EXPECT_LT(welcome, blt1) << report;
+    EXPECT_LT(blt1, news) << report;
+    EXPECT_NE(news, std::string::npos) << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 3) << report;
+    EXPECT_TRUE(sim.notices().empty());
+  }
+}
+
 }  // namespace
 }  // namespace codewash
