@@ -29,8 +29,35 @@ export interface StripOptions {
   format?: OutputFormat;
   /** In the coloured formats, the high background bit is a bright background, not blink. */
   ice?: boolean;
-  /** The HTML page's title, as the program takes the file's name. */
-  title?: string;
+  /**
+   * The input's name, as the program names its HTML page (without the folders) and its report
+   * after the file it read.
+   */
+  name?: string;
+}
+
+/** What an input held, as the program's --report writes it. */
+export interface CodeReport {
+  file: string;
+  lines_in: number;
+  lines_out: number;
+  /** The codes the plain text lost, by kind. */
+  removed: {
+    colour: number;
+    screen: number;
+    macro: number;
+    clock: number;
+    environment: number;
+    position_delay: number;
+    bars: number;
+    listing: number;
+  };
+  /** Code-like tokens left in the text, with counts: those allCodes would take, and the rest. */
+  left: { all_codes: Record<string, number>; unknown: Record<string, number> };
+  /** The input stopped at a Ctrl-Z with bytes after it. */
+  ctrl_z_with_bytes_after: boolean;
+  /** Those bytes end in a SAUCE record. */
+  sauce: boolean;
 }
 
 /** A line that could not be stripped; the lines before it are in `output`. */
@@ -49,6 +76,15 @@ export class CodewashError extends Error {
  * failing line, a TypeError for a bad option.
  */
 export function strip(bytes: Uint8Array | ArrayBuffer | ArrayBufferView, options?: StripOptions): Uint8Array;
+
+/**
+ * What the input held, as the program's --report tells it; takes strip's options (`name` is
+ * the report's file name). Throws as strip does.
+ */
+export function codeReport(
+  bytes: Uint8Array | ArrayBuffer | ArrayBufferView,
+  options?: StripOptions,
+): CodeReport;
 
 /**
  * The text the PC shows for CP437 bytes: each byte as its glyph (box drawing, shades, the

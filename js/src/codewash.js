@@ -31,6 +31,7 @@ const WORDS = { RBLANK: 1, UPCASE: 2, LOCASE: 4 };
 const ALL_CODES = 8;
 const LF_ENDS_LINE = 16;
 const ICE = 32;
+const REPORT = 64;
 const FORMATS = ['text', 'utf8', 'ansi', 'html', 'html-fragment'];
 const MESSAGES = {
   5: 'a code on a line could not be carried out (a delay too near the end, or a position left of its own column)',
@@ -110,25 +111,20 @@ function nulEnded(strings) {
   return block;
 }
 
-/**
- * Strips the PCBoard codes from `bytes`, a display file's CP437 bytes, and returns the plain
- * text's CP437 bytes, every line ended by CR LF; or, in another `format`, the plain text as
- * UTF-8 with LF line ends, with the board's colours as SGR escapes (ansi) or an HTML page or
- * its <pre> alone. The input ends at its first Ctrl-Z.
- */
-export function strip(bytes, options = {}) {
+// One call of the module: the output's bytes, and the report's JSON text when asked for.
+function run(bytes, options, wantReport) {
   const input = asBytes(bytes);
   const {
     words = [], allCodes = false, lf = false, now = new Date(), env = [],
-    format = 'text', ice = false, title = '',
+    format = 'text', ice = false, name = '',
   } = options;
   const formatNumber = FORMATS.indexOf(format);
   if (formatNumber < 0) throw new TypeError(`codewash: unknown format ${JSON.stringify(format)}`);
-  if (typeof title !== 'string') throw new TypeError('codewash: title must be a string');
+  if (typeof name !== 'string') throw new TypeError('codewash: name must be a string');
   const flags = wordFlags(words) | (allCodes ? ALL_CODES : 0) | (lf ? LF_ENDS_LINE : 0) |
-    (ice ? ICE : 0);
+    (ice ? ICE : 0) | (wantReport ? REPORT : 0);
   const [date, time] = clockTexts(now);
-  const texts = nulEnded([date, time, title]);
+  const texts = nulEnded([date, time, name]);
   const environment = nulEnded(environmentStrings(env));
 
   const blocks = [];
@@ -139,21 +135,44 @@ export function strip(bytes, options = {}) {
     new Uint8Array(core.memory.buffer, at, data.length).set(data);
     return at;
   };
+  const take = (at, size) => {
+    if (at !== 0) blocks.push(at);
+    return new Uint8Array(core.memory.buffer, at, size).slice();
+  };
   try {
     const inputAt = place(input);
     const textsAt = place(texts);
     const envAt = place(environment);
-    const resultAt = place(new Uint8Array(8));
+    const resultAt = place(new Uint8Array(16));
     const status = core.codewash_shim_strip(inputAt, input.length, flags, formatNumber, textsAt,
       envAt, environment.length, resultAt);
-    const [outAt, size] = new Uint32Array(core.memory.buffer, resultAt, 2);
-    if (outAt !== 0) blocks.push(outAt);
-    const output = new Uint8Array(core.memory.buffer, outAt, size).slice();
+    const [outAt, size, reportAt, reportSize] = new Uint32Array(core.memory.buffer, resultAt, 4);
+    const output = take(outAt, size);
+    const report = take(reportAt, reportSize);
     if (status !== 0) throw new CodewashError(status, output);
-    return output;
+    return { output, report: wantReport ? new TextDecoder().decode(report) : undefined };
   } finally {
     for (const at of blocks) core.free(at);
   }
+}
+
+/**
+ * Strips the PCBoard codes from `bytes`, a display file's CP437 bytes, and returns the plain
+ * text's CP437 bytes, every line ended by CR LF; or, in another `format`, the plain text as
+ * UTF-8 with LF line ends, with the board's colours as SGR escapes (ansi) or an HTML page or
+ * its <pre> alone. The input ends at its first Ctrl-Z.
+ */
+export function strip(bytes, options = {}) {
+  return run(bytes, options, false).output;
+}
+
+/**
+ * What the input held, as the program's --report tells it: its lines in and out, the codes
+ * removed by kind, the code-like tokens left, and whether a Ctrl-Z had bytes after it that
+ * end in a SAUCE record. Takes strip's options; `name` is the report's file name.
+ */
+export function codeReport(bytes, options = {}) {
+  return JSON.parse(run(bytes, options, true).report);
 }
 
 // Every glyph is one UTF-16 unit, so a stretch of bytes becomes a string in one call.

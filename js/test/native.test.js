@@ -6,11 +6,11 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { basename, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { CodewashError, strip } from '../src/codewash.js';
+import { CodewashError, codeReport, strip } from '../src/codewash.js';
 
 const repo = fileURLToPath(new URL('../..', import.meta.url));
 const native = resolve(repo, process.env.CODEWASH_NATIVE ?? 'build/codewash');
@@ -53,6 +53,7 @@ function inputs() {
     'clock-and-env.pcb': '@SYSDATE@ @SYSTIME@ @ENV=USER@ @ENV=BBS@ @ENV=TZ@ @ENV=NONE@\r\n',
     'long-line.pcb': `${'@X1Fword '.repeat(5000)}\r\n`,
     'empty.pcb': '',
+    'with-sauce.pcb': `art @X1Fhere\r\n\x1aSAUCE00${' '.repeat(121)}`,
   };
   for (const [name, content] of Object.entries(made)) {
     const path = join(scratch, name);
@@ -93,8 +94,7 @@ test('the package writes what the program writes', { timeout: 300000 }, (t) => {
         let output;
         try {
           // The program names the page after the file as the command line read it, in capitals.
-          const title = basename(file).toUpperCase();
-          output = strip(input, { ...front.options, words, now, env, title });
+          output = strip(input, { ...front.options, words, now, env, name: file.toUpperCase() });
         } catch (error) {
           if (!(error instanceof CodewashError)) throw error;
           status = error.code;
@@ -112,4 +112,34 @@ test('the package writes what the program writes', { timeout: 300000 }, (t) => {
   t.diagnostic(`${runs} runs, ${failing} failing, 0 differ`);
   assert.ok(failing > 0, 'some runs fail, so failures are compared too');
   assert.ok(runs >= 12 * fronts.length * wordSets.length);
+});
+
+test('the package reports what the program reports', { timeout: 300000 }, (t) => {
+  const env = nativeEnv();
+  const reportFile = join(scratch, 'report.json');
+  const sets = [
+    { args: [], options: {} },
+    { args: ['--all-codes'], words: ['RBLANK'], options: { allCodes: true } },
+    { args: ['--lf'], words: ['UPCASE'], options: { lf: true } },
+  ];
+  let runs = 0;
+  const differ = [];
+  for (const file of inputs()) {
+    const input = readFileSync(file);
+    for (const { args, words = [], options } of sets) {
+      rmSync(reportFile, { force: true });
+      const tail = [file, ...words].join(';');
+      const expected = runNative([native, ...args, `--report=${reportFile}`, '-o', '-', tail]);
+      if (expected.status !== 0) {
+        assert.throws(() => codeReport(input, { ...options, words, now, env }), CodewashError);
+        continue;
+      }
+      const report = codeReport(input, { ...options, words, now, env, name: file.toUpperCase() });
+      runs += 1;
+      const wanted = JSON.parse(readFileSync(reportFile, 'utf8'));
+      if (JSON.stringify(report) !== JSON.stringify(wanted)) differ.push(`${args.join(' ')} ${tail}`);
+    }
+  }
+  assert.deepEqual(differ, [], `${differ.length} of ${runs} reports differ`);
+  t.diagnostic(`${runs} reports, 0 differ`);
 });

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { CodewashError, cp437ToUnicode, strip } from '../src/codewash.js';
+import { CodewashError, codeReport, cp437ToUnicode, strip } from '../src/codewash.js';
 
 const bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
 const text = (data) => String.fromCharCode(...data);
@@ -42,12 +42,12 @@ test('strip: the coloured formats', async (t) => {
       output: '\x1b[0;1;33;44mHi\x1b[0m \u2591&<\nnext\n' },
     { name: 'html-fragment: spans, entities', format: 'html-fragment',
       match: /<span style="color:#ffff55;background:#0000aa">Hi<\/span> \u2591&amp;&lt;\nnext\n<\/pre>/ },
-    { name: 'html: a page with its title', format: 'html', title: 'A&B.PCB',
+    { name: 'html: a page titled by the name without its folders', format: 'html', file: 'C:\\BBS\\A&B.PCB',
       match: /^<!DOCTYPE html>[^]*<title>A&amp;B\.PCB<\/title>[^]*<\/html>\n$/ },
   ];
-  for (const { name, format, title, output, match } of cases) {
+  for (const { name, format, file, output, match } of cases) {
     await t.test(name, () => {
-      const shown = decode(strip(input, { format, title }));
+      const shown = decode(strip(input, { format, name: file }));
       if (output !== undefined) assert.equal(shown, output);
       if (match !== undefined) assert.match(shown, match);
     });
@@ -58,6 +58,20 @@ test('strip: the coloured formats', async (t) => {
       return true;
     });
   });
+});
+
+test('codeReport: what the input held', () => {
+  const report = codeReport(bytes('a@X1Fb @USER@ @NOSUCH@ @X19\r\n\r\n\x1atail'),
+    { name: 'IN.PCB', words: ['RBLANK'] });
+  assert.equal(report.file, 'IN.PCB');
+  assert.equal(report.lines_in, 2);
+  assert.equal(report.lines_out, 1);
+  assert.equal(report.removed.colour, 1);
+  assert.equal(report.removed.macro, 1);
+  assert.deepEqual(report.left, { all_codes: { '@X19': 1 }, unknown: { '@NOSUCH@': 1 } });
+  assert.equal(report.ctrl_z_with_bytes_after, true);
+  assert.equal(report.sauce, false);
+  assert.throws(() => codeReport(bytes('A@DELAY:1\r\n')), CodewashError);
 });
 
 test('strip: a failing line throws its code with the lines before it', async (t) => {
@@ -86,7 +100,7 @@ test('strip: bad arguments are TypeErrors', async (t) => {
     { name: 'a date that is a string', options: { now: '12-21-1994' } },
     { name: 'an env that is a string', options: { env: 'USER=x' } },
     { name: 'an unknown format', options: { format: 'pdf' } },
-    { name: 'a title that is no string', options: { format: 'html', title: 1 } },
+    { name: 'a name that is no string', options: { format: 'html', name: 1 } },
     { name: 'a NUL in env', options: { env: ['USER=a\0b'] } },
   ];
   for (const { name, input = bytes('x\r\n'), options } of cases) {

@@ -1,6 +1,6 @@
 // Compiled by types.test.js, never run: the declarations accept the package's real uses and
 // refuse wrong ones.
-import { CodewashError, cp437ToUnicode, strip } from '../src/codewash.js';
+import { CodewashError, codeReport, cp437ToUnicode, strip } from '../src/codewash.js';
 
 const input: Uint8Array = new Uint8Array([64, 88, 49, 70]);
 const plain: Uint8Array = strip(input, {
@@ -12,7 +12,8 @@ const plain: Uint8Array = strip(input, {
 });
 strip(input.buffer, { words: ';RBLANK', env: ['USER=SYSOP'] });
 strip(new DataView(input.buffer));
-const page: string = new TextDecoder().decode(strip(input, { format: 'html', ice: true, title: 'A' }));
+const page: string = new TextDecoder().decode(strip(input, { format: 'html', ice: true, name: 'A' }));
+const unknown: number = codeReport(input, { name: 'IN.PCB' }).left.unknown['@NOSUCH@'] ?? 0;
 const shown: string = cp437ToUnicode(plain, { lineEnds: false });
 
 try {
@@ -21,7 +22,7 @@ try {
   if (error instanceof CodewashError) {
     const code: number = error.code;
     const before: Uint8Array = error.output;
-    console.log(code, before, shown, page);
+    console.log(code, before, shown, page, unknown);
   }
 }
 
@@ -33,5 +34,7 @@ strip(input, { now: '12-21-1994' });
 strip(input, { allCodes: 'yes' });
 // @ts-expect-error an unknown option
 strip(input, { colour: true });
+// @ts-expect-error a report is no bytes
+export const wrong: Uint8Array = codeReport(input);
 // @ts-expect-error an unknown format
 strip(input, { format: 'pdf' });
