@@ -13,6 +13,7 @@
 #include "runtime/failure_line.h"
 #include "runtime/run.h"
 #include "startup/run_codewash.h"
+#include "strings/output_format.h"
 #include "strings/text.h"
 
 namespace codewash {
@@ -211,7 +212,8 @@ int RunBatch(Host& host, const CommandLine& line) {
     job.word = line.tail_words[i];
     job.name = std::string(TrimBlanks(std::string_view(job.word).substr(0, job.word.find(';'))));
     const std::string_view file_name = FileNameOf(job.name);
-    job.output = line.options.output_dir + "/" + std::string(file_name);
+    job.output = line.options.output_dir + "/" + std::string(file_name) +
+                 std::string(OutputExtension(line.options.format));
     // Names are found ignoring case, so two names in different case are one output.
     bool same = false;
     if (file_name.empty() || job.name == kStandardInput) {

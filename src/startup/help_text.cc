@@ -33,7 +33,8 @@ Options, in front of the file name:
                      (at most 64: more count as 64)
       --format=FORMAT  write the text as FORMAT: text (CP437, CR LF; the
                      default), utf8, ansi (colours as terminal escapes), html
-                     (a page) or html-fragment (its <pre> alone)
+                     (a page) or html-fragment (its <pre> alone); -d adds
+                     .txt, .ans or .html to the output names
       --ice          a bright background for the high bit, not blink
       --report[=FILE]  one JSON line per file on the codes it held, to FILE
                      or to standard error

@@ -60,6 +60,22 @@ TEST(Batch, EveryOutputIsThatOfARunOfTheFileAlone) {
   }
 }
 
+TEST(Batch, AFormatAddsItsExtensionToEveryOutput) {
+  for (const auto& [format, extension] :
+       {std::pair{"text", ""}, std::pair{"utf8", ".txt"}, std::pair{"ansi", ".ans"},
+        std::pair{"html", ".html"}, std::pair{"html-fragment", ".html"}}) {
+    SCOPED_TRACE(format);
+    const std::string option = std::string("--format=") + format;
+    SimHost sim;
+    AddInputs(sim);
+    EXPECT_EQ(sim.RunArguments({option, "-d", "out", "gen/blt1", "GEN/BLT2;RBLANK"}), 0);
+    EXPECT_EQ(sim.FileText(std::string("OUT/BLT1") + extension), Alone({option}, "gen/blt1"));
+    EXPECT_EQ(sim.FileText(std::string("OUT/BLT2") + extension),
+              Alone({option}, "GEN/BLT2;RBLANK"));
+    if (*extension != '\0') EXPECT_FALSE(sim.Exists("OUT/BLT1"));
+  }
+}
+
 TEST(Batch, AFailingFileStopsOnlyItselfAndTheFirstFailureGivesTheCode) {
   for (const char* jobs : {"1", "4"}) {
     SCOPED_TRACE(jobs);
