@@ -13,6 +13,10 @@ class Screen;
 /// A file as the host hands it out; negative means none.
 using FileHandle = int;
 
+/// The failure code of an output that is closed: standard output was closed from the start,
+/// or the reader of a pipe went away. It is also the exit code, as a pipe's signal gives.
+inline constexpr int kOutputClosed = 141;
+
 /// What the machine under the program provides. Every primitive that can fail returns the
 /// program's failure code (0 on success): 53 not found, 70 denied, 61 disk full, and so on.
 /// Nothing above this seam touches the operating system.
@@ -50,10 +54,21 @@ class Host {
   /// Renames `name` to a fresh name beside it that no file has, returned in `*aside`.
   virtual int MoveAside(const std::string& name, std::string* aside) = 0;
   /// A handle that writes to standard output; closing it leaves standard output open. On a
-  /// terminal the bytes show as PC glyphs, with CR and LF kept as line ends.
+  /// terminal the bytes show as PC glyphs, with CR and LF kept as line ends. Standard output
+  /// that was closed when the program started fails with kOutputClosed.
   virtual int OpenStandardOutput(FileHandle* file) = 0;
   /// A handle that reads standard input; closing it leaves standard input open.
   virtual int OpenStandardInput(FileHandle* file) = 0;
+  /// Opens an output the user named, with a link followed to its end. A regular file or a
+  /// name not there yet gets a new temporary file beside it, named in `*temporary`, which
+  /// receives the bytes until CommitOutput: a replaced file's permissions are taken over, a
+  /// new one gets the usual ones. A device, a pipe or a terminal is opened for writing as it
+  /// is (`*temporary` empty) and never removed or replaced. A folder fails with 75, a missing
+  /// folder on the way with 76.
+  virtual int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) = 0;
+  /// Puts the closed `temporary` in the place of the output `name` (a link's end, the link
+  /// kept), replacing what was there in one step. Delete removes a temporary not wanted.
+  virtual int CommitOutput(const std::string& temporary, const std::string& name) = 0;
 
   // Clock and devices.
   /// The BIOS timer tick count, 1193182/65536 ticks a second.

@@ -22,6 +22,14 @@ void HandleFailure(Run& run, int code) {
   // An operation that a signal cut short is no failure to report: the run ends by the signal.
   EndIfSignalled(run);
   FailureState& failure = run.failure;
+  // A reader that went away is no fault to report or log: the run ends as a filter's does.
+  if (code == kOutputClosed) {
+    const std::string& output = run.options.output;
+    run.end_notes.push_back(
+        "codewash: " + (output == kStandardOutput ? "standard output" : output) +
+        " is closed: the text was not all written");
+    EndProgram(run, kOutputClosed);
+  }
   // A failure while the handler runs must neither loop nor hide the one being handled.
   if (failure.handling) EndProgram(run, failure.first_code);
   failure.handling = true;

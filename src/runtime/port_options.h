@@ -23,6 +23,9 @@ inline constexpr int kMostJobs = 64;
 struct PortOptions {
   /// Where the plain text goes; kStandardOutput is standard output.
   std::string output{kWorkFile};
+  /// The user named the output: it is theirs, written through a temporary and put in place
+  /// only when the run succeeds, or streamed into when it is a device or a pipe.
+  bool output_named = false;
   /// A bare LF also ends a line.
   bool lf_ends_line = false;
   /// One more pass removes or fills every PCBoard code the table does not know.

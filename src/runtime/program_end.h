@@ -10,7 +10,8 @@ struct ProgramEnd {
   int exit_code;
 };
 
-/// Closes every open file (best effort) and ends the program with `exit_code`.
+/// Closes every open file (best effort), removes the temporaries of outputs not committed,
+/// and ends the program with `exit_code`.
 [[noreturn]] void EndProgram(Run& run, int exit_code);
 
 }  // namespace codewash

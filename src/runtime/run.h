@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "runtime/files.h"
 #include "runtime/handler.h"
+#include "runtime/pending_outputs.h"
 #include "runtime/port_options.h"
 #include "strings/ebcdic.h"
 #include "window/pending_echo.h"
@@ -28,6 +29,10 @@ struct Run {
   PendingEcho echo;  // echoed lines not yet in the strip window's cells
   FailureState failure;
   Files files;
+  /// Outputs in temporaries, not yet put in place; every end of the program removes them.
+  std::vector<PendingOutput> pending_outputs;
+  /// Lines for standard error once the terminal is given back.
+  std::vector<std::string> end_notes;
   EbcdicTables ebcdic;
   double tone_end = 0;  // tick at which the sounding tone ends
   /// Lines for standard error (reports, refusals), shown once the run is over.

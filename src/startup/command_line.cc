@@ -90,7 +90,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       const std::optional<std::string> file = value();
       needs = "a file name";
       read = file && !file->empty();
-      if (read) line.options.output = *file;
+      if (read) {
+        line.options.output = *file;
+        line.options.output_named = true;
+      }
     } else if (name == "-d" || name == "--output-dir") {
       const std::optional<std::string> folder = value();
       needs = "a folder name";

@@ -20,8 +20,10 @@ Option words, after ";" in the same argument (quote it: 'BULLET1;RBLANK'):
 Options, in front of the file name:
   -h, --help         show this help and exit
   -V, --version      show the version and the licence and exit
-  -o, --output=FILE  write the plain text to FILE instead of Strip.$$$;
-                     "-" sends it to standard output and draws nothing
+  -o, --output=FILE  write the plain text to FILE instead of Strip.$$$; FILE
+                     changes only when the run succeeds (a device or pipe
+                     is written as it is); "-" sends it to standard output
+                     and draws nothing
       --lf           a bare line feed also ends a line (files written on Linux)
       --all-codes    also remove or fill PCBoard codes the table does not know
   -d, --output-dir=DIR
@@ -55,6 +57,8 @@ Exit status:
   53     the file was not found
   58     with -d: an output would be the input itself or another input's
   70     access was still denied after the retries
+  76     a folder on the way to the -o file does not exist
+  141    the output was closed (a pipe's reader went away)
   other  the failure code of what went wrong (61 disk full, 7 out of memory);
          with -d, that of the first file in argument order that failed
   128+N  ended by signal N

@@ -49,13 +49,15 @@ std::string FindInput(Run& run, const std::string& name, bool rooted) {
   ReportNotFound(run, name);
 }
 
-[[noreturn]] void EndStripRun(Run& run) {
+[[noreturn]] void EndStripRun(Run& run, const RunFiles& files) {
   run.screen.SetColor(15, 0);
   WaitTicks(run, 6);
   CloseTextWindow(run.windows, 5);
   WaitTicks(run, 6);
   CloseTextWindow(run.windows, 4);
   run.screen.Clear();
+  // Last, so that only a run that ends with 0 changes the output the user named.
+  CommitRunFiles(run, files);
   EndProgram(run, 0);
 }
 
@@ -82,7 +84,7 @@ void RunStrip(Run& run, const std::string& tail, bool from_root) {
   }
   ShowDoneWindow(run);
   CloseRunFiles(run, files);
-  EndStripRun(run);
+  EndStripRun(run, files);
 }
 
 void ReportNotFound(Run& run, std::string_view name) {

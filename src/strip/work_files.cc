@@ -50,6 +50,13 @@ RunFiles OpenRunFiles(Run& run, const std::string& input) {
     files.work = run.files.Add(handle);
     return files;
   }
+  if (run.options.output_named) {
+    // The input is only replaced at the commit, after it has been read to its end.
+    files.input = OpenForReading(run, input);
+    files.named = OpenOutputTarget(run, work);
+    files.work = files.named.file;
+    return files;
+  }
   bool same = false;
   if (!ReadsStandardInput(run, input) && run.host.SameFile(input, work, &same) == 0 && same) {
     Retrying(run, [&] { return run.host.MoveAside(work, &files.aside); });
@@ -70,6 +77,10 @@ RunFiles OpenRunFiles(Run& run, const std::string& input) {
 void CloseRunFiles(Run& run, const RunFiles& files) {
   CloseAllFiles(run);
   if (!files.aside.empty()) DeleteFileIfExists(run, files.aside);
+}
+
+void CommitRunFiles(Run& run, const RunFiles& files) {
+  if (files.named.file >= 0) CommitOutputTarget(run, files.named);
 }
 
 }  // namespace codewash

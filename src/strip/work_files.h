@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "strip/output_target.h"
+
 namespace codewash {
 
 struct Run;
@@ -17,18 +19,23 @@ bool ReadsStandardInput(const Run& run, std::string_view name);
 /// How the strip window and the messages show the input.
 std::string ShownInputName(const Run& run, std::string_view name);
 
-/// The input and the freshly created work file of a run.
+/// The input and the output of a run.
 struct RunFiles {
   int input = -1;
-  int work = -1;
-  std::string aside;  // where an input that was the work file itself was moved, or empty
+  int work = -1;       // the file the output goes into
+  std::string aside;   // where an input that was the work file itself was moved, or empty
+  OutputTarget named;  // the output the user named, when one was (its file is `work`)
 };
 
-/// Deletes and re-creates the work file (the output the options name; never through a link)
-/// and opens the input; standard input and output are only opened. When the input is the work file
-/// itself, its old content is moved aside first and read from there, so nothing is lost.
+/// Opens the input and the output. The work file Strip.$$$ is deleted and made anew, never
+/// through a link; when the input is the work file itself, its old content is moved aside
+/// first and read from there, so nothing is lost. An output the user named is opened as an
+/// output target (see OpenOutputTarget); standard input and output are only opened.
 RunFiles OpenRunFiles(Run& run, const std::string& input);
 /// Closes all files and removes the moved-aside input, whose content is now in the work file.
 void CloseRunFiles(Run& run, const RunFiles& files);
+/// Puts a named output in its place once the run has succeeded, right before it ends with
+/// 0; the files must be closed. Without a named output there is nothing to do.
+void CommitRunFiles(Run& run, const RunFiles& files);
 
 }  // namespace codewash

@@ -22,6 +22,11 @@ void SimHost::AddFile(const std::string& name, std::string content) {
   files_[Key(name)] = std::move(content);
 }
 
+void SimHost::AddDevice(const std::string& name) {
+  files_[Key(name)];
+  devices_.push_back(Key(name));
+}
+
 int SimHost::RunTail(const std::string& tail) {
   std::vector<std::string> arguments;
   std::istringstream words(tail);
@@ -47,8 +52,8 @@ int SimHost::open_handles() const { return static_cast<int>(handles_.size()); }
 std::string SimHost::RowText(int row) const { return codewash::RowText(last_screen_, row); }
 
 void SimHost::Record(Op op, const std::string& key) {
-  static constexpr const char* kNames[] = {"OPENREAD", "OPENAPPEND", "READ", "WRITE",
-                                           "CLOSE",    "DELETE",     "ANY"};
+  static constexpr const char* kNames[] = {"OPENREAD", "OPENAPPEND", "READ",   "WRITE",
+                                           "CLOSE",    "DELETE",     "COMMIT", "ANY"};
   operations_.push_back(std::string(kNames[static_cast<int>(op)]) + " " + key);
 }
 
@@ -174,9 +179,37 @@ int SimHost::MoveAside(const std::string& name, std::string* aside) {
   return 0;
 }
 
+int SimHost::OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) {
+  const std::string key = Key(name);
+  *file = -1;
+  temporary->clear();
+  if (int code = Check(Op::kOpenAppend, key)) return code;
+  std::string into = key;
+  if (std::find(devices_.begin(), devices_.end(), key) == devices_.end()) {
+    int n = 1;
+    while (files_.count(key + "~" + std::to_string(n))) ++n;
+    into = *temporary = key + "~" + std::to_string(n);
+  }
+  files_[into];
+  *file = next_handle_++;
+  handles_[*file] = Handle{into, 0, true};
+  return 0;
+}
+
+int SimHost::CommitOutput(const std::string& temporary, const std::string& name) {
+  const std::string key = Key(name);
+  if (int code = Check(Op::kCommit, key)) return code;
+  auto it = files_.find(Key(temporary));
+  if (it == files_.end()) return 53;
+  files_[key] = std::move(it->second);
+  files_.erase(Key(temporary));
+  return 0;
+}
+
 int SimHost::OpenStandardOutput(FileHandle* file) {
   const std::string key = Key(kStandardOutputFile);
   *file = -1;
+  if (standard_output_closed) return kOutputClosed;
   if (int code = Check(Op::kOpenAppend, key)) return code;
   files_[key];
   *file = next_handle_++;

@@ -18,7 +18,7 @@ namespace codewash {
 /// environment, and the screen's cells to inspect.
 class SimHost : public Host {
  public:
-  enum class Op { kOpenRead, kOpenAppend, kRead, kWrite, kClose, kDelete, kAny };
+  enum class Op { kOpenRead, kOpenAppend, kRead, kWrite, kClose, kDelete, kCommit, kAny };
 
   /// Fails matching operations with `code`: the first `skip` matches pass, then `times`
   /// fail. An empty `name` matches every file. With `after_bytes`, a write fails once the
@@ -44,6 +44,9 @@ class SimHost : public Host {
 
   // Set-up.
   void AddFile(const std::string& name, std::string content);
+  /// A device (or pipe) under `name`: an output named so is written as it is, its bytes kept
+  /// in order as a file's would be; it is never replaced.
+  void AddDevice(const std::string& name);
   void AddFault(Fault fault) { faults_.push_back(std::move(fault)); }
   /// A key press that becomes available at `tick`.
   void PressKeyAt(std::uint32_t tick) { keys_.push_back(tick); }
@@ -117,6 +120,13 @@ class SimHost : public Host {
   int OpenStandardOutput(FileHandle* file) override;
   /// Reads the file named kStandardInputFile, which faults may name; missing, it is empty.
   int OpenStandardInput(FileHandle* file) override;
+  /// Recorded and failed as an open for appending of `name`. A device is written as it is;
+  /// otherwise the temporary is the name with "~1" (or the next free number) after it.
+  int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) override;
+  /// Recorded as "COMMIT NAME"; the temporary's bytes become the file's.
+  int CommitOutput(const std::string& temporary, const std::string& name) override;
+  /// Standard output as closed from the start.
+  bool standard_output_closed = false;
   std::uint32_t Ticks() override { return ticks_; }
   void Idle() override;
   void StartTone(int hz, double ticks) override { tones_.push_back({hz, ticks, ticks_}); }
@@ -162,6 +172,7 @@ class SimHost : public Host {
   void Record(Op op, const std::string& key);
 
   std::map<std::string, std::string> files_;
+  std::vector<std::string> devices_;
   std::map<FileHandle, Handle> handles_;
   FileHandle next_handle_ = 5;
   std::vector<Fault> faults_;

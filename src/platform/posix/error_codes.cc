@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/host.h"
+
 namespace codewash {
 namespace {
 
@@ -41,6 +43,8 @@ constexpr ErrnoCode kErrnoCodes[] = {
 #endif
     {EBADF, 52},  // bad file number
     {ENOMEM, 7},  // out of memory
+
+    {EPIPE, kOutputClosed},  // the reader went away: no device fault, the output is closed
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+#include <vector>
 
 #include "platform/posix/dos_names.h"
 #include "platform/posix/error_codes.h"
@@ -69,6 +71,42 @@ int RenameToUnused(const std::string& path, std::string* aside, int first) {
     return 0;
   }
   return 75;
+}
+
+// The folder part of a path, with its "/"; empty for a name in the current folder.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Where an output named `path` really lands: the end of its links, as open() would follow
+// them. A dangling link ends at the name it points to, which the output then creates.
+int FollowLinks(std::string path, std::string* end) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      *end = std::move(path);
+      return 0;
+    }
+    std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return Failure();
+    if (static_cast<std::size_t>(n) >= target.size()) continue;  // grew meanwhile: read again
+    const std::string text(target.data(), static_cast<std::size_t>(n));
+    path = text.starts_with('/') ? text : FolderOf(path) + text;
+  }
+  return FailureCodeFromErrno(ELOOP);
+}
+
+// A name for a temporary beside `path` that is unlikely to be taken; O_EXCL settles the rest.
+std::string TemporaryName(const std::string& path, unsigned attempt) {
+  std::string base = path.substr(FolderOf(path).size());
+  if (base.size() > 200) base.resize(200);  // the suffix must still fit a file name
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^
+                            (static_cast<unsigned long>(::getpid()) << 12) ^ (attempt * 7919u);
+  return FolderOf(path) + "." + base + "." + std::to_string(mix % 1000000007u) + ".tmp";
 }
 
 }  // namespace
@@ -162,6 +200,47 @@ int PosixFiles::SameFile(const std::string& a, const std::string& b, bool* same)
           ::stat(ResolveDosName(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
           first.st_ino == second.st_ino;
   return 0;
+}
+
+int PosixFiles::OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) {
+  *file = -1;
+  temporary->clear();
+  std::string path;
+  if (const int code = FollowLinks(ResolveDosName(name), &path)) return code;
+  struct stat info;
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) return FailureCodeFromErrno(EISDIR);
+  if (exists && !S_ISREG(info.st_mode)) return OpenPath(path, O_WRONLY, file);
+  // Private until the owner and mode of the file it replaces are on it.
+  const mode_t mode = exists ? 0600 : 0666;
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = TemporaryName(path, attempt);
+    int fd;
+    do {
+      fd = ::open(candidate.c_str(), kFlags | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EEXIST) continue;
+    // The folder the output goes into is missing: that is a path not found, not the input.
+    if (fd < 0 && errno == ENOENT) return FailureCodeFromErrno(ENOTDIR);
+    if (fd < 0) return Failure();
+    if (exists) {
+      // As sed -i does: the owner where the system allows it, else the group; then the mode,
+      // since a change of owner clears the set-id bits.
+      if (::fchown(fd, info.st_uid, info.st_gid) != 0) (void)!::fchown(fd, -1, info.st_gid);
+      ::fchmod(fd, info.st_mode & 07777);
+    }
+    *file = fd;
+    *temporary = candidate;
+    return 0;
+  }
+  return FailureCodeFromErrno(EEXIST);
+}
+
+int PosixFiles::CommitOutput(const std::string& temporary, const std::string& name) {
+  std::string path;
+  if (const int code = FollowLinks(ResolveDosName(name), &path)) return code;
+  return ::rename(temporary.c_str(), path.c_str()) != 0 ? Failure() : 0;
 }
 
 int PosixFiles::OpenStandardOutput(FileHandle* file) {

@@ -43,6 +43,13 @@ class PosixFiles {
   /// Renames `name` to "<name>.ASIDE<n>" for the smallest n that no entry has; never
   /// replaces an existing file.
   static int MoveAside(const std::string& name, std::string* aside);
+  /// Opens the output `name` as Host::OpenOutput describes. The temporary is made beside the
+  /// link's end with O_EXCL and O_NOFOLLOW; a replaced file's owner and mode are carried
+  /// over (the owner as far as the system lets). A FIFO waits for its reader, as a shell's
+  /// redirection does, unless an end signal comes.
+  int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary);
+  /// Renames `temporary` over the end of the links from `name`.
+  static int CommitOutput(const std::string& temporary, const std::string& name);
 };
 
 }  // namespace codewash

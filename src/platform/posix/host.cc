@@ -79,7 +79,8 @@ bool TerminalTypeAddressesCursor(const char* term) {
 }
 
 PosixHost::PosixHost()
-    : standard_files_open_(OpenMissingStandardFiles()),
+    : standard_output_closed_(fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF),
+      standard_files_open_(OpenMissingStandardFiles()),
       has_terminal_(isatty(STDOUT_FILENO) != 0 && TerminalTypeAddressesCursor(std::getenv("TERM"))),
       renderer_(has_terminal_),
       // Keys come only with a screen to show: without one a key is never pressed.
@@ -137,16 +138,20 @@ int PosixHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::si
   return files_.Read(file, buffer, capacity, got);
 }
 int PosixHost::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
-  if (file != output_to_terminal_) return files_.Write(file, data, size, written);
+  if (file != output_to_terminal_ && file != named_terminal_) {
+    return files_.Write(file, data, size, written);
+  }
   // A user's bytes never reach a terminal raw; what was handed over counts as written.
   std::size_t shown = 0;
-  const std::string text = TerminalText({data, size}, stdout_utf8_, true);
+  const bool utf8 = file == named_terminal_ ? LocaleIsUtf8() : stdout_utf8_;
+  const std::string text = TerminalText({data, size}, utf8, true);
   const int code = files_.Write(file, text.data(), text.size(), &shown);
   *written = code == 0 ? size : 0;
   return code;
 }
 int PosixHost::Close(FileHandle file) {
   if (file == output_to_terminal_) output_to_terminal_ = -1;
+  if (file == named_terminal_) named_terminal_ = -1;
   return files_.Close(file);
 }
 int PosixHost::Delete(const std::string& name) { return files_.Delete(name); }
@@ -159,12 +164,25 @@ int PosixHost::MoveAside(const std::string& name, std::string* aside) {
 }
 
 int PosixHost::OpenStandardOutput(FileHandle* file) {
+  *file = -1;
+  // The /dev/null put there at start would take the text and report success.
+  if (standard_output_closed_) return kOutputClosed;
   if (const int code = files_.OpenStandardOutput(file)) return code;
   if (isatty(STDOUT_FILENO)) output_to_terminal_ = *file;
   return 0;
 }
 
 int PosixHost::OpenStandardInput(FileHandle* file) { return files_.OpenStandardInput(file); }
+
+int PosixHost::OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) {
+  if (const int code = files_.OpenOutput(name, file, temporary)) return code;
+  if (isatty(*file)) named_terminal_ = *file;
+  return 0;
+}
+
+int PosixHost::CommitOutput(const std::string& temporary, const std::string& name) {
+  return PosixFiles::CommitOutput(temporary, name);
+}
 
 std::uint32_t PosixHost::Ticks() { return TicksAt(MonotonicNanoseconds()); }
 

@@ -37,10 +37,13 @@ class PosixHost : public Host {
   int MakeFolder(const std::string& name) override;
   int SameFile(const std::string& a, const std::string& b, bool* same) override;
   int MoveAside(const std::string& name, std::string* aside) override;
-  /// A duplicate of standard output's descriptor.
+  /// A duplicate of standard output's descriptor; kOutputClosed when it was closed at start.
   int OpenStandardOutput(FileHandle* file) override;
   /// A duplicate of standard input's descriptor.
   int OpenStandardInput(FileHandle* file) override;
+  /// A terminal named as the output is written as glyphs, as standard output is.
+  int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) override;
+  int CommitOutput(const std::string& temporary, const std::string& name) override;
   std::uint32_t Ticks() override;
   /// Draws a waiting frame, then sleeps until the next tick, a key or the waiting frame's
   /// time, whichever is first.
@@ -77,7 +80,8 @@ class PosixHost : public Host {
  private:
   void GiveBackTerminal();
 
-  bool standard_files_open_;  // first: nothing may be opened before descriptors 0-2 are
+  bool standard_output_closed_;  // before the next: standard output was closed at start
+  bool standard_files_open_;     // nothing may be opened before descriptors 0-2 are
   bool has_terminal_;
   PosixFiles files_;
   TerminalRenderer renderer_;
@@ -86,6 +90,7 @@ class PosixHost : public Host {
   bool stderr_utf8_;
   bool stdout_utf8_;
   FileHandle output_to_terminal_ = -1;  // the standard output handle, when that is a terminal
+  FileHandle named_terminal_ = -1;      // an output the user named that is a terminal
 };
 
 }  // namespace codewash

@@ -1,5 +1,7 @@
 #include "platform/windows/error_codes.h"
 
+#include "platform/host.h"
+
 namespace codewash {
 namespace {
 
@@ -50,6 +52,10 @@ constexpr WindowsCode kWindowsCodes[] = {
     {1455, 7},   // ERROR_COMMITMENT_LIMIT: out of memory
     {1920, 75},  // ERROR_CANT_ACCESS_FILE
     {1921, 76},  // ERROR_CANT_RESOLVE_FILENAME: the path loops through links
+
+    // A pipe whose reader went away: no device fault, the output is closed.
+    {109, kOutputClosed},  // ERROR_BROKEN_PIPE
+    {232, kOutputClosed},  // ERROR_NO_DATA: the pipe is being closed
 };
 
 }  // namespace

@@ -27,6 +27,50 @@ int NameFailure(const std::wstring& path) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+bool IsLink(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The folder part of a name, with its separator; empty for the current folder.
+std::string FolderPart(const std::string& name) {
+  const std::size_t cut = name.find_last_of("\\/:");
+  return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+}
+
+// The name of the file at the end of the links that `handle` was opened through, in the
+// program's own code page; `fallback` when it cannot be told or written that way.
+std::string FinalName(HANDLE handle, const std::string& fallback) {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length >= path.size()) {
+    path.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  if (length == 0 || length >= path.size()) return fallback;
+  BOOL lossy = FALSE;
+  const int size = WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(length), nullptr, 0,
+                                       nullptr, &lossy);
+  std::string name(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(length), name.data(), size, nullptr,
+                      &lossy);
+  return lossy ? fallback : name;
+}
+
+// Where the output `name` lands: the end of its links, else the name itself.
+std::string OutputEnd(const std::string& name) {
+  const std::wstring path = WindowsPath(name);
+  if (!IsLink(path)) return name;
+  HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return name;
+  std::string end = FinalName(handle, name);
+  CloseHandle(handle);
+  return end;
+}
+
 }  // namespace
 
 std::wstring WindowsPath(const std::string& name) {
@@ -137,9 +181,7 @@ int WindowsFiles::CreateForAppending(const std::string& name, FileHandle* file) 
 int WindowsFiles::OpenStandardOutput(FileHandle* file) {
   *file = -1;
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr || output == INVALID_HANDLE_VALUE) {
-    return FailureCodeFromWindowsError(ERROR_INVALID_HANDLE);
-  }
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return kOutputClosed;
   DWORD mode = 0;
   *file = Add(Entry{output, true, GetConsoleMode(output, &mode) != 0});
   return 0;
@@ -153,6 +195,62 @@ int WindowsFiles::OpenStandardInput(FileHandle* file) {
   }
   *file = Add(Entry{input, true, false});
   return 0;
+}
+
+int WindowsFiles::OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) {
+  *file = -1;
+  temporary->clear();
+  const std::wstring path = WindowsPath(name);
+  // Opening for writing changes nothing yet, and tells a device or a pipe from a file.
+  HANDLE existing = CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD kept = 0;  // the attributes that carry over to the replacement
+  std::string end = name;
+  if (existing == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && IsFolder(path)) return 75;
+    if (error != ERROR_FILE_NOT_FOUND) return FailureCodeFromWindowsError(error);
+    if (IsLink(path)) return 53;  // a link to nothing: replacing it would lose the link
+  } else {
+    if (GetFileType(existing) != FILE_TYPE_DISK) {
+      DWORD mode = 0;
+      *file = Add(Entry{existing, false, GetConsoleMode(existing, &mode) != 0});
+      return 0;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(existing, &info)) {
+      kept = info.dwFileAttributes &
+             (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    }
+    if (IsLink(path)) end = FinalName(existing, name);
+    CloseHandle(existing);
+  }
+  const std::string folder = FolderPart(end);
+  std::string base = end.substr(folder.size());
+  if (base.size() > 200) base.resize(200);
+  for (int n = 0; n < 100; ++n) {
+    const std::string candidate = folder + "~" + base + "." +
+                                  std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n) +
+                                  ".tmp";
+    HANDLE handle = CreateFileW(WindowsPath(candidate).c_str(), GENERIC_WRITE | DELETE, kShareAll,
+                                nullptr, CREATE_NEW, kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      *file = Add(Entry{handle});
+      *temporary = candidate;
+      return 0;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      return FailureCodeFromWindowsError(error);
+    }
+  }
+  return 58;
+}
+
+int WindowsFiles::CommitOutput(const std::string& temporary, const std::string& name) {
+  const std::wstring from = WindowsPath(temporary);
+  const std::wstring to = WindowsPath(OutputEnd(name));
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : LastFailure();
 }
 
 int WindowsFiles::Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {

@@ -36,10 +36,18 @@ class WindowsFiles {
   /// be deleted, it is appended to if it is a plain file; a folder fails with 75.
   int CreateForAppending(const std::string& name, FileHandle* file);
   /// A handle that writes to standard output; closing it leaves standard output open. On a
-  /// console the bytes show as PC glyphs, with CR and LF kept as line ends.
+  /// console the bytes show as PC glyphs, with CR and LF kept as line ends. No standard
+  /// output at all fails with kOutputClosed.
   int OpenStandardOutput(FileHandle* file);
   /// A handle that reads standard input; closing it leaves standard input open.
   int OpenStandardInput(FileHandle* file);
+  /// Opens the output `name` as Host::OpenOutput describes: a device (NUL, CON) or a pipe is
+  /// written as it is; a plain file or a new name gets a temporary "~NAME.<n>.tmp" beside
+  /// the link's end, made with CREATE_NEW and the old file's hidden, system and archive
+  /// attributes. A link that leads nowhere is refused rather than replaced.
+  int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary);
+  /// Moves `temporary` over the end of the links from `name` (MoveFileExW, replacing).
+  static int CommitOutput(const std::string& temporary, const std::string& name);
   /// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got);
   /// Writes every byte or fails; `*written` counts the bytes that landed before the failure.

@@ -110,6 +110,12 @@ int WindowsHost::MoveAside(const std::string& name, std::string* aside) {
 
 int WindowsHost::OpenStandardOutput(FileHandle* file) { return files_.OpenStandardOutput(file); }
 int WindowsHost::OpenStandardInput(FileHandle* file) { return files_.OpenStandardInput(file); }
+int WindowsHost::OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) {
+  return files_.OpenOutput(name, file, temporary);
+}
+int WindowsHost::CommitOutput(const std::string& temporary, const std::string& name) {
+  return WindowsFiles::CommitOutput(temporary, name);
+}
 
 std::uint32_t WindowsHost::Ticks() { return TicksAt(MonotonicNanoseconds()); }
 

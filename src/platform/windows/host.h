@@ -36,6 +36,8 @@ class WindowsHost : public Host {
   /// On a console the bytes show as PC glyphs; CR and LF stay line ends.
   int OpenStandardOutput(FileHandle* file) override;
   int OpenStandardInput(FileHandle* file) override;
+  int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) override;
+  int CommitOutput(const std::string& temporary, const std::string& name) override;
   std::uint32_t Ticks() override;
   /// Draws a waiting frame, then sleeps until the next tick, a key or the waiting frame's
   /// time, whichever is first.

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/host.h"
+
 namespace codewash {
 namespace {
 
@@ -19,6 +21,7 @@ TEST(FailureCodeFromErrno, TheCodesThatDecideWhatHappensNext) {
       {EROFS, 75, "a read-only disk: not retried, no retry would change it"},
       {ENOENT, 53, "missing, the file or a folder on its way: file not found"},
       {ENOTDIR, 76, "a file used as a folder: path not found"},
+      {EPIPE, kOutputClosed, "a reader that went away: the output is closed, no device fault"},
       {ESTALE, 57, "one the table does not know: device i/o"},
       {0, 57, "no error at all: device i/o"},
   };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host.h"
+
 namespace codewash {
 namespace {
 
@@ -21,11 +23,14 @@ TEST(FailureCodeFromWindowsError, MapsEachErrorToTheProgramsCode) {
     SCOPED_TRACE(c.error);
     EXPECT_EQ(FailureCodeFromWindowsError(c.error), c.code);
   }
+  // A pipe's reader that went away closed the output; that is no device fault.
+  EXPECT_EQ(FailureCodeFromWindowsError(109), kOutputClosed);  // ERROR_BROKEN_PIPE
+  EXPECT_EQ(FailureCodeFromWindowsError(232), kOutputClosed);  // ERROR_NO_DATA
 }
 
 TEST(FailureCodeFromWindowsError, UnknownErrorIsADeviceError) {
   EXPECT_EQ(FailureCodeFromWindowsError(0), 57);
-  EXPECT_EQ(FailureCodeFromWindowsError(109), 57);  // a broken pipe
+  EXPECT_EQ(FailureCodeFromWindowsError(1), 57);  // ERROR_INVALID_FUNCTION
   EXPECT_EQ(FailureCodeFromWindowsError(99999), 57);
 }
 

@@ -164,5 +164,42 @@ TEST(WindowsPath, BothSlashesSeparateFolders) {
   EXPECT_EQ(WindowsPath(""), L"");
 }
 
+TEST_F(WindowsFilesTest, AnOutputIsWrittenBesideItsFileAndMovedOverItAtTheCommit) {
+  FileHandle file = -1;
+  std::string temporary;
+  ASSERT_EQ(files_.OpenOutput(Dos("gen\\blt1.txt"), &file, &temporary), 0);
+  ASSERT_FALSE(temporary.empty());
+  Append(file, "new\r\n");
+  EXPECT_EQ(files_.Close(file), 0);
+  EXPECT_EQ(ReadAll(Dos("GEN\\BLT1.TXT")), "hello\r\nworld\n\x1a");  // untouched until then
+  EXPECT_EQ(ReadAll(temporary), "new\r\n");
+  ASSERT_EQ(WindowsFiles::CommitOutput(temporary, Dos("gen\\blt1.txt")), 0);
+  EXPECT_EQ(ReadAll(Dos("GEN\\BLT1.TXT")), "new\r\n");
+  EXPECT_EQ(WindowsFiles::CheckReadable(temporary), 53);
+
+  // A name not there yet, and one whose temporary is given up.
+  ASSERT_EQ(files_.OpenOutput(Dos("BRAND.NEW"), &file, &temporary), 0);
+  EXPECT_EQ(files_.Close(file), 0);
+  EXPECT_EQ(files_.Delete(temporary), 0);
+  EXPECT_EQ(WindowsFiles::CheckReadable(Dos("BRAND.NEW")), 53);
+}
+
+TEST_F(WindowsFilesTest, AnOutputThatIsADeviceIsWrittenAsItIs) {
+  FileHandle file = -1;
+  std::string temporary = "left over";
+  ASSERT_EQ(files_.OpenOutput("NUL", &file, &temporary), 0);
+  EXPECT_EQ(temporary, "");
+  Append(file, "gone\r\n");
+  EXPECT_EQ(files_.Close(file), 0);
+}
+
+TEST_F(WindowsFilesTest, AnOutputThatCannotBeMadeSaysWhy) {
+  FileHandle file = -1;
+  std::string temporary;
+  EXPECT_EQ(files_.OpenOutput(Dos("NODIR\\OUT.TXT"), &file, &temporary), 76);
+  EXPECT_EQ(files_.OpenOutput(Dos("GEN"), &file, &temporary), 75);
+  EXPECT_LT(file, 0);
+}
+
 }  // namespace
 }  // namespace codewash
