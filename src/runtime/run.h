@@ -31,8 +31,6 @@ struct Run {
   Files files;
   /// Outputs in temporaries, not yet put in place; every end of the program removes them.
   std::vector<PendingOutput> pending_outputs;
-  /// Lines for standard error once the terminal is given back.
-  std::vector<std::string> end_notes;
   EbcdicTables ebcdic;
   double tone_end = 0;  // tick at which the sounding tone ends
   /// Lines for standard error (reports, refusals), shown once the run is over.

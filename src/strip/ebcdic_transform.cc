@@ -28,7 +28,7 @@ using Translation = std::string (*)(EbcdicTables&, std::string_view);
   CloseRunFiles(run, files);
   run.screen.SetColor(15, 0);
   run.screen.Locate(24, 1);
-  CommitRunFiles(run, files);
+  CommitRunFiles(run);
   EndProgram(run, 0);
 }
 

@@ -1,7 +1,5 @@
 #include "strip/output_target.h"
 
-#include <algorithm>
-
 #include "runtime/end_on_signal.h"
 #include "runtime/files.h"
 #include "runtime/handler.h"
@@ -40,20 +38,21 @@ OutputTarget OpenOutputTarget(Run& run, const std::string& name) {
     // A FIFO's open that a signal cut short is no failure of the output.
     EndIfSignalled(run);
     // Told once the terminal is back, when this failure ends the program; a retry drops it.
-    run.end_notes.push_back("codewash: " + name + ": cannot create: " + CreateFailureWords(code));
+    run.notices.push_back("codewash: " + name + ": cannot create: " + CreateFailureWords(code));
     HandleFailure(run, code);
-    run.end_notes.pop_back();
+    run.notices.pop_back();
   }
   target.file = run.files.Add(handle);
   if (!target.temporary.empty()) run.pending_outputs.push_back({name, target.temporary});
   return target;
 }
 
-void CommitOutputTarget(Run& run, const OutputTarget& target) {
-  if (target.temporary.empty()) return;
-  Retrying(run, [&] { return run.host.CommitOutput(target.temporary, target.name); });
-  std::erase_if(run.pending_outputs,
-                [&](const PendingOutput& output) { return output.temporary == target.temporary; });
+void CommitOutputTargets(Run& run) {
+  while (!run.pending_outputs.empty()) {
+    const PendingOutput& output = run.pending_outputs.front();
+    Retrying(run, [&] { return run.host.CommitOutput(output.temporary, output.target); });
+    run.pending_outputs.erase(run.pending_outputs.begin());
+  }
 }
 
 }  // namespace codewash

@@ -15,15 +15,16 @@ struct OutputTarget {
 
 /// Opens an output the user named. A regular file or a name not there yet (a link followed
 /// to its end) is written into a new temporary beside it, and the target changes only at
-/// CommitOutputTarget: every end of the program before that (a failure, a signal) removes
+/// CommitOutputTargets: every end of the program before that (a failure, a signal) removes
 /// the temporary and leaves the target with its old bytes. A device, a FIFO, a socket or a
 /// terminal is streamed into as it is and never replaced. Failures go to the armed handler;
 /// one that ends the program leaves a line that names the output and the cause.
 OutputTarget OpenOutputTarget(Run& run, const std::string& name);
-/// Puts what was written in the target's place in one step: a replaced file keeps its
-/// permissions, a link stays a link. The target's file must be closed by then (CloseFile,
-/// CloseAllFiles), so that every byte is in. Failures go to the armed handler, and the
-/// target then keeps its old bytes. Nothing to do for a streamed target.
-void CommitOutputTarget(Run& run, const OutputTarget& target);
+/// Puts every output target of the run that is not streamed in its place, in the order
+/// they were opened, each in one step: a replaced file keeps its permissions, a link stays a
+/// link. Called last in a run that ends with 0, once the files are closed (so every byte is
+/// in). Failures go to the armed handler, and the targets not yet committed keep their old
+/// bytes.
+void CommitOutputTargets(Run& run);
 
 }  // namespace codewash

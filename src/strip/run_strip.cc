@@ -49,7 +49,7 @@ std::string FindInput(Run& run, const std::string& name, bool rooted) {
   ReportNotFound(run, name);
 }
 
-[[noreturn]] void EndStripRun(Run& run, const RunFiles& files) {
+[[noreturn]] void EndStripRun(Run& run) {
   run.screen.SetColor(15, 0);
   WaitTicks(run, 6);
   CloseTextWindow(run.windows, 5);
@@ -57,7 +57,7 @@ std::string FindInput(Run& run, const std::string& name, bool rooted) {
   CloseTextWindow(run.windows, 4);
   run.screen.Clear();
   // Last, so that only a run that ends with 0 changes the output the user named.
-  CommitRunFiles(run, files);
+  CommitRunFiles(run);
   EndProgram(run, 0);
 }
 
@@ -84,7 +84,7 @@ void RunStrip(Run& run, const std::string& tail, bool from_root) {
   }
   ShowDoneWindow(run);
   CloseRunFiles(run, files);
-  EndStripRun(run, files);
+  EndStripRun(run);
 }
 
 void ReportNotFound(Run& run, std::string_view name) {

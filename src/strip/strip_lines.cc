@@ -20,6 +20,7 @@
 #include "strip/chunk_strip.h"
 #include "strip/host_line_context.h"
 #include "strip/line_split.h"
+#include "strip/output_target.h"
 
 // The strip pipeline, from the input's bytes to the work file. Each stage below that takes a
 // shortcut must give, byte for byte, what its plain rule gives; the tests and fuzz targets
@@ -446,9 +447,10 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
     if (run.options.report_file.empty()) {
       run.notices.push_back(json);  // for standard error, once the screen is put away
     } else {
-      const int file = CreateForAppending(run, run.options.report_file);
-      WriteLine(run, file, json);
-      CloseFile(run, file);
+      // A name the user gave, written as -o's is: put in place when the run succeeds.
+      const OutputTarget target = OpenOutputTarget(run, run.options.report_file);
+      WriteLine(run, target.file, json);
+      CloseFile(run, target.file);
     }
   }
 }

@@ -79,8 +79,6 @@ void CloseRunFiles(Run& run, const RunFiles& files) {
   if (!files.aside.empty()) DeleteFileIfExists(run, files.aside);
 }
 
-void CommitRunFiles(Run& run, const RunFiles& files) {
-  if (files.named.file >= 0) CommitOutputTarget(run, files.named);
-}
+void CommitRunFiles(Run& run) { CommitOutputTargets(run); }
 
 }  // namespace codewash

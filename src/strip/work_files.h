@@ -34,8 +34,8 @@ struct RunFiles {
 RunFiles OpenRunFiles(Run& run, const std::string& input);
 /// Closes all files and removes the moved-aside input, whose content is now in the work file.
 void CloseRunFiles(Run& run, const RunFiles& files);
-/// Puts a named output in its place once the run has succeeded, right before it ends with
-/// 0; the files must be closed. Without a named output there is nothing to do.
-void CommitRunFiles(Run& run, const RunFiles& files);
+/// Puts the outputs the user named in their places once the run has succeeded, right before
+/// it ends with 0; the files must be closed (see CommitOutputTargets).
+void CommitRunFiles(Run& run);
 
 }  // namespace codewash

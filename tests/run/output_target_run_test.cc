@@ -156,6 +156,29 @@ TEST(OutputTargetRun, AnOutputThatCannotBeMadeIsNamedInALine) {
   EXPECT_FALSE(HasNote(sim, "codewash: out.txt: cannot create: access denied"));
 }
 
+TEST(OutputTargetRun, AReportFileIsPutInPlaceWithTheOutput) {
+  for (bool commit_fails : {false, true}) {
+    SCOPED_TRACE(commit_fails ? "the output's commit fails" : "a good run");
+    SimHost sim;
+    sim.terminal = false;
+    sim.AddFile("IN.PCB", "@X0Fone\r\n");
+    sim.AddFile("OUT.TXT", "old\r\n");
+    sim.AddFile("CODES.JSON", "old report\r\n");
+    if (commit_fails) sim.AddFault({.op = SimHost::Op::kCommit, .name = "OUT.TXT", .code = 75});
+    EXPECT_EQ(sim.RunArguments({"--report=codes.json", "-o", "out.txt", "in.pcb"}),
+              commit_fails ? 75 : 0);
+    if (commit_fails) {
+      EXPECT_EQ(sim.FileText("CODES.JSON"), "old report\r\n");
+      EXPECT_EQ(sim.FileText("OUT.TXT"), "old\r\n");
+    } else {
+      EXPECT_TRUE(sim.FileText("CODES.JSON").starts_with("{")) << sim.FileText("CODES.JSON");
+      EXPECT_EQ(sim.FileText("OUT.TXT"), "one\r\n");
+    }
+    EXPECT_FALSE(sim.Exists("CODES.JSON~1"));
+    EXPECT_FALSE(sim.Exists("OUT.TXT~1"));
+  }
+}
+
 TEST(OutputTargetRun, AClosedStandardOutputEndsTheRunWithoutAReport) {
   struct Case {
     const char* what;
