@@ -25,8 +25,9 @@ void HandleFailure(Run& run, int code) {
   // A reader that went away is no fault to report or log: the run ends as a filter's does.
   if (code == kOutputClosed) {
     const std::string& output = run.options.output;
-    run.notices.push_back("codewash: " + (output == kStandardOutput ? "standard output" : output) +
-                          " is closed: the text was not all written");
+    run.failure.notes.push_back(
+        "codewash: " + (output == kStandardOutput ? "standard output" : output) +
+        " is closed: the text was not all written");
     EndProgram(run, kOutputClosed);
   }
   // A failure while the handler runs must neither loop nor hide the one being handled.

@@ -35,6 +35,9 @@ struct FailureState {
   std::string doing;    // what was being done with it ("cannot create"), or empty
   int input = -1;       // the input's file id, whose line ends tell an LF-only file
   std::string summary;  // that line, once a failure was reported
+  /// Lines for standard error once the run is over: outputs a failure left as they were,
+  /// an output that was closed.
+  std::vector<std::string> notes;
 };
 
 /// A failure the rewriting of a line hands back: the code and the group of the failing step.

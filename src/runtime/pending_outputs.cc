@@ -7,8 +7,8 @@ namespace codewash {
 void DiscardPendingOutputs(Run& run) {
   for (const PendingOutput& output : run.pending_outputs) {
     run.host.Delete(output.temporary);
-    run.notices.push_back("codewash: " + output.target +
-                          ": output not changed, the run did not finish");
+    run.failure.notes.push_back("codewash: " + output.target +
+                                ": output not changed, the run did not finish");
   }
   run.pending_outputs.clear();
 }

@@ -87,6 +87,12 @@ class FileHost : public Host {
   int OpenStandardInput(FileHandle* file) override {
     return Call([&] { return host_.OpenStandardInput(file); });
   }
+  int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) override {
+    return Call([&] { return host_.OpenOutput(name, file, temporary); });
+  }
+  int CommitOutput(const std::string& temporary, const std::string& name) override {
+    return Call([&] { return host_.CommitOutput(temporary, name); });
+  }
   std::uint32_t Ticks() override {
     return Call([&] { return host_.Ticks(); });
   }
@@ -160,6 +166,8 @@ void RunJob(Host& host, std::mutex& calls, std::mutex& log, const CommandLine& l
   Run run(file_host);
   run.options = line.options;
   run.options.output = job.output;
+  // Each output is the user's, as one named with -o is: it changes only when its file succeeds.
+  run.options.output_named = true;
   run.options.output_dir.clear();
   run.options.quiet = true;
   // The files already run side by side; one thread each keeps the machine's share fair.
@@ -177,18 +185,23 @@ void RunJob(Host& host, std::mutex& calls, std::mutex& log, const CommandLine& l
   job.bytes = file_host.bytes_read;
 }
 
-// The codes report of every file, in argument order, as one file made anew.
+// The codes report of every file, in argument order, as one file put in place whole.
 int WriteReport(Host& host, const std::string& name, const std::vector<Job>& jobs) {
   std::string text;
   for (const Job& job : jobs) {
     for (const std::string& line : job.notices) text += line + "\r\n";
   }
+  // A name the user gave: written as an -o output is, and put in place only when whole.
   FileHandle file = -1;
-  if (const int code = host.CreateForAppending(name, &file)) return code;
+  std::string temporary;
+  if (const int code = host.OpenOutput(name, &file, &temporary)) return code;
   std::size_t written = 0;
-  const int code = host.Write(file, text.data(), text.size(), &written);
+  const int wrote = host.Write(file, text.data(), text.size(), &written);
   const int closed = host.Close(file);
-  return code != 0 ? code : closed;
+  int code = wrote != 0 ? wrote : closed;
+  if (code == 0 && !temporary.empty()) code = host.CommitOutput(temporary, name);
+  if (code != 0 && !temporary.empty()) host.Delete(temporary);
+  return code;
 }
 
 std::string Progress(std::size_t done, std::size_t total, std::uint64_t bytes,

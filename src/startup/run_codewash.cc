@@ -70,6 +70,7 @@ int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
   host.Finish(run.screen);
   // What the error log could not take must still reach the user, now that the terminal is
   // back to normal.
+  for (const std::string& line : run.failure.notes) host.Notice(line);
   for (const std::string& line : run.failure.unlogged) host.Notice(line);
   for (const std::string& line : run.notices) host.Notice(line);
   return exit_code;

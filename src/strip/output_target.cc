@@ -1,47 +1,21 @@
 #include "strip/output_target.h"
 
-#include "runtime/end_on_signal.h"
 #include "runtime/files.h"
 #include "runtime/handler.h"
 #include "runtime/run.h"
 
 namespace codewash {
-namespace {
-
-// What stopped the output from being made, in words for a line on standard error.
-std::string CreateFailureWords(int code) {
-  switch (code) {
-    case 76:
-      return "no such folder";
-    case 75:
-      return "a folder, or a place that cannot be written";
-    case 70:
-      return "access denied";
-    case 64:
-      return "bad file name";
-    case 61:
-      return "disk full";
-    case 68:
-      return "device unavailable";
-    default:
-      return "failure code " + std::to_string(code);
-  }
-}
-
-}  // namespace
-
 OutputTarget OpenOutputTarget(Run& run, const std::string& name) {
   OutputTarget target;
   target.name = name;
+  FailureState& failure = run.failure;
+  const std::string about = failure.about, doing = failure.doing;
+  failure.about = name;
+  failure.doing = "cannot create";
   FileHandle handle = -1;
-  for (int code; (code = run.host.OpenOutput(name, &handle, &target.temporary)) != 0;) {
-    // A FIFO's open that a signal cut short is no failure of the output.
-    EndIfSignalled(run);
-    // Told once the terminal is back, when this failure ends the program; a retry drops it.
-    run.notices.push_back("codewash: " + name + ": cannot create: " + CreateFailureWords(code));
-    HandleFailure(run, code);
-    run.notices.pop_back();
-  }
+  Retrying(run, [&] { return run.host.OpenOutput(name, &handle, &target.temporary); });
+  failure.about = about;
+  failure.doing = doing;
   target.file = run.files.Add(handle);
   if (!target.temporary.empty()) run.pending_outputs.push_back({name, target.temporary});
   return target;

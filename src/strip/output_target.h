@@ -17,8 +17,8 @@ struct OutputTarget {
 /// to its end) is written into a new temporary beside it, and the target changes only at
 /// CommitOutputTargets: every end of the program before that (a failure, a signal) removes
 /// the temporary and leaves the target with its old bytes. A device, a FIFO, a socket or a
-/// terminal is streamed into as it is and never replaced. Failures go to the armed handler;
-/// one that ends the program leaves a line that names the output and the cause.
+/// terminal is streamed into as it is and never replaced. Failures go to the armed handler,
+/// and the line that names a failure names the output ("cannot create: no such folder").
 OutputTarget OpenOutputTarget(Run& run, const std::string& name);
 /// Puts every output target of the run that is not streamed in its place, in the order
 /// they were opened, each in one step: a replaced file keeps its permissions, a link stays a

@@ -52,9 +52,10 @@ RunFiles OpenRunFiles(Run& run, const std::string& input) {
   }
   if (run.options.output_named) {
     // The input is only replaced at the commit, after it has been read to its end.
-    files.input = OpenForReading(run, input);
+    files.input = failure.input = OpenInput(run, input);
     files.named = OpenOutputTarget(run, work);
     files.work = files.named.file;
+    failure.doing.clear();
     return files;
   }
   bool same = false;

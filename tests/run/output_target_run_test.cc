@@ -135,8 +135,7 @@ TEST(OutputTargetRun, AnOutputThatCannotBeMadeIsNamedInALine) {
     const char* words;
   };
   for (const Case& c :
-       {Case{76, "no such folder"}, Case{75, "a folder, or a place that cannot be written"},
-        Case{61, "disk full"}}) {
+       {Case{76, "no such folder"}, Case{75, "path/file access error"}, Case{61, "disk full"}}) {
     SCOPED_TRACE(c.code);
     SimHost sim;
     sim.terminal = false;
@@ -153,7 +152,7 @@ TEST(OutputTargetRun, AnOutputThatCannotBeMadeIsNamedInALine) {
   sim.AddFault({.op = SimHost::Op::kOpenAppend, .name = "OUT.TXT", .code = 70, .times = 2});
   EXPECT_EQ(sim.RunArguments({"-o", "out.txt", "in.pcb"}), 0);
   EXPECT_EQ(sim.FileText("OUT.TXT"), "one\r\n");
-  EXPECT_FALSE(HasNote(sim, "codewash: out.txt: cannot create: access denied"));
+  EXPECT_FALSE(HasNote(sim, "codewash: out.txt: cannot create: permission denied"));
 }
 
 TEST(OutputTargetRun, AReportFileIsPutInPlaceWithTheOutput) {
@@ -177,6 +176,24 @@ TEST(OutputTargetRun, AReportFileIsPutInPlaceWithTheOutput) {
     EXPECT_FALSE(sim.Exists("CODES.JSON~1"));
     EXPECT_FALSE(sim.Exists("OUT.TXT~1"));
   }
+}
+
+TEST(OutputTargetRun, ABatchWritesEachOutputAsATarget) {
+  SimHost sim;
+  sim.AddFile("GEN\\GOOD", "@X0Fgood\r\n");
+  sim.AddFile("GEN\\BAD", "one\r\nabcdef@POS:2@x\r\n");
+  sim.AddFile("TXT\\GOOD", "old good\r\n");
+  sim.AddFile("TXT\\BAD", "old bad\r\n");
+  sim.AddDevice("TXT\\PRN");
+  sim.AddFile("GEN\\PRN", "to the printer\r\n");
+  EXPECT_EQ(sim.RunArguments({"-d", "txt", "gen/good", "gen/bad", "gen/prn"}), 5);
+  EXPECT_EQ(sim.FileText("TXT\\GOOD"), "good\r\n");
+  EXPECT_EQ(sim.FileText("TXT\\BAD"), "old bad\r\n");
+  EXPECT_EQ(sim.FileText("TXT\\PRN"), "to the printer\r\n");
+  for (const char* name : {"TXT\\GOOD~1", "TXT\\BAD~1", "TXT\\PRN~1"}) {
+    EXPECT_FALSE(sim.Exists(name)) << name;
+  }
+  EXPECT_EQ(sim.open_handles(), 0);
 }
 
 TEST(OutputTargetRun, AClosedStandardOutputEndsTheRunWithoutAReport) {

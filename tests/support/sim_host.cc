@@ -57,13 +57,27 @@ void SimHost::Record(Op op, const std::string& key) {
   operations_.push_back(std::string(kNames[static_cast<int>(op)]) + " " + key);
 }
 
+namespace {
+
+// True for "NAME~<n>", the temporary an output named NAME is written into.
+bool IsTemporaryOf(const std::string& key, const std::string& name) {
+  if (key.size() <= name.size() + 1 || !key.starts_with(name) || key[name.size()] != '~') {
+    return false;
+  }
+  return key.find_first_not_of("0123456789", name.size() + 1) == std::string::npos;
+}
+
+}  // namespace
+
 int SimHost::Check(Op op, const std::string& key, std::size_t size, std::size_t* allowed) {
   Record(op, key);
   // Every matching rule counts the operation, also when an earlier rule fails it.
   int failure = 0;
   for (Fault& fault : faults_) {
     if (fault.op != Op::kAny && fault.op != op) continue;
-    if (!fault.name.empty() && Key(fault.name) != key) continue;
+    if (!fault.name.empty() && Key(fault.name) != key && !IsTemporaryOf(key, Key(fault.name))) {
+      continue;
+    }
     if (fault.after_bytes) {
       if (op != Op::kWrite) continue;
       const std::size_t have = files_[key].size();

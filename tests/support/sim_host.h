@@ -21,7 +21,8 @@ class SimHost : public Host {
   enum class Op { kOpenRead, kOpenAppend, kRead, kWrite, kClose, kDelete, kCommit, kAny };
 
   /// Fails matching operations with `code`: the first `skip` matches pass, then `times`
-  /// fail. An empty `name` matches every file. With `after_bytes`, a write fails once the
+  /// fail. An empty `name` matches every file; a name also matches the temporary an output
+  /// of that name is written into. With `after_bytes`, a write fails once the
   /// file would grow past that size, after writing what fits (a full disk).
   struct Fault {
     Op op = Op::kAny;
