@@ -56,7 +56,15 @@ void ExpandOneRound(WalkState& state) {
 class Rounds {
  public:
   Rounds(WalkState& state, std::string_view line) : state_(state), line_(line) {
-    for (int id = line_.Head(); id >= 0; id = line_.Next(id)) Register(id);
+    // The queue takes its codes at once, in a vector of their number: grown entry by entry it
+    // would hold up to twice their room, and the old room too while it moves.
+    std::vector<Entry> firsts;
+    firsts.reserve(Openers());
+    for (int id = line_.Head(); id >= 0; id = line_.Next(id)) {
+      if (line_.OpensWith(id, kCodeStart)) firsts.push_back({line_.Key(id), id});
+      Register(id, false);
+    }
+    firsts_ = Queue(std::greater<Entry>(), std::move(firsts));
     generation_ = line_.KeyGeneration();
   }
 
@@ -74,10 +82,19 @@ class Rounds {
 
  private:
   using Entry = std::pair<std::uint64_t, int>;  // key, segment
+  using Queue = std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>;
 
-  void Register(int id) {
+  int Openers() const {
+    int count = 0;
+    for (int id = line_.Head(); id >= 0; id = line_.Next(id)) {
+      count += line_.OpensWith(id, kCodeStart) ? 1 : 0;
+    }
+    return count;
+  }
+
+  void Register(int id, bool queue = true) {
     if (line_.OpensWith(id, kCodeStart)) {
-      firsts_.push({line_.Key(id), id});
+      if (queue) firsts_.push({line_.Key(id), id});
       by_text_[line_.Hash(id)].push_back(id);
     } else if (line_.OpensExactly(id, kClear)) {
       clears_.push_back(id);
@@ -99,8 +116,13 @@ class Rounds {
 
   void Round(int first) {
     const std::string code = "@" + line_.Text(first) + "@";
-    values_.push_back(ValueOf(state_, code));
-    const SegmentLine::Value value = SegmentLine::Split(values_.back());
+    // Only a value with bytes needs a home for the segments to view: a line of many rounds
+    // whose codes are unset keeps none.
+    std::string text = ValueOf(state_, code);
+    const bool empty = text.empty();
+    if (!empty) values_.push_back(std::move(text));
+    const SegmentLine::Value value =
+        SegmentLine::Split(empty ? std::string_view() : std::string_view(values_.back()));
 
     std::vector<int> sites, kept;
     std::vector<int>& same = by_text_[line_.Hash(first)];
@@ -147,7 +169,7 @@ class Rounds {
   WalkState& state_;
   SegmentLine line_;
   std::deque<std::string> values_;  // the texts the segments' values view
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> firsts_;
+  Queue firsts_;
   std::unordered_map<std::uint64_t, std::vector<int>> by_text_;
   std::vector<int> clears_;
   std::vector<int> marks_;

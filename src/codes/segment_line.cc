@@ -37,16 +37,16 @@ void HashBytes(std::string_view text, std::uint64_t& hash, std::uint64_t& power)
 }  // namespace
 
 SegmentLine::SegmentLine(std::string_view line) {
-  const std::size_t segments =
-      static_cast<std::size_t>(std::count(line.begin(), line.end(), '@')) + 1;
-  nodes_.reserve(segments);
-  pieces_.reserve(segments);
+  small_powers_[0] = 1;
+  for (std::size_t k = 1; k < small_powers_.size(); ++k) {
+    small_powers_[k] = MultiplyMod(small_powers_[k - 1], kBase);
+  }
   for (std::size_t from = 0;;) {
     const std::size_t at = line.find('@', from);
     const std::string_view text = line.substr(from, at == std::string_view::npos ? at : at - from);
     std::uint64_t hash, power;
     HashBytes(text, hash, power);
-    const int id = AddNode(MakeRope(text, hash, power), 0);
+    const int id = AddNode(MakeRope(text, hash), 0);
     if (id > 0) Link(id - 1, id);
     if (at == std::string_view::npos) break;
     from = at + 1;
@@ -120,7 +120,7 @@ void SegmentLine::Replace(int site, const Value& value, std::vector<int>& create
   const int after = nodes_[right].next;
   const Rope right_text = nodes_[right].text;
   Rope first = nodes_[left].text;
-  Append(first, MakeRope(value[0].text, value[0].hash, value[0].power));
+  Append(first, MakeRope(value[0].text, value[0].hash));
   if (value.size() == 1) Append(first, right_text);
   const int joined = AddNode(first, nodes_[left].key);
   if (left == head_) head_ = joined;
@@ -131,7 +131,7 @@ void SegmentLine::Replace(int site, const Value& value, std::vector<int>& create
   created.push_back(joined);
   int last = joined;
   for (std::size_t k = 1; k < value.size(); ++k) {
-    Rope text = MakeRope(value[k].text, value[k].hash, value[k].power);
+    Rope text = MakeRope(value[k].text, value[k].hash);
     if (k + 1 == value.size()) Append(text, right_text);
     const int id = AddNode(text, 0);
     Link(last, id);
@@ -168,15 +168,13 @@ std::string SegmentLine::Join() const {
   return line;
 }
 
-SegmentLine::Rope SegmentLine::MakeRope(std::string_view text, std::uint64_t hash,
-                                        std::uint64_t power) {
+SegmentLine::Rope SegmentLine::MakeRope(std::string_view text, std::uint64_t hash) {
   Rope made;
   if (text.empty()) return made;
-  made.first = made.last = static_cast<int>(pieces_.size());
+  made.first = made.last = pieces_.size();
   pieces_.push_back({text, -1});
   made.size = text.size();
   made.hash = hash;
-  made.power = power;
   text.copy(made.head.data(), std::min(kHead, text.size()));
   return made;
 }
@@ -192,15 +190,25 @@ void SegmentLine::Append(Rope& to, const Rope& more) {
   for (std::size_t k = 0; to.size + k < kHead && k < more.size; ++k) {
     to.head[to.size + k] = more.head[k];
   }
-  to.hash = Reduce(MultiplyMod(to.hash, more.power) + more.hash);
-  to.power = MultiplyMod(to.power, more.power);
+  to.hash = Reduce(MultiplyMod(to.hash, PowerOf(more.size)) + more.hash);
   to.size += more.size;
 }
 
+std::uint64_t SegmentLine::PowerOf(std::size_t size) const {
+  if (size < small_powers_.size()) return small_powers_[size];
+  std::uint64_t power = 1, square = kBase;
+  for (std::size_t n = size; n != 0; n >>= 1) {
+    if ((n & 1) != 0) power = MultiplyMod(power, square);
+    square = MultiplyMod(square, square);
+  }
+  return power;
+}
+
 int SegmentLine::AddNode(const Rope& text, std::uint64_t key) {
-  nodes_.push_back({text, -1, -1, key, true});
+  nodes_.push_back({text, -1, -1, key});
+  nodes_[nodes_.size() - 1].text.alive = true;
   ++alive_;
-  return static_cast<int>(nodes_.size()) - 1;
+  return nodes_.size() - 1;
 }
 
 void SegmentLine::Link(int left, int right) {
@@ -209,7 +217,7 @@ void SegmentLine::Link(int left, int right) {
 }
 
 void SegmentLine::Kill(int id) {
-  nodes_[id].alive = false;
+  nodes_[id].text.alive = false;
   --alive_;
 }
 

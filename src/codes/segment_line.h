@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,7 @@ class SegmentLine {
   static Value Split(std::string_view value);
 
   /// How many segment ids have been given out; ids are below this.
-  int Ids() const { return static_cast<int>(nodes_.size()); }
+  int Ids() const { return nodes_.size(); }
   /// The first segment of the line, which no "@" opens.
   int Head() const { return head_; }
   /// The segment after `id`; -1 after the last.
@@ -39,7 +40,7 @@ class SegmentLine {
   /// The segment before `id`; -1 before the head.
   int Prev(int id) const { return nodes_[id].prev; }
   /// False once the segment has been replaced or joined into another.
-  bool Alive(int id) const { return nodes_[id].alive; }
+  bool Alive(int id) const { return nodes_[id].text.alive; }
   /// True when an "@" opens the segment and another follows it.
   bool Enclosed(int id) const { return nodes_[id].prev >= 0 && nodes_[id].next >= 0; }
   /// Orders the live segments: a smaller key stands further left.
@@ -67,11 +68,13 @@ class SegmentLine {
 
  private:
   static constexpr std::size_t kHead = 6;
+  // A hostile line holds a segment every byte or two, so these stay small: a node is 48 bytes.
   struct Rope {
-    int first = -1, last = -1;  // pieces, chained
+    std::uint64_t hash = 0;
     std::size_t size = 0;
-    std::uint64_t hash = 0, power = 1;
+    int first = -1, last = -1;  // pieces, chained
     std::array<char, kHead> head{};
+    bool alive = true;  // the node's, in what would be padding
   };
   struct Piece {
     std::string_view text;
@@ -81,18 +84,40 @@ class SegmentLine {
     Rope text;
     int prev = -1, next = -1;
     std::uint64_t key = 0;
-    bool alive = true;
   };
 
-  Rope MakeRope(std::string_view text, std::uint64_t hash, std::uint64_t power);
+  // Grows in blocks that never move, so that growing never holds the old and the new at once
+  // nor leaves half a block's worth unused past the first.
+  template <typename T>
+  class Blocks {
+   public:
+    T& operator[](int i) { return blocks_[i >> kShift][i & kMask]; }
+    const T& operator[](int i) const { return blocks_[i >> kShift][i & kMask]; }
+    int size() const { return size_; }
+    void push_back(const T& value) {
+      if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kMask + 1));
+      (*this)[size_++] = value;
+    }
+
+   private:
+    static constexpr int kShift = 14;
+    static constexpr int kMask = (1 << kShift) - 1;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    int size_ = 0;
+  };
+
+  Rope MakeRope(std::string_view text, std::uint64_t hash);
   void Append(Rope& to, const Rope& more);
+  /// The hash's base to the power `size`, which a text of that size shifts a hash by.
+  std::uint64_t PowerOf(std::size_t size) const;
   int AddNode(const Rope& text, std::uint64_t key);
   void Link(int left, int right);
   void Kill(int id);
   void GiveKeysAnew();
 
-  std::vector<Node> nodes_;
-  std::vector<Piece> pieces_;
+  Blocks<Node> nodes_;
+  Blocks<Piece> pieces_;
+  std::array<std::uint64_t, 64> small_powers_{};
   int head_ = 0;
   int alive_ = 0;
   int key_generation_ = 0;
