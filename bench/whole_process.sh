@@ -5,7 +5,8 @@
 #   - a batch loop over the real display files of ../shared/corpus, one run a file, against
 #     the same loop with the sed script;
 #   - hostile single lines (environment codes and other codes) at two sizes;
-#   - the peak memory of a run.
+#   - the peak memory of a run, and rows of peak memory against its goals: NULs and /dev/zero
+#     flat, a single hostile line at most 12 times its size.
 # Machines differ: compare the ratios printed, not the seconds.
 #   bench/whole_process.sh [BUILD_DIR] [MEGABYTES]
 set -euo pipefail
@@ -119,3 +120,40 @@ hostile '"@X1F@USER@@CLS@@SYSDATE@@INCONF@@X0@X1F9" n times' "b'@X1F@USER@@CLS@@
 hostile '"@X1F|" n times' "b'@X1F|' * n"
 hostile '"@X1F<&" n times' "b'@X1F<&' * n"
 hostile_options=()
+
+# Peak memory against its goals: an input of NULs of any size and an endless /dev/zero stay
+# flat (16 MB at most, as any file of short lines); a single line costs at most 12 times its
+# size whatever codes it holds.
+memory_row() { # NAME GOAL_MB SIZE_BYTES COMMAND...
+  local name=$1 goal=$2 bytes=$3 kb seconds
+  shift 3
+  env -i A=xy C=@CLREOL@ /usr/bin/time -o MEMORY.TIME -f '%M %e' "$@" </dev/null >/dev/null 2>&1 || true
+  read -r kb seconds < <(tail -1 MEMORY.TIME)  # after a line on the exit status, if any
+  printf '%-46s %8.1f MB %8d MB peak %6d MB goal %7.2f s  %s\n' "$name" \
+    "$(echo "$bytes / 1048576" | bc -l)" $((kb / 1024)) "$goal" "$seconds" \
+    "$([ $((kb / 1024)) -le "$goal" ] && echo ok || echo OVER)"
+}
+line_row() { # NAME MEGABYTES PYTHON_EXPRESSION_OF_N: n is chosen for a line of about that size
+  python3 -c "
+import sys
+make = lambda n: $3
+n = $2 * 1048576 * 1000 // len(make(1000))
+sys.stdout.buffer.write(make(n) + b'\r\n')" >LINE.PCB
+  local bytes
+  bytes=$(stat -c %s LINE.PCB)
+  memory_row "$1" $((bytes * 12 / 1048576)) "$bytes" "$(command -v timeout)" 300 "$bin" LINE.PCB
+  rm -f LINE.PCB
+}
+echo "== peak memory against its goals"
+head -c $((megabytes * 1048576)) /dev/zero >NULS.PCB
+memory_row "$megabytes MB of NULs" 16 "$(stat -c %s NULS.PCB)" "$bin" NULS.PCB
+rm -f NULS.PCB
+memory_row "/dev/zero for 5 seconds" 16 0 "$(command -v timeout)" 5 "$bin" /dev/zero
+memory_row "$megabytes MB of display files" 16 "$size" "$bin" CORPUS.PCB
+line_row "a line of \"@ENV=\" codes" 50 "b'@ENV=' * n"
+line_row "a line of copies of one set code" 50 "b'@ENV=A@ ' * n"
+line_row "a nested line: \"@EN\", \"@ENV=Z@\", \"V=Z@\"" 10 "b'@EN'*n + b'@ENV=Z@' + b'V=Z@'*n"
+line_row "a line of distinct codes set to @CLREOL@" 10 "b''.join(b'@ENV=C=%d@ ' % i for i in range(n))"
+line_row "a line of colour and other codes" 50 "b'@X1F@USER@@CLS@@SYSDATE@@INCONF@@X0@X1F9' * n"
+line_row "a line of \"@\"" 50 "b'@' * n"
+line_row "a plain line" 50 "b'x' * n"
