@@ -5,6 +5,7 @@
 #include "runtime/run.h"
 
 namespace codewash {
+
 OutputTarget OpenOutputTarget(Run& run, const std::string& name) {
   OutputTarget target;
   target.name = name;
@@ -22,11 +23,15 @@ OutputTarget OpenOutputTarget(Run& run, const std::string& name) {
 }
 
 void CommitOutputTargets(Run& run) {
+  FailureState& failure = run.failure;
+  failure.doing = "cannot replace";
   while (!run.pending_outputs.empty()) {
     const PendingOutput& output = run.pending_outputs.front();
+    failure.about = output.target;
     Retrying(run, [&] { return run.host.CommitOutput(output.temporary, output.target); });
     run.pending_outputs.erase(run.pending_outputs.begin());
   }
+  failure.doing.clear();
 }
 
 }  // namespace codewash

@@ -104,6 +104,13 @@ TEST(OutputTargetRun, EveryOtherEndKeepsTheOldBytesAndRemovesTheTemporary) {
     EXPECT_EQ(sim.open_handles(), 0);
     EXPECT_TRUE(HasNote(sim, "codewash: out.txt: output not changed, the run did not finish"));
   }
+  // A commit that fails names the output it could not replace.
+  SimHost sim;
+  sim.terminal = false;
+  sim.AddFile("IN.PCB", "one\r\n");
+  sim.AddFault({.op = SimHost::Op::kCommit, .name = "OUT.TXT", .code = 75});
+  EXPECT_EQ(sim.RunArguments({"-o", "out.txt", "in.pcb"}), 75);
+  EXPECT_TRUE(HasNote(sim, "codewash: out.txt: cannot replace: path/file access error"));
 }
 
 TEST(OutputTargetRun, ARetriedCommitPutsTheOutputInPlace) {
