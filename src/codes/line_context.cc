@@ -26,6 +26,8 @@ std::vector<std::string> LineContext::Environment() const {
   return Reading(*this, &LineReadings::environment, &ReadingSource::Environment);
 }
 
-void LineContext::Fail(int code) const { throw HandedBackFailure{code, group}; }
+void LineContext::Fail(int code, std::string cause) const {
+  throw HandedBackFailure{code, group, std::move(cause)};
+}
 
 }  // namespace codewash

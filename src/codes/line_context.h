@@ -48,8 +48,9 @@ struct LineContext {
   std::vector<std::string> Environment() const;
 
   /// Hands a failure with `code` back to the context's owner, which handles it once the
-  /// lines before the failing one are written: throws HandedBackFailure.
-  [[noreturn]] void Fail(int code) const;
+  /// lines before the failing one are written: throws HandedBackFailure. `cause` says what
+  /// went wrong in words, for the messages of a run without the screen.
+  [[noreturn]] void Fail(int code, std::string cause = {}) const;
 };
 
 /// Sets the group a failure is handed back in for the lifetime of the scope, then gives the

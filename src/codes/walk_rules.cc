@@ -65,7 +65,10 @@ void ExpandDelayCode(WalkState& state) {
   std::string& line = state.line();
   const std::size_t p = line.find("@DELAY:");
   if (p == npos) return;
-  if (line.size() - p < 10) state.context().Fail(kInvalidArgument);
+  if (line.size() - p < 10) {
+    state.context().Fail(kInvalidArgument,
+                         "delay code " + std::string(line.substr(p)) + " lacks its two digits");
+  }
   line.replace(p, 10, 11, ' ');
   state.SurveyRange(p >= 17 ? p - 17 : 0, p + 11, 244);
   state.ReplaceEvery(state.table().Compare(244), std::string(11, ' '), 244);
@@ -101,7 +104,9 @@ void ExpandPositionCode(WalkState& state) {
   const int column =
       ReadNumber(std::string_view(code).substr(std::min<std::size_t>(5, code.size()), 2));
   const long long count = static_cast<long long>(column) - static_cast<long long>(p + 1);
-  if (count < 0) state.context().Fail(kInvalidArgument);
+  if (count < 0) {
+    state.context().Fail(kInvalidArgument, "position code " + code + " stands left of its column");
+  }
   state.ReplaceEvery(code, std::string(static_cast<std::size_t>(count), ' '), 296);
   state.ReplaceEvery("@POS:", "", 296);
 }

@@ -46,7 +46,8 @@ std::string FailureLine(Run& run, int code) {
   if (!failure.doing.empty()) line += failure.doing + ": ";
   // Only a missing folder on the way keeps a file from being created.
   const bool creating = failure.doing == "cannot create";
-  line += FailureInWords(creating && code == kFileNotFound ? 76 : code);
+  line += !failure.cause.empty() ? failure.cause
+                                 : FailureInWords(creating && code == kFileNotFound ? 76 : code);
   // A file written on Linux is read as one long line without --lf, which is rarely meant.
   if (!run.options.lf_ends_line && failure.input >= 0 &&
       ReadOnlyBareLineFeeds(run, failure.input)) {

@@ -33,6 +33,7 @@ struct FailureState {
   // For the line that names the failure in words, in runs without the screen.
   std::string about;    // the file worked on, as the user named it
   std::string doing;    // what was being done with it ("cannot create"), or empty
+  std::string cause;    // what went wrong, when more is known than the code says
   int input = -1;       // the input's file id, whose line ends tell an LF-only file
   std::string summary;  // that line, once a failure was reported
   /// Lines for standard error once the run is over: outputs a failure left as they were,
@@ -45,6 +46,7 @@ struct FailureState {
 struct HandedBackFailure {
   int code;
   HandlerGroup group;
+  std::string cause = {};  // what went wrong, in words, when the failing step can tell
 };
 
 /// Arms `group`'s copy of the handler for the lifetime of the scope, then gives the caller's

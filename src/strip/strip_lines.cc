@@ -250,6 +250,7 @@ void Deliver(Run& run, const StripOptions& options, int work, const ChunkResult&
   EchoChunk(result, options, run.echo);
   if (result.failed) {
     HandlerScope scope(run, result.failure.group);
+    run.failure.cause = result.failure.cause;
     Fail(run, result.failure.code);
   }
   ShowScreenIfDue(run);

@@ -52,8 +52,8 @@ TEST(Pipeline, ManyFilesInOneCall) {
   EXPECT_EQ(run.exit_code, 5);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            "codewash: gen/BLT2: a code in it cannot be applied (failure code 5)\n"
-            "codewash: gen/BLT3: a code in it cannot be applied (failure code 5) (LF line ends? "
+            "codewash: gen/BLT2: position code @POS:2@ stands left of its column\n"
+            "codewash: gen/BLT3: position code @POS:2@ stands left of its column (LF line ends? "
             "try --lf)\n");
   EXPECT_EQ(dir.Read("out/BLT1"), kPlain);
   EXPECT_EQ(dir.Read("out/welcome"), "welcome\r\n");

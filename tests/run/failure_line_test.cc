@@ -1,0 +1,73 @@
+// The line that ends a failure in a run without the screen: the file as the user named it,
+// and what went wrong in words.
+#include <gtest/gtest.h>
+
+#include "support/sim_host.h"
+
+namespace codewash {
+namespace {
+
+TEST(FailureLine, NamesTheFileAndTheCause) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::vector<SimHost::Fault> faults;
+    int code;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {{"-q", "Blt1"},
+       "one\r\ntwo\r\nabcdef@POS:2@x\r\n",
+       {},
+       5,
+       "codewash: Blt1: position code @POS:2@ stands left of its column"},
+      {{"-q", "Blt1"},
+       "x @DELAY:1",
+       {},
+       5,
+       "codewash: Blt1: delay code @DELAY:1 lacks its two digits"},
+      // Read as one long line without --lf, where the code stands left of its column.
+      {{"-q", "Blt1"},
+       "one\nabcdefgh@POS:5@x\n",
+       {},
+       5,
+       "codewash: Blt1: position code @POS:5@ stands left of its column (LF line ends? try "
+       "--lf)"},
+      {{"-q", "-o", "out/x.txt", "Blt1"},
+       "text\r\n",
+       {{.op = SimHost::Op::kOpenAppend, .name = "OUT\\X.TXT", .code = 53, .times = 100}},
+       53,
+       "codewash: out/x.txt: cannot create: no such folder"},
+      {{"-q", "Blt1"},
+       "text\r\n",
+       {{.op = SimHost::Op::kWrite, .name = "Strip.$$$", .code = 61, .times = 100}},
+       61,
+       "codewash: Blt1: disk full"},
+      {{"-q", "Nosuch"}, "", {}, 53, "codewash: Nosuch: no such file"},
+      {{"-q", "-"},
+       "",
+       {{.op = SimHost::Op::kOpenRead, .name = "<STDIN>", .code = 57}},
+       57,
+       "codewash: (standard input): cannot open: device input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SimHost sim;
+    if (!c.input.empty()) sim.AddFile("BLT1", c.input);
+    for (const SimHost::Fault& fault : c.faults) sim.AddFault(fault);
+    EXPECT_EQ(sim.RunArguments(c.arguments), c.code);
+    ASSERT_FALSE(sim.notices().empty());
+    EXPECT_EQ(sim.notices().back(), c.line);
+  }
+}
+
+TEST(FailureLine, OnTheScreenTheReportStaysAsItWas) {
+  SimHost sim;
+  sim.AddFile("BLT1", "abcdef@POS:2@x\r\n");
+  EXPECT_EQ(sim.RunArguments({"Blt1"}), 5);
+  EXPECT_TRUE(sim.notices().empty());
+  EXPECT_EQ(TextAt(sim.screen(), 12, 12, 15), "Misc Error =  5");
+}
+
+}  // namespace
+}  // namespace codewash
