@@ -119,6 +119,9 @@ class Host {
   virtual void DrawNothing() = 0;
   /// Writes the program's own `text` to standard output as it is; only after DrawNothing().
   virtual void Print(std::string_view text) = 0;
+  /// True when the file primitives, the clock, the date, time and environment and the
+  /// pending signal may be called from several threads at once, once nothing is drawn.
+  virtual bool CallableFromManyThreads() { return false; }
   /// True when standard error is a terminal, where a status line can be shown.
   virtual bool ErrorsToTerminal() = 0;
   /// Shows `line` on standard error in place of the last status line, without a line end;

@@ -26,15 +26,17 @@ constexpr int kRefused = 58;
 // notices kept for the report, and every call into the shared host taken one at a time.
 // The error log is held from its opening to its closing, so one file's record stays whole.
 class FileHost : public Host {
+  // Only a host that cannot take calls from many threads gets them one at a time.
   template <typename F>
   auto Call(F&& f) -> decltype(f()) {
-    std::lock_guard lock(calls_);
+    std::unique_lock lock(calls_, std::defer_lock);
+    if (!parallel_) lock.lock();
     return f();
   }
 
  public:
   FileHost(Host& host, std::mutex& calls, std::mutex& log)
-      : host_(host), calls_(calls), log_(log) {}
+      : host_(host), calls_(calls), log_(log), parallel_(host.CallableFromManyThreads()) {}
   ~FileHost() override = default;
 
   int OpenForReading(const std::string& name, FileHandle* file) override {
@@ -97,7 +99,8 @@ class FileHost : public Host {
     return Call([&] { return host_.Ticks(); });
   }
   void Idle() override {
-    Call([&] { return (host_.Idle(), 0); });
+    std::lock_guard lock(calls_);
+    host_.Idle();
   }
   void StartTone(int, double) override {}
   bool KeyPressed() override { return false; }
@@ -139,6 +142,7 @@ class FileHost : public Host {
   Host& host_;
   std::mutex& calls_;
   std::mutex& log_;
+  const bool parallel_;
   std::unique_lock<std::mutex> log_held_;
   FileHandle log_file_ = -1;
 };
@@ -202,6 +206,11 @@ int WriteReport(Host& host, const std::string& name, const std::vector<Job>& job
   if (code == 0 && !temporary.empty()) code = host.CommitOutput(temporary, name);
   if (code != 0 && !temporary.empty()) host.Delete(temporary);
   return code;
+}
+
+std::uint32_t Ticks(Host& host, std::mutex& calls) {
+  std::lock_guard lock(calls);
+  return host.Ticks();
 }
 
 std::string Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
@@ -273,20 +282,37 @@ int RunBatch(Host& host, const CommandLine& line) {
       finished.notify_all();
     }
   };
-  std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < workers; ++i) threads.emplace_back(work);
+  // The status line, shown only on a terminal and erased before any other line.
+  bool status_shown = false;
+  std::uint32_t last_status = 0;
+  auto show_status = [&](std::size_t done, std::string_view name) {
+    std::lock_guard host_lock(calls);
+    last_status = host.Ticks();
+    host.ShowStatus(Progress(done, jobs.size(), bytes, name));
+    status_shown = true;
+  };
+  auto erase_status = [&] {
+    if (status_shown) host.ShowStatus("");
+    status_shown = false;
+  };
+  if (progress) show_status(0, jobs.front().name);
 
-  // Reports go out in argument order as soon as a file and every file before it are done.
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < workers; ++i) threads.emplace_back(work);
+
+  // Reports go out in argument order as soon as a file and every file before it are done;
+  // this thread writes them and the progress while the workers run.
   std::size_t reported = 0, failed = 0;
   int exit_code = 0;
-  std::uint32_t last_status = 0;
   auto report_done = [&] {
     std::unique_lock lock(state);
     while (reported < jobs.size() && jobs[reported].done) {
       Job& job = jobs[reported++];
       lock.unlock();
       std::lock_guard host_lock(calls);
-      if (progress) host.ShowStatus("");
+      const bool quiet =
+          job.report.empty() && (job.notices.empty() || !line.options.report_file.empty());
+      if (!quiet) erase_status();
       for (const std::string& text : job.report) host.Notice(text);
       if (line.options.report_file.empty()) {
         for (const std::string& text : job.notices) host.Notice(text);
@@ -298,28 +324,18 @@ int RunBatch(Host& host, const CommandLine& line) {
       lock.lock();
     }
   };
-  if (workers <= 1) {
-    work();
-  } else {
-    // The main thread reports and shows progress while the workers run.
-    for (;;) {
-      report_done();
-      if (reported == jobs.size()) break;
-      if (progress) {
-        std::lock_guard host_lock(calls);
-        const std::uint32_t now = host.Ticks();
-        // About ten updates a second at most: a tick is 55 ms.
-        if (now - last_status >= 2) {
-          last_status = now;
-          host.ShowStatus(Progress(reported, jobs.size(), bytes, jobs[reported].name));
-        }
-      }
-      std::unique_lock lock(state);
-      finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return jobs[reported].done; });
+  for (;;) {
+    report_done();
+    if (reported == jobs.size()) break;
+    // About ten updates a second at most: a tick is 55 ms.
+    if (progress && Ticks(host, calls) - last_status >= 2) {
+      show_status(reported, jobs[reported].name);
     }
+    std::unique_lock lock(state);
+    finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return jobs[reported].done; });
   }
   for (std::thread& thread : threads) thread.join();
-  report_done();
+  erase_status();
   if (!line.options.report_file.empty()) {
     const int code = WriteReport(host, line.options.report_file, jobs);
     if (code != 0) {
@@ -329,7 +345,6 @@ int RunBatch(Host& host, const CommandLine& line) {
     }
   }
   if (progress) {
-    host.ShowStatus("");
     host.Notice(std::to_string(jobs.size()) + " files, " + std::to_string(failed) + " failed");
   }
   return exit_code;

@@ -73,6 +73,9 @@ class PosixHost : public Host {
   /// Gives back the keyboard and the signal handlers; the renderer has drawn nothing yet.
   void DrawNothing() override;
   void Print(std::string_view text) override;
+  /// True: the files are plain system calls on descriptors, and without a terminal the
+  /// renderer and keyboard are idle.
+  bool CallableFromManyThreads() override { return true; }
   bool ErrorsToTerminal() override;
   /// A carriage return, the line as PC glyphs, and an erase to the end of the row.
   void ShowStatus(std::string_view line) override;
