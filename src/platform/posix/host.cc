@@ -150,8 +150,10 @@ int PosixHost::Write(FileHandle file, const char* data, std::size_t size, std::s
   return code;
 }
 int PosixHost::Close(FileHandle file) {
-  if (file == output_to_terminal_) output_to_terminal_ = -1;
-  if (file == named_terminal_) named_terminal_ = -1;
+  FileHandle closed = file;
+  output_to_terminal_.compare_exchange_strong(closed, -1);
+  closed = file;
+  named_terminal_.compare_exchange_strong(closed, -1);
   return files_.Close(file);
 }
 int PosixHost::Delete(const std::string& name) { return files_.Delete(name); }

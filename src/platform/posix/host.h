@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/host.h"
 #include "platform/posix/files.h"
 #include "platform/posix/keyboard.h"
@@ -92,8 +94,9 @@ class PosixHost : public Host {
   bool stderr_is_terminal_;
   bool stderr_utf8_;
   bool stdout_utf8_;
-  FileHandle output_to_terminal_ = -1;  // the standard output handle, when that is a terminal
-  FileHandle named_terminal_ = -1;      // an output the user named that is a terminal
+  // Atomic, since the files of a batch are written from several threads.
+  std::atomic<FileHandle> output_to_terminal_{-1};  // standard output's handle, on a terminal
+  std::atomic<FileHandle> named_terminal_{-1};      // an output the user named that is one
 };
 
 }  // namespace codewash
