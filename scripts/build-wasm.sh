@@ -14,15 +14,17 @@ pack=true
 command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null ||
   scripts/install-deps.sh wasm
 
-# emcc's own JavaScript tools need Debian's node modules (acorn); its library cache goes in the
-# build folder, so that a user other than root can build too.
+# emcc's own JavaScript tools need Debian's node modules (acorn). Its library cache is a tree
+# of links to the package's prebuilt one in the build folder, so that a user other than root
+# can build too: emcc takes its lock there and puts there anything it builds.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 out=build-wasm
 mkdir -p "$out/obj"
 export EM_CACHE=$PWD/$out/cache
 if [ ! -d "$EM_CACHE" ]; then
-  cp -r /usr/share/emscripten/cache "$EM_CACHE.new"
-  chmod -R u+w "$EM_CACHE.new"
+  rm -rf "$EM_CACHE.new"
+  cp -rs /usr/share/emscripten/cache "$EM_CACHE.new"
+  rm -f "$EM_CACHE.new/cache.lock"
   mv "$EM_CACHE.new" "$EM_CACHE"
 fi
 
