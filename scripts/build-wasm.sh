@@ -33,7 +33,7 @@ fi
 # and the module's own exports.
 mapfile -t sources < <(find src js/wasm -name '*.cc' ! -path src/main.cc \
   ! -path 'src/platform/posix/*' ! -path 'src/platform/windows/*' ! -path src/strip/strip_lines.cc | sort)
-flags=(-std=c++20 -O3 -msimd128 -mbulk-memory -fwasm-exceptions -Isrc -Iinclude -Wall -Wextra)
+flags=(-include js/wasm/compat.h -std=c++20 -O3 -msimd128 -mbulk-memory -fwasm-exceptions -Isrc -Iinclude -Wall -Wextra)
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
   out=$1 source=$2
   shift 2
