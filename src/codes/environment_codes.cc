@@ -110,7 +110,11 @@ class Rounds {
         if (line_.OpensWith(id, kCodeStart)) firsts_.push({line_.Key(id), id});
       }
     }
-    while (!firsts_.empty() && !line_.Alive(firsts_.top().second)) firsts_.pop();
+    // A segment that a join kept may have stopped being a code, or be in the queue twice.
+    while (!firsts_.empty() && (!line_.Alive(firsts_.top().second) ||
+                                !line_.OpensWith(firsts_.top().second, kCodeStart))) {
+      firsts_.pop();
+    }
     return firsts_.empty() ? -1 : firsts_.top().second;
   }
 
@@ -135,7 +139,10 @@ class Rounds {
 
     std::vector<int> clears;
     for (const int id : clears_) {
-      if (line_.Alive(id) && line_.Enclosed(id)) clears.push_back(id);
+      // A segment that a join kept may hold more than "CLREOL" now.
+      if (line_.Alive(id) && line_.Enclosed(id) && line_.OpensExactly(id, kClear)) {
+        clears.push_back(id);
+      }
     }
     clears_.clear();
     ReplaceSites(clears, SegmentLine::Split(""));

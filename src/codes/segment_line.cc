@@ -116,18 +116,18 @@ std::string SegmentLine::Text(int id) const {
 void SegmentLine::Replace(int site, const Value& value, std::vector<int>& created) {
   const int left = nodes_[site].prev;
   const int right = nodes_[site].next;
-  const int before = nodes_[left].prev;
   const int after = nodes_[right].next;
   const Rope right_text = nodes_[right].text;
   Rope first = nodes_[left].text;
   Append(first, MakeRope(value[0].text, value[0].hash));
   if (value.size() == 1) Append(first, right_text);
-  const int joined = AddNode(first, nodes_[left].key);
-  if (left == head_) head_ = joined;
-  Kill(left);
+  // The joined text takes the left segment's place and id: a new node for each join would
+  // leave the old one behind, and a hostile line joins millions of times.
+  const int joined = left;
+  nodes_[joined].text = first;
+  nodes_[joined].text.alive = true;
   Kill(site);
   Kill(right);
-  Link(before, joined);
   created.push_back(joined);
   int last = joined;
   for (std::size_t k = 1; k < value.size(); ++k) {

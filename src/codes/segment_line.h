@@ -39,7 +39,7 @@ class SegmentLine {
   int Next(int id) const { return nodes_[id].next; }
   /// The segment before `id`; -1 before the head.
   int Prev(int id) const { return nodes_[id].prev; }
-  /// False once the segment has been replaced or joined into another.
+  /// False once the segment has been replaced or joined into the one before it.
   bool Alive(int id) const { return nodes_[id].text.alive; }
   /// True when an "@" opens the segment and another follows it.
   bool Enclosed(int id) const { return nodes_[id].prev >= 0 && nodes_[id].next >= 0; }
@@ -60,7 +60,8 @@ class SegmentLine {
 
   /// Replaces the "@" that opens `site` (enclosed), its text and the "@" after it by
   /// `value`: the segment before, the value's parts and the segment after are joined at the
-  /// value's "@"s into new segments, whose ids are appended to `created`.
+  /// value's "@"s into segments whose ids are appended to `created`. The first keeps the id
+  /// and order key of the segment before, whose text it now is; the others are new.
   void Replace(int site, const Value& value, std::vector<int>& created);
 
   /// The whole line.
