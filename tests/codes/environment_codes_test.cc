@@ -103,6 +103,9 @@ TEST(EnvironmentCodes, LinesOfManyRoundsAgreeWithTheLiteralWalk) {
              Repeat("@ENV=W@", n) + Repeat("V=W@", n),
              Repeat("ENV=A ", n) + "@ENV=A",
              "@ENV=" + Repeat("N", n) + "@ " + Repeat("@ENV=" + Repeat("N", n) + "@", n),
+             // Copies whose replacement joins more text to the segment before them.
+             Repeat("@CLREOL@ENV=Z@x@ ", n),
+             "@ENV=Z@ " + Repeat("@ENV=Y@ENV=Z@x@", n),
          }) {
       ExpectLiteral(line);
     }
