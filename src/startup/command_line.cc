@@ -118,6 +118,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   line.tail_words.assign(arguments.begin() + static_cast<std::ptrdiff_t>(next), arguments.end());
+  // With -d every output is named after its input: an -o beside it would be dropped unseen.
+  if (line.options.output_named && !line.options.output_dir.empty()) {
+    line.action = CommandLine::Action::kBadOption;
+    line.conflict = "-o and -d cannot be used together: -d names every output";
+    return line;
+  }
   // With options in front the usage screen would let a script "succeed" with nothing written.
   if (line.action == CommandLine::Action::kRun && line.options.dash_reads_input &&
       line.tail_words.empty()) {

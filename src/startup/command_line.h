@@ -16,6 +16,7 @@ struct CommandLine {
   PortOptions options;
   std::string bad_option;               // the option that could not be read
   std::string option_needs;             // what its value must be; empty: no such option
+  std::string conflict;                 // options that cannot stand together, in words
   std::vector<std::string> tail_words;  // joined into the command tail as DOS would
 };
 

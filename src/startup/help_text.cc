@@ -79,4 +79,8 @@ std::string BadOptionLine(std::string_view option, std::string_view needs) {
   return "codewash: " + what + "; try 'codewash --help' for more information";
 }
 
+std::string ConflictingOptionsLine(std::string_view what) {
+  return "codewash: " + std::string(what) + "; try 'codewash --help' for more information";
+}
+
 }  // namespace codewash

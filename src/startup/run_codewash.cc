@@ -52,7 +52,8 @@ int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
       host.Print(VersionText());
       return 0;
     case CommandLine::Action::kBadOption:
-      host.Notice(BadOptionLine(line.bad_option, line.option_needs));
+      host.Notice(line.conflict.empty() ? BadOptionLine(line.bad_option, line.option_needs)
+                                        : ConflictingOptionsLine(line.conflict));
       return 2;
     case CommandLine::Action::kNoInput:
       host.Notice("codewash: no input file; give - for standard input");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e/child_process.h"
+#include "e2e/sandbox.h"
 #include "support/scratch_dir.h"
 
 namespace codewash {
@@ -14,14 +15,20 @@ namespace {
 const std::string kInput = "@X1FHello @USER@\r\n\xCD\xCD\r\n\r\nend\r\n";
 const std::string kPlain = "Hello Tobin Vale\r\n\xCD\xCD\r\n\r\nend\r\n";
 
+// In a sandbox whose "/" is a scratch folder: the failing runs write their error log there,
+// never into the machine's own root.
 ProcessResult Codewash(const std::vector<std::string>& arguments, const ScratchDir& dir,
                        const std::string* input = nullptr) {
-  std::vector<std::string> argv = {CODEWASH_BINARY};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunWithoutTerminal(argv, {"PATH=/usr/bin:/bin", "TZ=UTC"}, dir.path(), input);
+  const Sandbox sandbox;
+  std::vector<std::string> command = {"/opt/codewash"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunWithoutTerminal(
+      sandbox.Command({"--bind", dir.path(), "/work", "--chdir", "/work"}, command),
+      {"PATH=/usr/bin:/bin", "TZ=UTC"}, "", input);
 }
 
 TEST(Pipeline, StandardInputToStandardOutput) {
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
   ScratchDir dir;
   const ProcessResult run = Codewash({"-o", "-", "-"}, dir, &kInput);
   EXPECT_EQ(run.exit_code, 0);
@@ -41,6 +48,7 @@ TEST(Pipeline, StandardInputToStandardOutput) {
 }
 
 TEST(Pipeline, ManyFilesInOneCall) {
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
   ScratchDir dir;
   dir.MakeFolder("gen");
   dir.Write("gen/BLT1", kInput);
@@ -63,6 +71,7 @@ TEST(Pipeline, ManyFilesInOneCall) {
 }
 
 TEST(Pipeline, AFailureWithoutTheScreenNamesTheFile) {
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
   ScratchDir dir;
   dir.Write("in.pcb", kInput);
   const ProcessResult run = Codewash({"-q", "-o", "nosuch/x.txt", "in.pcb"}, dir);

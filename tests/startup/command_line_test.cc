@@ -46,6 +46,8 @@ TEST(ParseCommandLine, OptionsComeFirstAndTheRestIsTheTail) {
       {{"--output="}, Action::kBadOption, {}},
       {{"-j", "0"}, Action::kBadOption, {}},
       {{"--jobs=2x"}, Action::kBadOption, {}},
+      {{"-o", "OUT", "-d", "DIR", "A"}, Action::kBadOption, {}},  // -d names every output
+      {{"-d", "DIR", "--output=OUT", "A"}, Action::kBadOption, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -127,6 +129,18 @@ TEST(RunCodewash, AnUnknownOptionEndsWithCodeTwoBeforeAnythingIsDrawn) {
   EXPECT_TRUE(sim.operations().empty());
   ASSERT_FALSE(sim.notices().empty());
   EXPECT_NE(sim.notices().front().find("--bogus"), std::string::npos);
+}
+
+TEST(RunCodewash, OutputAndOutputFolderTogetherEndWithCodeTwo) {
+  SimHost sim;
+  sim.AddFile("IN.PCB", "text\r\n");
+  EXPECT_EQ(sim.RunArguments({"-o", "OUT.TXT", "-d", "OUT", "IN.PCB"}), 2);
+  EXPECT_FALSE(sim.Exists("OUT.TXT"));
+  EXPECT_TRUE(sim.operations().empty());
+  ASSERT_EQ(sim.notices().size(), 1u);
+  EXPECT_EQ(sim.notices().front(),
+            "codewash: -o and -d cannot be used together: -d names every output; try "
+            "'codewash --help' for more information");
 }
 
 }  // namespace
