@@ -16,15 +16,39 @@ add_custom_target(codewash_compressed_docs ALL
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-install(TARGETS codewash RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CODEWASH_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS codewash RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT codewash)
+install(FILES ${CODEWASH_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT codewash)
 install(FILES README.md docs/codes.md packaging/copyright ${CODEWASH_CHANGELOG_GZ}
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT codewash)
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT codewash)
 install(FILES completion/codewash
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT codewash)
 # The lintian tag the package keeps, with its reason.
-install(FILES packaging/lintian/codewash DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+install(FILES packaging/lintian/codewash DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        COMPONENT codewash)
+
+# The library: libcodewash.so.0 alone in libcodewash0; the header, the link name and the
+# pkg-config file in libcodewash-dev. Each package brings its copyright and changelog.
+if(TARGET codewash_library)
+  install(TARGETS codewash_library
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libcodewash0
+                  NAMELINK_COMPONENT libcodewash-dev
+          PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libcodewash-dev)
+  # Written at install time, so that its prefix is the one installed to.
+  install(CODE "
+    set(PROJECT_VERSION ${PROJECT_VERSION})
+    set(CMAKE_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+    set(CMAKE_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/codewash.pc.in
+                   ${CMAKE_CURRENT_BINARY_DIR}/codewash.pc @ONLY)
+    file(INSTALL ${CMAKE_CURRENT_BINARY_DIR}/codewash.pc
+         DESTINATION \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig)"
+    COMPONENT libcodewash-dev)
+  foreach(package libcodewash0 libcodewash-dev)
+    install(FILES packaging/copyright ${CODEWASH_CHANGELOG_GZ}
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${package})
+  endforeach()
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME codewash)
@@ -43,4 +67,28 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# One package per component: the program, the run-time library and its development files.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL codewash)
+set(CPACK_DEBIAN_CODEWASH_PACKAGE_NAME codewash)
+set(CPACK_DEBIAN_CODEWASH_DESCRIPTION
+    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+if(TARGET codewash_library)
+  list(APPEND CPACK_COMPONENTS_ALL libcodewash0 libcodewash-dev)
+  set(CODEWASH_LIBRARY_ABOUT "The line core of Codewash as a C library: it turns PCBoard display files with\n@-codes into plain text or coloured UTF-8, ANSI or HTML, streaming or at once,\nwith the date, time and environment given by the caller.")
+  set(CPACK_DEBIAN_LIBCODEWASH0_PACKAGE_NAME libcodewash0)
+  set(CPACK_DEBIAN_LIBCODEWASH0_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_LIBCODEWASH0_DESCRIPTION
+      "PCBoard @-code stripping library\n${CODEWASH_LIBRARY_ABOUT}\n\nThis package holds the shared library.")
+  set(CPACK_DEBIAN_LIBCODEWASH0_PACKAGE_CONTROL_EXTRA
+      "${PROJECT_SOURCE_DIR}/packaging/libcodewash0/shlibs;${PROJECT_SOURCE_DIR}/packaging/libcodewash0/symbols;${PROJECT_SOURCE_DIR}/packaging/libcodewash0/triggers")
+  set(CPACK_DEBIAN_LIBCODEWASH-DEV_PACKAGE_NAME libcodewash-dev)
+  set(CPACK_DEBIAN_LIBCODEWASH-DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_LIBCODEWASH-DEV_PACKAGE_DEPENDS
+      "libcodewash0 (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
+  set(CPACK_DEBIAN_LIBCODEWASH-DEV_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_LIBCODEWASH-DEV_DESCRIPTION
+      "PCBoard @-code stripping library (development files)\n${CODEWASH_LIBRARY_ABOUT}\n\nThis package holds the C header and the pkg-config file.")
+endif()
 include(CPack)

@@ -2,7 +2,7 @@
 # when the host folders of platform/ reach each other or the shared part reaches into them.
 # Run as: cmake -DSOURCE_DIR=<repo>/src -P check_layers.cmake
 cmake_policy(SET CMP0057 NEW)
-set(levels startup=6 strip=5 codes=4 runtime=3 window=2 strings=1 platform=1)
+set(levels startup=6 api=6 strip=5 codes=4 runtime=3 window=2 strings=1 platform=1)
 foreach(pair ${levels})
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 name)
@@ -75,7 +75,7 @@ endforeach()
 
 if(violations)
   list(JOIN violations "\n  " shown)
-  message(FATAL_ERROR "Include layering broken (startup > strip > codes > runtime > window > "
+  message(FATAL_ERROR "Include layering broken (startup, api > strip > codes > runtime > window > "
                       "strings, platform; platform/posix and platform/windows apart):\n  ${shown}")
 endif()
 message(STATUS "Include layering holds")

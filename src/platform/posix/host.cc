@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "platform/bios_ticks.h"
 #include "platform/cp437.h"
+#include "platform/local_clock.h"
 #include "platform/posix/memory.h"
 #include "platform/posix/signals.h"
 
@@ -20,13 +20,6 @@ extern char** environ;
 
 namespace codewash {
 namespace {
-
-std::tm LocalNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
 
 void WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -211,20 +204,9 @@ std::vector<std::string> PosixHost::Environment() {
   return strings;
 }
 
-std::string PosixHost::Date() {
-  const std::tm now = LocalNow();
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.tm_mon + 1, now.tm_mday,
-                now.tm_year + 1900);
-  return text;
-}
+std::string PosixHost::Date() { return LocalDate(); }
 
-std::string PosixHost::Time() {
-  const std::tm now = LocalNow();
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
-  return text;
-}
+std::string PosixHost::Time() { return LocalTime(); }
 
 bool PosixHost::ShareLoaded() { return true; }
 

@@ -8,6 +8,7 @@
 
 #include "platform/bios_ticks.h"
 #include "platform/cp437.h"
+#include "platform/local_clock.h"
 #include "platform/windows/memory.h"
 #include "platform/windows/signals.h"
 
@@ -25,19 +26,6 @@ std::string Narrow(const wchar_t* text, int length) {
   std::string narrow(static_cast<std::size_t>(std::max(size, 0)), '\0');
   WideCharToMultiByte(CP_ACP, 0, text, length, narrow.data(), size, nullptr, nullptr);
   return narrow;
-}
-
-// The C runtime's localtime ignores zone names in TZ; the system's own clock does not.
-SYSTEMTIME LocalNow() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  return now;
-}
-
-std::string ThreeNumbers(const char* format, int a, int b, int c) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  return text;
 }
 
 }  // namespace
@@ -153,15 +141,9 @@ std::vector<std::string> WindowsHost::Environment() {
   return strings;
 }
 
-std::string WindowsHost::Date() {
-  const SYSTEMTIME now = LocalNow();
-  return ThreeNumbers("%02d-%02d-%04d", now.wMonth, now.wDay, now.wYear);
-}
+std::string WindowsHost::Date() { return LocalDate(); }
 
-std::string WindowsHost::Time() {
-  const SYSTEMTIME now = LocalNow();
-  return ThreeNumbers("%02d:%02d:%02d", now.wHour, now.wMinute, now.wSecond);
-}
+std::string WindowsHost::Time() { return LocalTime(); }
 
 bool WindowsHost::ShareLoaded() { return true; }
 

@@ -1,0 +1,120 @@
+/* libcodewash: PCBoard display files with @-codes in, plain text out.
+ *
+ * The same line core as the codewash program, without its screen, files or threads. C99 and
+ * C++. A stripper is one stream: use each from one thread at a time; strippers share
+ * nothing, so threads may each run their own. No function throws or calls exit.
+ */
+#ifndef CODEWASH_H
+#define CODEWASH_H
+
+#include <stddef.h>
+
+#if defined(_WIN32) && defined(CODEWASH_BUILDING)
+#define CODEWASH_API __declspec(dllexport)
+#elif defined(__GNUC__)
+#define CODEWASH_API __attribute__((visibility("default")))
+#else
+#define CODEWASH_API
+#endif
+
+#ifdef __cplusplus
+#define CODEWASH_NOEXCEPT noexcept
+extern "C" {
+#else
+#define CODEWASH_NOEXCEPT
+#endif
+
+/* Bits of codewash_options.flags. The first three are the program's option words. */
+typedef enum codewash_flag {
+  CODEWASH_RBLANK = 1,        /* drop blank lines */
+  CODEWASH_UPCASE = 2,        /* capitals */
+  CODEWASH_LOCASE = 4,        /* small letters (with UPCASE: the program's mix of both) */
+  CODEWASH_ALL_CODES = 8,     /* also remove or fill every code the table does not know */
+  CODEWASH_LF_ENDS_LINE = 16, /* a bare LF ends a line too */
+  CODEWASH_ICE = 32           /* coloured formats: the high background bit is bright, not blink */
+} codewash_flag;
+
+/* What the output is written as. */
+typedef enum codewash_format {
+  CODEWASH_FORMAT_TEXT = 0,         /* CP437 lines ending CR LF: the program's work file */
+  CODEWASH_FORMAT_UTF8 = 1,         /* the same text as UTF-8, lines ending LF */
+  CODEWASH_FORMAT_ANSI = 2,         /* UTF-8 with SGR escapes for the board's colours */
+  CODEWASH_FORMAT_HTML = 3,         /* one HTML document, titled codewash_options.title */
+  CODEWASH_FORMAT_HTML_FRAGMENT = 4 /* only its <pre>, for a page to embed */
+} codewash_format;
+
+/* Results. 5 and 7 are the program's own failure codes and exit codes. */
+typedef enum codewash_status {
+  CODEWASH_OK = 0,
+  CODEWASH_INVALID_CODE = 5, /* a line's @DELAY: or @POS: code cannot be done */
+  CODEWASH_OUT_OF_MEMORY = 7,
+  CODEWASH_BAD_ARGUMENT = -1,    /* a null pointer, an unknown flag or format, a bad date */
+  CODEWASH_BUFFER_TOO_SMALL = -2 /* codewash_strip: the output needs more room */
+} codewash_status;
+
+/* Options. Set `size` to sizeof(codewash_options) (CODEWASH_OPTIONS_INIT does), so that a
+ * later library that knows more fields reads only those the caller has. */
+typedef struct codewash_options {
+  size_t size;
+  unsigned int flags;     /* codewash_flag bits */
+  codewash_format format; /* CODEWASH_FORMAT_TEXT unless set */
+  const char* date;       /* today as "MM-DD-YYYY"; NULL: the local clock, read per line */
+  const char* time;       /* the time of day as "HH:MM:SS"; NULL: the local clock */
+  /* "NAME=value" strings for @ENV= codes, ended by a NULL pointer. NULL: none, so every
+   * @ENV= code shows nothing. The program reads its own environment; a library does not. */
+  const char* const* environment;
+  const char* title; /* CODEWASH_FORMAT_HTML's title; NULL: none */
+} codewash_options;
+
+#define CODEWASH_OPTIONS_INIT \
+  { sizeof(codewash_options), 0, CODEWASH_FORMAT_TEXT, NULL, NULL, NULL, NULL }
+
+/* Receives output: `size` bytes of whole lines, one or more, in order. It must not call back
+ * into the same stripper, and a C++ sink must not throw. */
+typedef void (*codewash_sink)(void* sink_data, const char* bytes, size_t size);
+
+typedef struct codewash_stripper codewash_stripper;
+
+/* A new stream with `options` (NULL: the defaults) writing to `sink`. The options' strings
+ * are copied. On success *stripper is set; free it with codewash_free. */
+CODEWASH_API codewash_status codewash_new(const codewash_options* options, codewash_sink sink,
+                                          void* sink_data,
+                                          codewash_stripper** stripper) CODEWASH_NOEXCEPT;
+
+/* Feeds the next `size` bytes of input, in pieces of any size. Whole lines go to the sink as
+ * soon as they are complete. A Ctrl-Z (byte 26) ends the input: it and all after it are
+ * ignored. After a failing line the lines before it have gone to the sink, and this and
+ * every later call return the failure's status. */
+CODEWASH_API codewash_status codewash_feed(codewash_stripper* stripper, const void* bytes,
+                                           size_t size) CODEWASH_NOEXCEPT;
+
+/* Ends the input: the last line, even without a line end, goes to the sink, then the end of
+ * an HTML document. Later feeds return CODEWASH_BAD_ARGUMENT. */
+CODEWASH_API codewash_status codewash_finish(codewash_stripper* stripper) CODEWASH_NOEXCEPT;
+
+/* Frees a stripper; NULL is allowed. */
+CODEWASH_API void codewash_free(codewash_stripper* stripper) CODEWASH_NOEXCEPT;
+
+/* The whole input at once into `out`, which holds `capacity` bytes. *out_size is set to the
+ * size of the whole output (after a failing line: of the lines before it). When that exceeds
+ * `capacity`, `out` holds its first `capacity` bytes and CODEWASH_BUFFER_TOO_SMALL comes back:
+ * call again with a buffer of *out_size bytes. `out` may be NULL when `capacity` is 0. */
+CODEWASH_API codewash_status codewash_strip(const codewash_options* options, const void* in,
+                                            size_t in_size, char* out, size_t capacity,
+                                            size_t* out_size) CODEWASH_NOEXCEPT;
+
+/* Every flag this library knows, OR-ed together: a program built against a later header can
+ * ask before it sets a flag that an older library would refuse. */
+CODEWASH_API codewash_flag codewash_known_flags(void) CODEWASH_NOEXCEPT;
+
+/* A short English text for `status`; never NULL. */
+CODEWASH_API const char* codewash_status_text(codewash_status status) CODEWASH_NOEXCEPT;
+
+/* The library's version, "MAJOR.MINOR.PATCH". */
+CODEWASH_API const char* codewash_version(void) CODEWASH_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CODEWASH_H */

@@ -1,0 +1,192 @@
+// The C entry points: arguments checked, settings copied, and every failure a status. Each
+// is noexcept, so nothing thrown inside can cross into a C caller.
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "api/stripper.h"
+#include "codewash.h"
+
+using codewash::OutputFormat;
+using codewash::StreamSettings;
+using codewash::Stripper;
+
+namespace {
+
+// What a codewash_stripper points at. The public type stays incomplete, so that nothing of
+// the stream's insides becomes part of the library's ABI.
+struct Handle final : codewash::StreamSink {
+  Handle(StreamSettings settings, codewash_sink sink, void* data)
+      : sink_(sink), data_(data), stripper(std::move(settings), *this) {}
+  void Take(std::string_view bytes) override { sink_(data_, bytes.data(), bytes.size()); }
+
+  codewash_sink sink_;
+  void* data_;
+  Stripper stripper;
+};
+
+Handle* HandleOf(codewash_stripper* stripper) { return reinterpret_cast<Handle*>(stripper); }
+
+constexpr unsigned kAllFlags = CODEWASH_RBLANK | CODEWASH_UPCASE | CODEWASH_LOCASE |
+                               CODEWASH_ALL_CODES | CODEWASH_LF_ENDS_LINE | CODEWASH_ICE;
+
+// True when `text` reads as `shape`, where each '9' stands for a digit.
+bool Shaped(const char* text, std::string_view shape) {
+  if (std::strlen(text) != shape.size()) return false;
+  for (std::size_t k = 0; k < shape.size(); ++k) {
+    const bool digit = text[k] >= '0' && text[k] <= '9';
+    if (shape[k] == '9' ? !digit : text[k] != shape[k]) return false;
+  }
+  return true;
+}
+
+// The caller's options as settings; false for options the library cannot take. A caller
+// built against an older header passes a smaller struct: the fields it lacks stay unset. One
+// built against a newer header may pass more, as long as what this library does not know is
+// left zero.
+bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
+  codewash_options options{};
+  if (given != nullptr) {
+    if (given->size < sizeof(codewash_options)) return false;
+    const unsigned char* extra = reinterpret_cast<const unsigned char*>(given) + sizeof options;
+    for (std::size_t k = 0; k < given->size - sizeof options; ++k) {
+      if (extra[k] != 0) return false;
+    }
+    std::memcpy(&options, given, sizeof options);
+  }
+  if ((options.flags & ~kAllFlags) != 0) return false;
+  if (options.format < CODEWASH_FORMAT_TEXT || options.format > CODEWASH_FORMAT_HTML_FRAGMENT) {
+    return false;
+  }
+  if (options.date != nullptr && !Shaped(options.date, "99-99-9999")) return false;
+  if (options.time != nullptr && !Shaped(options.time, "99:99:99")) return false;
+  settings->strip.rblank = (options.flags & CODEWASH_RBLANK) != 0;
+  settings->strip.upcase = (options.flags & CODEWASH_UPCASE) != 0;
+  settings->strip.locase = (options.flags & CODEWASH_LOCASE) != 0;
+  settings->all_codes = (options.flags & CODEWASH_ALL_CODES) != 0;
+  settings->lf_ends_line = (options.flags & CODEWASH_LF_ENDS_LINE) != 0;
+  settings->ice = (options.flags & CODEWASH_ICE) != 0;
+  static_assert(CODEWASH_FORMAT_TEXT == static_cast<int>(OutputFormat::kText) &&
+                CODEWASH_FORMAT_UTF8 == static_cast<int>(OutputFormat::kUtf8) &&
+                CODEWASH_FORMAT_ANSI == static_cast<int>(OutputFormat::kAnsi) &&
+                CODEWASH_FORMAT_HTML == static_cast<int>(OutputFormat::kHtml) &&
+                CODEWASH_FORMAT_HTML_FRAGMENT == static_cast<int>(OutputFormat::kHtmlFragment));
+  settings->format = static_cast<OutputFormat>(options.format);
+  if (options.date != nullptr) settings->date = options.date;
+  if (options.time != nullptr) settings->time = options.time;
+  if (options.environment != nullptr) {
+    for (const char* const* entry = options.environment; *entry != nullptr; ++entry) {
+      settings->environment.emplace_back(*entry);
+    }
+  }
+  if (options.title != nullptr) settings->title = options.title;
+  return true;
+}
+
+codewash_status Status(int code) { return static_cast<codewash_status>(code); }
+
+// The one-shot call's sink: what fits goes into the caller's buffer, the rest is counted.
+struct BufferSink final : codewash::StreamSink {
+  void Take(std::string_view bytes) override {
+    if (size < capacity) {
+      const std::size_t room = capacity - size;
+      std::memcpy(out + size, bytes.data(), bytes.size() < room ? bytes.size() : room);
+    }
+    size += bytes.size();
+  }
+  char* out;
+  std::size_t capacity;
+  std::size_t size = 0;
+};
+
+}  // namespace
+
+extern "C" {
+
+codewash_status codewash_new(const codewash_options* options, codewash_sink sink, void* sink_data,
+                             codewash_stripper** stripper) noexcept {
+  if (stripper == nullptr) return CODEWASH_BAD_ARGUMENT;
+  *stripper = nullptr;
+  if (sink == nullptr) return CODEWASH_BAD_ARGUMENT;
+  try {
+    StreamSettings settings;
+    if (!ReadOptions(options, &settings)) return CODEWASH_BAD_ARGUMENT;
+    *stripper =
+        reinterpret_cast<codewash_stripper*>(new Handle(std::move(settings), sink, sink_data));
+    return CODEWASH_OK;
+  } catch (const std::bad_alloc&) {
+    return CODEWASH_OUT_OF_MEMORY;
+  }
+}
+
+codewash_status codewash_feed(codewash_stripper* stripper, const void* bytes,
+                              size_t size) noexcept {
+  if (stripper == nullptr || (bytes == nullptr && size != 0)) return CODEWASH_BAD_ARGUMENT;
+  Stripper& stream = HandleOf(stripper)->stripper;
+  if (stream.finished()) return CODEWASH_BAD_ARGUMENT;
+  try {
+    return Status(stream.Feed({static_cast<const char*>(bytes), size}));
+  } catch (const std::bad_alloc&) {
+    stream.FailWith(CODEWASH_OUT_OF_MEMORY);
+    return CODEWASH_OUT_OF_MEMORY;
+  }
+}
+
+codewash_status codewash_finish(codewash_stripper* stripper) noexcept {
+  if (stripper == nullptr) return CODEWASH_BAD_ARGUMENT;
+  Stripper& stream = HandleOf(stripper)->stripper;
+  if (stream.finished()) return CODEWASH_BAD_ARGUMENT;
+  try {
+    return Status(stream.Finish());
+  } catch (const std::bad_alloc&) {
+    stream.FailWith(CODEWASH_OUT_OF_MEMORY);
+    return CODEWASH_OUT_OF_MEMORY;
+  }
+}
+
+void codewash_free(codewash_stripper* stripper) noexcept { delete HandleOf(stripper); }
+
+codewash_status codewash_strip(const codewash_options* options, const void* in, size_t in_size,
+                               char* out, size_t capacity, size_t* out_size) noexcept {
+  if (out_size == nullptr) return CODEWASH_BAD_ARGUMENT;
+  *out_size = 0;
+  if ((in == nullptr && in_size != 0) || (out == nullptr && capacity != 0)) {
+    return CODEWASH_BAD_ARGUMENT;
+  }
+  try {
+    StreamSettings settings;
+    if (!ReadOptions(options, &settings)) return CODEWASH_BAD_ARGUMENT;
+    BufferSink sink;
+    sink.out = out;
+    sink.capacity = capacity;
+    Stripper stripper(std::move(settings), sink);
+    int status = stripper.Feed({static_cast<const char*>(in), in_size});
+    if (status == 0) status = stripper.Finish();
+    *out_size = sink.size;
+    return sink.size > capacity ? CODEWASH_BUFFER_TOO_SMALL : Status(status);
+  } catch (const std::bad_alloc&) {
+    return CODEWASH_OUT_OF_MEMORY;
+  }
+}
+
+codewash_flag codewash_known_flags(void) noexcept { return static_cast<codewash_flag>(kAllFlags); }
+
+const char* codewash_status_text(codewash_status status) noexcept {
+  switch (status) {
+    case CODEWASH_OK:
+      return "no failure";
+    case CODEWASH_INVALID_CODE:
+      return "a line's @DELAY: or @POS: code cannot be done";
+    case CODEWASH_OUT_OF_MEMORY:
+      return "out of memory";
+    case CODEWASH_BAD_ARGUMENT:
+      return "bad argument";
+    case CODEWASH_BUFFER_TOO_SMALL:
+      return "the output buffer is too small";
+  }
+  return "unknown status";
+}
+
+const char* codewash_version(void) noexcept { return CODEWASH_VERSION; }
+
+}  // extern "C"

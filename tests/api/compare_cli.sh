@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix, builds tests/api/strip_file.c against it with
+# `pkg-config --cflags --libs codewash`, and runs it beside the program's `-o -` over the
+# examples and ../shared/corpus under several option sets, both with the same clock reading
+# and environment: output bytes and exit codes must be the same.
+#   tests/api/compare_cli.sh BUILD_DIR CODEWASH
+set -euo pipefail
+build=$(realpath "$1")
+program=$(realpath "$2")
+root=$(cd "$(dirname "$0")/../.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+cmake --install "$build" --prefix "$scratch/usr" --component libcodewash-dev >/dev/null
+cmake --install "$build" --prefix "$scratch/usr" --component libcodewash0 >/dev/null
+PKG_CONFIG_PATH=$(dirname "$(find "$scratch/usr" -name codewash.pc)")
+export PKG_CONFIG_PATH
+libdir=$(pkg-config --variable=libdir codewash)
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Wextra -Werror "$root/tests/api/strip_file.c" -o "$scratch/strip_file" \
+  $(pkg-config --cflags --libs codewash) -Wl,-rpath,"$libdir"
+
+inputs=("$root"/examples/*)
+[ -d "$root/../shared/corpus" ] && inputs+=("$root"/../shared/corpus/*)
+# The program's options in front, its option words, and the library's flags for the same.
+sets=("||" "|;RBLANK|-rblank" "|;UPCASE|-upcase" "|;LOCASE;RBLANK|-locase -rblank"
+  "|;UPCASE;LOCASE|-upcase -locase" "--lf||-lf" "--all-codes||-all-codes"
+  "--all-codes --lf|;UPCASE|-all-codes -lf -upcase" "--format=utf8||-format=utf8"
+  "--format=ansi --all-codes||-format=ansi -all-codes" "--format=html|;RBLANK|-format=html -rblank")
+fixed=(env -i PATH=/usr/bin:/bin TZ=UTC USER=SYSOP BBS=BRAMBLE)
+
+runs=0 differ=0
+for input in "${inputs[@]}"; do
+  [ -f "$input" ] || continue
+  path=$(realpath "$input")
+  for set in "${sets[@]}"; do
+    IFS='|' read -r front words flags <<<"$set"
+    # shellcheck disable=SC2086
+    (cd "$scratch" && "${fixed[@]}" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+      faketime -f '@1994-12-21 13:05:00' "$program" $front -o - "$path$words" \
+      >"$scratch/cli.out" 2>/dev/null </dev/null; echo $? >"$scratch/cli.rc") || true
+    # The same environment as the program saw: the caller passes its own.
+    # shellcheck disable=SC2086
+    ("${fixed[@]}" FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@1994-12-21 13:05:00' \
+      "$scratch/strip_file" $flags "$path" 12-21-1994 13:05:00 >"$scratch/lib.out" 2>/dev/null
+      echo $? >"$scratch/lib.rc") || true
+    runs=$((runs + 1))
+    if ! cmp -s "$scratch/cli.out" "$scratch/lib.out" || ! cmp -s "$scratch/cli.rc" "$scratch/lib.rc"; then
+      differ=$((differ + 1))
+      echo "differs: $front $input$words (exit $(cat "$scratch/cli.rc") and $(cat "$scratch/lib.rc"))" >&2
+    fi
+  done
+done
+echo "$runs runs, $differ differ"
+[ "$differ" -eq 0 ] && [ "$runs" -gt 0 ]
