@@ -47,6 +47,8 @@ if(TARGET codewash_library)
   foreach(package libcodewash0 libcodewash-dev)
     install(FILES packaging/copyright ${CODEWASH_CHANGELOG_GZ}
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${package})
+    install(FILES packaging/lintian/${package}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT ${package})
   endforeach()
 endif()
 
@@ -56,8 +58,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Codewash developers")
 set(CPACK_PACKAGE_CONTACT
     "The Codewash developers <maintainers@users.noreply.c-seed-43a06d86.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "turn PCBoard display files with @-codes into plain text")
+# Each package's description begins with its own synopsis: CPack would put a shared summary
+# in front of every one.
+set(CODEWASH_SUMMARY "turn PCBoard display files with @-codes into plain text")
 file(READ ${CMAKE_CURRENT_LIST_DIR}/description.txt CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -72,8 +75,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL codewash)
 set(CPACK_DEBIAN_CODEWASH_PACKAGE_NAME codewash)
-set(CPACK_DEBIAN_CODEWASH_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_CODEWASH_DESCRIPTION "${CODEWASH_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
 if(TARGET codewash_library)
   list(APPEND CPACK_COMPONENTS_ALL libcodewash0 libcodewash-dev)
   set(CODEWASH_LIBRARY_ABOUT "The line core of Codewash as a C library: it turns PCBoard display files with\n@-codes into plain text or coloured UTF-8, ANSI or HTML, streaming or at once,\nwith the date, time and environment given by the caller.")

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Unpacks the Debian package into a scratch root and checks that what it installs works: the
 # unpacked binary's work file for an example equals the one the build's binary writes, and
-# the manual page and the bash completion are where man and bash look for them.
-#   scripts/check-package.sh PACKAGE.deb BUILT_CODEWASH
+# the manual page and the bash completion are where man and bash look for them. Given the
+# library's packages too, it unpacks them beside it, checks that the symbols file names
+# exactly what the library exports, and builds a C program against them with pkg-config
+# that must write what the unpacked program writes.
+#   scripts/check-package.sh PACKAGE.deb BUILT_CODEWASH [LIBRARY.deb DEV.deb]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 package=$(realpath "$1")
@@ -32,3 +35,25 @@ program=$scratch/root/usr/bin/codewash
 cmp "$scratch/packaged/Strip.\$\$\$" "$scratch/built/Strip.\$\$\$"
 [ -s "$scratch/packaged/Strip.\$\$\$" ] || { echo "The work file is empty" >&2; exit 1; }
 echo "package: the unpacked binary writes what the build writes"
+
+[ $# -ge 4 ] || exit 0
+for deb in "$3" "$4"; do dpkg-deb -x "$deb" "$scratch/root"; done
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+libdir=$scratch/root/usr/lib/$multiarch
+# As a symbols file names them: name@version, the version node as itself.
+exported=$(nm -D --defined-only "$libdir/libcodewash.so.0" |
+  awk '{ n = $3; sub("@@", "@", n); if (n !~ /@/) n = n "@" n; print "", n }' | sort)
+dpkg-deb -e "$3" "$scratch/control"
+listed=$(sed -n 's/^\( [^ ]*\) .*/\1/p' "$scratch/control/symbols" | sort)
+[ "$exported" = "$listed" ] ||
+  { printf 'The symbols file and the library differ:\n%s\n--\n%s\n' "$listed" "$exported" >&2; exit 1; }
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Werror "$root/tests/api/strip_file.c" -o "$scratch/strip_file" \
+  $(PKG_CONFIG_SYSROOT_DIR=$scratch/root PKG_CONFIG_LIBDIR=$libdir/pkgconfig \
+    pkg-config --cflags --libs codewash)
+mkdir "$scratch/library"
+(cd "$scratch/packaged" && env -i "$program" -o - 'FILES.PCB;RBLANK' </dev/null >cli.out)
+env -i LD_LIBRARY_PATH="$libdir" "$scratch/strip_file" -rblank "$scratch/packaged/FILES.PCB" \
+  01-01-2000 00:00:00 >"$scratch/library/lib.out"
+cmp "$scratch/packaged/cli.out" "$scratch/library/lib.out"
+echo "package: a program built with pkg-config against the library writes what the program writes"

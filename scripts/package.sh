@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package dist/codewash_<version>_<arch>.deb with CPack (installing missing
-# Debian packages first) and checks it with lintian, which must report no error and no
-# warning. The build uses Debian's hardening flags from dpkg-buildflags.
+# Builds the Debian packages dist/codewash_<version>_<arch>.deb, and beside it the library's
+# libcodewash0 and libcodewash-dev, with CPack (installing missing Debian packages first) and
+# checks them with lintian, which must report no error and no warning. The build uses
+# Debian's hardening flags from dpkg-buildflags.
 #   scripts/package.sh          (JOBS=N limits the parallel build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,18 +14,31 @@ build=$root/build-package
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
-# Build type None: the optimisation and debug flags are dpkg-buildflags', not CMake's.
+# Build type None: the optimisation and debug flags are dpkg-buildflags', not CMake's. The
+# prefix /usr gives the library Debian's multiarch folder.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCODEWASH_TESTS=OFF \
-  -DCODEWASH_BENCH=OFF -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-  >/dev/null
+  -DCODEWASH_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
-rm -f "$build"/codewash_*.deb
+rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
+# CPack writes ldconfig calls into the library's maintainer scripts; Debian wants its trigger
+# instead (packaging/libcodewash0/triggers), so the scripts are taken out again.
+library=$(cd "$build" && ls libcodewash0_*.deb)
+rm -rf "$build/unpacked"
+dpkg-deb -R "$build/$library" "$build/unpacked"
+rm -f "$build/unpacked/DEBIAN/postinst" "$build/unpacked/DEBIAN/postrm"
+dpkg-deb --root-owner-group -Zxz --build "$build/unpacked" "$build/$library" >/dev/null
+rm -rf "$build/unpacked"
 
 mkdir -p "$root/dist"
-rm -f "$root"/dist/codewash_*.deb
-package=$(cd "$build" && ls codewash_*.deb)
-cp "$build/$package" "$root/dist/$package"
-echo "Wrote dist/$package"
-lintian --fail-on error,warning --info "$root/dist/$package"
+rm -f "$root"/dist/codewash_*.deb "$root"/dist/libcodewash*.deb
+packages=()
+for package in codewash libcodewash0 libcodewash-dev; do
+  file=$(cd "$build" && ls "${package}"_*.deb)
+  cp "$build/$file" "$root/dist/$file"
+  packages+=("$root/dist/$file")
+  echo "Wrote dist/$file"
+done
+lintian --fail-on error,warning --info "${packages[@]}"
 echo "lintian: no error, no warning"
