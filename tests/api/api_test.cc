@@ -56,9 +56,12 @@ codewash_options Options(unsigned flags, codewash_format format = CODEWASH_FORMA
   return options;
 }
 
-// Lines of every kind the reader and the rewrite tell apart, many times over, so that the
-// stream is cut into chunks of its own at several places; and one line longer than a chunk.
-std::string MixedInput() {
+// Lines of every kind the reader and the rewrite tell apart, `repeats` times over; with
+// `long_line`, plain lines between them, so many that the stream is cut into chunks of its own
+// at several places, and one line longer than a chunk.
+std::string MixedInput(int repeats, bool long_line) {
+  using namespace std::string_literals;
+  // A literal of std::string, so that the NUL stays in it.
   const std::string lines =
       "@CLS@@X1FWelcome, @USER@!\r\n"
       "| FILE.ZIP  | 12345 | A file |\r\n"
@@ -70,16 +73,19 @@ std::string MixedInput() {
       "NUL\0in the line\r\n"
       "@SYSDATE@ @SYSTIME@ @ENV=BBS@ @NUMCALLS:6@\r\n"
       "\x0c form feed\r\n"
-      "lower and UPPER @FIRST@\r\n";
+      "lower and UPPER @FIRST@\r\n"s;
   std::string input;
-  for (int k = 0; k < 4000; ++k) input += std::string(lines.data(), lines.size() + 0);
-  input += std::string(300 * 1024, 'x') + "@X07 long\r\n";
-  input += "last line without an end";
-  return input;
+  for (int k = 0; k < repeats; ++k) {
+    input += lines;
+    if (long_line) {
+      for (int plain = 0; plain < 200; ++plain) input += "a plain line, copied as it is\r\n";
+    }
+  }
+  if (long_line) input += std::string(300 * 1024, 'x') + "@X07 long\r\n";
+  return input + "last line without an end";
 }
 
 TEST(CodewashApi, StreamedInAnyPiecesGivesTheOneShotOutput) {
-  const std::string input = MixedInput();
   const char* const environment[] = {"BBS=Bramble", nullptr};
   const struct {
     unsigned flags;
@@ -92,19 +98,28 @@ TEST(CodewashApi, StreamedInAnyPiecesGivesTheOneShotOutput) {
       {CODEWASH_ALL_CODES, CODEWASH_FORMAT_ANSI},
       {CODEWASH_ICE, CODEWASH_FORMAT_HTML},
   };
+  // Small pieces cut every line end of a short input apart; large ones a long input's chunks.
+  const std::string short_input = MixedInput(3, false);
+  const std::string long_input = MixedInput(100, true);
+  const struct {
+    const std::string* input;
+    std::size_t piece;
+  } kPieces[] = {{&short_input, 1},
+                 {&short_input, 3},
+                 {&long_input, 1000},
+                 {&long_input, 65536},
+                 {&long_input, long_input.size()}};
   for (const auto& set : kSets) {
     codewash_options options = Options(set.flags, set.format);
     options.environment = environment;
-    codewash_status status;
-    const std::string whole = OneShot(options, input, &status);
-    EXPECT_EQ(status, CODEWASH_OK);
-    ASSERT_FALSE(whole.empty());
-    for (const std::size_t piece :
-         {std::size_t{1}, std::size_t{3}, std::size_t{1000}, std::size_t{65536}, input.size()}) {
+    for (const auto& pieces : kPieces) {
       SCOPED_TRACE("flags " + std::to_string(set.flags) + ", format " + std::to_string(set.format) +
-                   ", pieces of " + std::to_string(piece));
-      if (piece == 1 && set.format != CODEWASH_FORMAT_TEXT) continue;  // slow, and no new cut
-      const Streamed streamed = Stream(options, input, piece);
+                   ", pieces of " + std::to_string(pieces.piece));
+      codewash_status status;
+      const std::string whole = OneShot(options, *pieces.input, &status);
+      EXPECT_EQ(status, CODEWASH_OK);
+      ASSERT_FALSE(whole.empty());
+      const Streamed streamed = Stream(options, *pieces.input, pieces.piece);
       EXPECT_EQ(streamed.fed, CODEWASH_OK);
       EXPECT_EQ(streamed.finished, CODEWASH_OK);
       ASSERT_EQ(streamed.out.size(), whole.size());
