@@ -7,6 +7,9 @@
 #ifndef CODEWASH_H
 #define CODEWASH_H
 
+/* The version of this header, as codewash_version() gives the library's. */
+#define CODEWASH_VERSION_STRING "1.0"
+
 #include <stddef.h>
 
 #if defined(_WIN32) && defined(CODEWASH_BUILDING)

@@ -187,6 +187,6 @@ const char* codewash_status_text(codewash_status status) noexcept {
   return "unknown status";
 }
 
-const char* codewash_version(void) noexcept { return CODEWASH_VERSION; }
+const char* codewash_version(void) noexcept { return CODEWASH_VERSION_STRING; }
 
 }  // extern "C"
