@@ -30,6 +30,15 @@ Handle* HandleOf(codewash_stripper* stripper) { return reinterpret_cast<Handle*>
 constexpr unsigned kAllFlags = CODEWASH_RBLANK | CODEWASH_UPCASE | CODEWASH_LOCASE |
                                CODEWASH_ALL_CODES | CODEWASH_LF_ENDS_LINE | CODEWASH_ICE;
 
+// The number a C caller stored in an enum, read without assuming it is one of its values.
+template <typename Enum>
+int Number(const Enum& value) {
+  int number;
+  static_assert(sizeof number == sizeof value);
+  std::memcpy(&number, &value, sizeof number);
+  return number;
+}
+
 // True when `text` reads as `shape`, where each '9' stands for a digit.
 bool Shaped(const char* text, std::string_view shape) {
   if (std::strlen(text) != shape.size()) return false;
@@ -55,9 +64,9 @@ bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
     std::memcpy(&options, given, sizeof options);
   }
   if ((options.flags & ~kAllFlags) != 0) return false;
-  if (options.format < CODEWASH_FORMAT_TEXT || options.format > CODEWASH_FORMAT_HTML_FRAGMENT) {
-    return false;
-  }
+  // A C caller may put any number in an enum: it is read as the number it is.
+  const int format = Number(options.format);
+  if (format < CODEWASH_FORMAT_TEXT || format > CODEWASH_FORMAT_HTML_FRAGMENT) return false;
   if (options.date != nullptr && !Shaped(options.date, "99-99-9999")) return false;
   if (options.time != nullptr && !Shaped(options.time, "99:99:99")) return false;
   settings->strip.rblank = (options.flags & CODEWASH_RBLANK) != 0;
@@ -71,7 +80,7 @@ bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
                 CODEWASH_FORMAT_ANSI == static_cast<int>(OutputFormat::kAnsi) &&
                 CODEWASH_FORMAT_HTML == static_cast<int>(OutputFormat::kHtml) &&
                 CODEWASH_FORMAT_HTML_FRAGMENT == static_cast<int>(OutputFormat::kHtmlFragment));
-  settings->format = static_cast<OutputFormat>(options.format);
+  settings->format = static_cast<OutputFormat>(format);
   if (options.date != nullptr) settings->date = options.date;
   if (options.time != nullptr) settings->time = options.time;
   if (options.environment != nullptr) {
@@ -172,7 +181,7 @@ codewash_status codewash_strip(const codewash_options* options, const void* in, 
 codewash_flag codewash_known_flags(void) noexcept { return static_cast<codewash_flag>(kAllFlags); }
 
 const char* codewash_status_text(codewash_status status) noexcept {
-  switch (status) {
+  switch (Number(status)) {
     case CODEWASH_OK:
       return "no failure";
     case CODEWASH_INVALID_CODE:

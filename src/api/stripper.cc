@@ -40,7 +40,7 @@ Stripper::Stripper(StreamSettings settings, StreamSink& sink)
 }
 
 int Stripper::Feed(std::string_view bytes) {
-  if (status_ != 0 || ended_) return status_;
+  if (status_ != 0 || ended_ || bytes.empty()) return status_;
   if (const void* z = std::memchr(bytes.data(), kCtrlZ, bytes.size())) {
     bytes = bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(z) - bytes.data()));
     ended_ = true;

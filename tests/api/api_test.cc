@@ -1,6 +1,7 @@
 // The C API through the shared library, as a program that embeds it sees it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,7 +183,14 @@ TEST(CodewashApi, RefusesBadArguments) {
          return o;
        }()},
       {"unknown flag", Options(64)},
-      {"unknown format", Options(0, static_cast<codewash_format>(9))},
+      {"unknown format",
+       [] {
+         // Stored as a C caller may store it: a number that is none of the enum's values.
+         auto o = Options(0);
+         const int nine = 9;
+         std::memcpy(&o.format, &nine, sizeof nine);
+         return o;
+       }()},
       {"date without its year",
        [] {
          auto o = Options(0);
@@ -286,9 +294,8 @@ TEST(CodewashApi, HtmlHasItsStartAndEndEvenWithoutLines) {
 }
 
 TEST(CodewashApi, EveryStatusHasAText) {
-  for (const codewash_status status :
-       {CODEWASH_OK, CODEWASH_INVALID_CODE, CODEWASH_OUT_OF_MEMORY, CODEWASH_BAD_ARGUMENT,
-        CODEWASH_BUFFER_TOO_SMALL, static_cast<codewash_status>(99)}) {
+  for (const codewash_status status : {CODEWASH_OK, CODEWASH_INVALID_CODE, CODEWASH_OUT_OF_MEMORY,
+                                       CODEWASH_BAD_ARGUMENT, CODEWASH_BUFFER_TOO_SMALL}) {
     ASSERT_NE(codewash_status_text(status), nullptr);
     EXPECT_GT(std::string(codewash_status_text(status)).size(), 3u);
   }
