@@ -28,9 +28,10 @@ if [ ! -d "$EM_CACHE" ]; then
   mv "$EM_CACHE.new" "$EM_CACHE"
 fi
 
-# Every source the program shares between its hosts, without a host, the program's main or the
-# file reader and its worker threads (the module is handed its bytes and has one thread),
-# and the module's own exports.
+# The line core and the C API over it (src/api/), with every other source the program shares
+# between its hosts, the linker keeping what the API reaches: no host, no program main, no
+# file reader with its worker threads. js/wasm/ adds what the module's loader needs, and the
+# local clock, which is the loader's.
 mapfile -t sources < <(find src js/wasm -name '*.cc' ! -path src/main.cc \
   ! -path 'src/platform/posix/*' ! -path 'src/platform/windows/*' ! -path src/strip/strip_lines.cc | sort)
 flags=(-include js/wasm/compat.h -std=c++20 -O3 -msimd128 -mbulk-memory -fwasm-exceptions -Isrc -Iinclude -Wall -Wextra)
@@ -41,9 +42,12 @@ printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
 objects=()
 for source in "${sources[@]}"; do objects+=("$out/obj/$(echo "$source" | tr / _).o"); done
 
-exports=_malloc,_free,_codewash_wasm_glyph,_codewash_shim_strip
+exports=_malloc,_free,_codewash_new,_codewash_feed,_codewash_finish,_codewash_free,_codewash_strip
+exports+=,_codewash_status_text,_codewash_version,_codewash_wasm_sink,_codewash_wasm_options
+exports+=,_codewash_wasm_glyph,_codewash_wasm_report
 em++ -O3 -msimd128 -mbulk-memory -fwasm-exceptions -sSTANDALONE_WASM=1 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 \
-  --no-entry -sEXPORTED_FUNCTIONS="$exports" "${objects[@]}" -o "$out/codewash.wasm"
+  --no-entry --js-library js/wasm/imports.js -sEXPORTED_FUNCTIONS="$exports" "${objects[@]}" \
+  -o "$out/codewash.wasm"
 cp "$out/codewash.wasm" js/codewash.wasm
 echo "js/codewash.wasm: $(stat -c %s js/codewash.wasm) bytes, $(gzip -9 -c js/codewash.wasm | wc -c) gzipped"
 

@@ -18,7 +18,10 @@ export interface StripOptions {
   allCodes?: boolean;
   /** A bare LF also ends a line, for files written on Linux. */
   lf?: boolean;
-  /** The moment the date and time codes show, read in local time; the current one by default. */
+  /**
+   * The moment the date and time codes show, read in local time. Without one, the local clock
+   * is read for each line that shows it, as the program does.
+   */
   now?: Date;
   /**
    * The environment the @ENV= codes read: an object or "NAME=value" strings, in order. None by
@@ -76,6 +79,22 @@ export class CodewashError extends Error {
  * failing line, a TypeError for a bad option.
  */
 export function strip(bytes: Uint8Array | ArrayBuffer | ArrayBufferView, options?: StripOptions): Uint8Array;
+
+/**
+ * One input as a stream, fed in pieces of any size: each feed returns the output of the whole
+ * lines it completed, finish the rest (and frees the stream). After a failing line the call
+ * throws a CodewashError with the lines before it in `output`, and every later call throws.
+ * The options are strip's. A stream that is not finished is freed with free().
+ */
+export class Stripper {
+  constructor(options?: StripOptions);
+  feed(bytes: Uint8Array | ArrayBuffer | ArrayBufferView): Uint8Array;
+  finish(): Uint8Array;
+  free(): void;
+}
+
+/** The line core's version, as the program's ("1.0"). */
+export const version: string;
 
 /**
  * What the input held, as the program's --report tells it; takes strip's options (`name` is

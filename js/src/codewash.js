@@ -13,11 +13,25 @@ async function moduleBytes() {
   return response.arrayBuffer();
 }
 
+// The streams open now, by the number their sink is called with: each gathers its output.
+const streams = new Map();
+let lastStream = 0;
+
 const { instance } = await WebAssembly.instantiate(await moduleBytes(), {
-  // The module is standalone: all it asks of its host is to hear of memory growth (views are
-  // made afresh on every call, so there is nothing to do) and to end, which the core never
-  // asks for.
-  env: { emscripten_notify_memory_growth() {} },
+  // The module is standalone: all it asks of its host is its output, to hear of memory growth
+  // (views are made afresh on every call, so there is nothing to do), the clock it reads only
+  // when no date and time are given (never here), and to end, which the core never asks for.
+  env: {
+    codewash_js_sink(stream, at, size) {
+      streams.get(stream).push(new Uint8Array(core.memory.buffer, at, size).slice());
+    },
+    // The local clock, for a stream given no date and time: "MM-DD-YYYY HH:MM:SS".
+    codewash_js_clock(at) {
+      const text = encoder.encode(clockTexts(new Date()).join(' '));
+      new Uint8Array(core.memory.buffer, at, 20).set([...text.subarray(0, 19), 0]);
+    },
+    emscripten_notify_memory_growth() {},
+  },
   wasi_snapshot_preview1: {
     proc_exit(code) {
       throw new Error(`codewash: the module ended with ${code}`);
@@ -27,21 +41,19 @@ const { instance } = await WebAssembly.instantiate(await moduleBytes(), {
 const core = instance.exports;
 core._initialize();
 
+/** The line core's version, "MAJOR.MINOR" as the program's. */
+export const version = cString(core.codewash_version());
+
 const WORDS = { RBLANK: 1, UPCASE: 2, LOCASE: 4 };
 const ALL_CODES = 8;
 const LF_ENDS_LINE = 16;
 const ICE = 32;
-const REPORT = 64;
 const FORMATS = ['text', 'utf8', 'ansi', 'html', 'html-fragment'];
-const MESSAGES = {
-  5: 'a code on a line could not be carried out (a delay too near the end, or a position left of its own column)',
-  7: 'out of memory',
-};
 
 /** A failing line: `code` is the program's failure code, `output` the lines before it. */
 export class CodewashError extends Error {
   constructor(code, output) {
-    super(`codewash: ${MESSAGES[code] ?? 'failure'} (code ${code})`);
+    super(`codewash: ${statusText(code)} (code ${code})`);
     this.name = 'CodewashError';
     this.code = code;
     this.output = output;
@@ -111,50 +123,164 @@ function nulEnded(strings) {
   return block;
 }
 
-// One call of the module: the output's bytes, and the report's JSON text when asked for.
-function run(bytes, options, wantReport) {
-  const input = asBytes(bytes);
+// The options as the module takes them; `blocks` gathers what is to be freed.
+function moduleOptions(options, blocks) {
   const {
-    words = [], allCodes = false, lf = false, now = new Date(), env = [],
+    words = [], allCodes = false, lf = false, now, env = [],
     format = 'text', ice = false, name = '',
   } = options;
   const formatNumber = FORMATS.indexOf(format);
   if (formatNumber < 0) throw new TypeError(`codewash: unknown format ${JSON.stringify(format)}`);
   if (typeof name !== 'string') throw new TypeError('codewash: name must be a string');
   const flags = wordFlags(words) | (allCodes ? ALL_CODES : 0) | (lf ? LF_ENDS_LINE : 0) |
-    (ice ? ICE : 0) | (wantReport ? REPORT : 0);
-  const [date, time] = clockTexts(now);
-  const texts = nulEnded([date, time, name]);
-  const environment = nulEnded(environmentStrings(env));
+    (ice ? ICE : 0);
+  // Without a moment the library reads the local clock, the loader's, line by line as the
+  // program does; the report, which shows no date, takes this one.
+  const [date, time] = clockTexts(now ?? new Date());
+  // The program titles its page with the file's name without its folders.
+  const title = name.slice(Math.max(name.lastIndexOf('/'), name.lastIndexOf('\\')) + 1);
+  const texts = [date, time, title, name];
+  const textsAt = place(nulEnded(texts), blocks);
+  const at = [];
+  for (let k = 0, offset = 0; k < texts.length; ++k) {
+    at.push(textsAt + offset);
+    offset += encoder.encode(texts[k]).length + 1;
+  }
+  const strings = environmentStrings(env);
+  const envBlock = nulEnded(strings);
+  const envAt = place(envBlock, blocks);
+  // The environment as the C API takes it: pointers to its strings, then NULL.
+  const pointers = new Uint32Array(strings.length + 1);
+  for (let k = 0, offset = 0; k < strings.length; ++k) {
+    pointers[k] = envAt + offset;
+    offset += encoder.encode(strings[k]).length + 1;
+  }
+  const pointersAt = place(new Uint8Array(pointers.buffer), blocks);
+  const optionsAt = core.codewash_wasm_options(flags, formatNumber, now === undefined ? 0 : at[0],
+    now === undefined ? 0 : at[1], pointersAt, at[2]);
+  if (optionsAt === 0) throw new CodewashError(7, new Uint8Array(0));
+  blocks.push(optionsAt);
+  return { optionsAt, flags, textsAt, name: at[3], envAt, envSize: envBlock.length };
+}
 
-  const blocks = [];
-  const place = (data) => {
-    const at = core.malloc(Math.max(data.length, 1));
-    if (at === 0) throw new CodewashError(7, new Uint8Array(0));
-    blocks.push(at);
-    new Uint8Array(core.memory.buffer, at, data.length).set(data);
-    return at;
-  };
-  const take = (at, size) => {
-    if (at !== 0) blocks.push(at);
-    return new Uint8Array(core.memory.buffer, at, size).slice();
-  };
-  try {
-    const inputAt = place(input);
-    const textsAt = place(texts);
-    const envAt = place(environment);
-    const resultAt = place(new Uint8Array(16));
-    const status = core.codewash_shim_strip(inputAt, input.length, flags, formatNumber, textsAt,
-      envAt, environment.length, resultAt);
-    const [outAt, size, reportAt, reportSize] = new Uint32Array(core.memory.buffer, resultAt, 4);
-    const output = take(outAt, size);
-    const report = take(reportAt, reportSize);
-    if (status !== 0) throw new CodewashError(status, output);
-    return { output, report: wantReport ? new TextDecoder().decode(report) : undefined };
-  } finally {
-    for (const at of blocks) core.free(at);
+// Copies `data` into the module's memory; its block goes on `blocks`, to be freed.
+function place(data, blocks) {
+  const at = core.malloc(Math.max(data.length, 1));
+  if (at === 0) throw new CodewashError(7, new Uint8Array(0));
+  blocks.push(at);
+  new Uint8Array(core.memory.buffer, at, data.length).set(data);
+  return at;
+}
+
+function joined(pieces) {
+  if (pieces.length === 1) return pieces[0];
+  const all = new Uint8Array(pieces.reduce((n, piece) => n + piece.length, 0));
+  let at = 0;
+  for (const piece of pieces) {
+    all.set(piece, at);
+    at += piece.length;
+  }
+  return all;
+}
+
+const BAD_ARGUMENT = -1;
+const PIECE = 1 << 20;
+
+/**
+ * A stream of one input through the line core: feed it pieces of any size, each call returns
+ * the whole lines it completed; finish returns the rest. After a failing line, the call
+ * throws a CodewashError with the lines before it, and so does every later call.
+ */
+export class Stripper {
+  #handle = 0;
+  #stream = 0;
+  #pieces = [];
+  #failure = 0;
+  #block = 0;
+  #room = 0;
+
+  constructor(options = {}) {
+    const blocks = [];
+    try {
+      const { optionsAt } = moduleOptions(options, blocks);
+      const handleAt = place(new Uint8Array(4), blocks);
+      this.#stream = ++lastStream;
+      streams.set(this.#stream, this.#pieces);
+      const status = core.codewash_new(optionsAt, core.codewash_wasm_sink(), this.#stream, handleAt);
+      if (status !== 0) throw failure(status, []);
+      this.#handle = new Uint32Array(core.memory.buffer, handleAt, 1)[0];
+    } catch (error) {
+      streams.delete(this.#stream);
+      throw error;
+    } finally {
+      for (const at of blocks) core.free(at);
+    }
+  }
+
+  /** Feeds the next piece of input; returns the output of the lines it completed. */
+  feed(bytes) {
+    const input = asBytes(bytes);
+    this.#check();
+    // One block for the pieces, grown as they need: a stream's feeds are many.
+    if (this.#room < input.length) {
+      core.free(this.#block);
+      this.#block = 0;
+      this.#room = 0;
+      const at = core.malloc(Math.max(input.length, 1));
+      if (at === 0) throw new CodewashError(7, new Uint8Array(0));
+      this.#block = at;
+      this.#room = input.length;
+    }
+    new Uint8Array(core.memory.buffer, this.#block, input.length).set(input);
+    return this.#done(core.codewash_feed(this.#handle, this.#block, input.length));
+  }
+
+  /** Ends the input; returns the rest of the output, and frees the stream. */
+  finish() {
+    this.#check();
+    try {
+      return this.#done(core.codewash_finish(this.#handle));
+    } finally {
+      this.free();
+    }
+  }
+
+  /** Frees the stream without finishing it; later calls throw. */
+  free() {
+    if (this.#handle !== 0) core.codewash_free(this.#handle);
+    core.free(this.#block);
+    this.#block = 0;
+    this.#room = 0;
+    this.#handle = 0;
+    streams.delete(this.#stream);
+  }
+
+  #check() {
+    if (this.#failure !== 0) throw new CodewashError(this.#failure, new Uint8Array(0));
+    if (this.#handle === 0) throw new Error('codewash: the stream is finished or freed');
+  }
+
+  #done(status) {
+    const output = joined(this.#pieces.splice(0));
+    if (status === 0) return output;
+    if (status === 5 || status === 7) this.#failure = status;
+    throw failure(status, [output]);
   }
 }
+
+function failure(status, pieces) {
+  if (status === BAD_ARGUMENT) return new TypeError(`codewash: ${statusText(status)}`);
+  return new CodewashError(status, joined(pieces.length ? pieces : [new Uint8Array(0)]));
+}
+
+function cString(at) {
+  const memory = new Uint8Array(core.memory.buffer);
+  let end = at;
+  while (memory[end] !== 0) end += 1;
+  return new TextDecoder().decode(memory.subarray(at, end));
+}
+
+const statusText = (status) => cString(core.codewash_status_text(status));
 
 /**
  * Strips the PCBoard codes from `bytes`, a display file's CP437 bytes, and returns the plain
@@ -163,7 +289,21 @@ function run(bytes, options, wantReport) {
  * its <pre> alone. The input ends at its first Ctrl-Z.
  */
 export function strip(bytes, options = {}) {
-  return run(bytes, options, false).output;
+  const input = asBytes(bytes);
+  const stripper = new Stripper(options);
+  const pieces = [];
+  try {
+    // Pieces that stay in the processor's caches on their way through the module.
+    for (let at = 0; at < input.length; at += PIECE) {
+      pieces.push(stripper.feed(input.subarray(at, at + PIECE)));
+    }
+    pieces.push(stripper.finish());
+    return joined(pieces);
+  } catch (error) {
+    stripper.free();
+    if (error instanceof CodewashError) error.output = joined([...pieces, error.output]);
+    throw error;
+  }
 }
 
 /**
@@ -172,7 +312,21 @@ export function strip(bytes, options = {}) {
  * end in a SAUCE record. Takes strip's options; `name` is the report's file name.
  */
 export function codeReport(bytes, options = {}) {
-  return JSON.parse(run(bytes, options, true).report);
+  const input = asBytes(bytes);
+  const blocks = [];
+  try {
+    const { flags, textsAt, name, envAt, envSize } = moduleOptions(options, blocks);
+    const inputAt = place(input, blocks);
+    const resultAt = place(new Uint8Array(8), blocks);
+    const status = core.codewash_wasm_report(inputAt, input.length, flags, textsAt, name, envAt,
+      envSize, resultAt);
+    const [reportAt, size] = new Uint32Array(core.memory.buffer, resultAt, 2);
+    if (reportAt !== 0) blocks.push(reportAt);
+    if (status !== 0) throw failure(status, []);
+    return JSON.parse(new TextDecoder().decode(new Uint8Array(core.memory.buffer, reportAt, size)));
+  } finally {
+    for (const at of blocks) core.free(at);
+  }
 }
 
 // Every glyph is one UTF-16 unit, so a stretch of bytes becomes a string in one call.

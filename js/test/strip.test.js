@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
-import { CodewashError, codeReport, cp437ToUnicode, strip } from '../src/codewash.js';
+import { CodewashError, codeReport, cp437ToUnicode, strip, Stripper, version } from '../src/codewash.js';
 
 const bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
 const text = (data) => String.fromCharCode(...data);
@@ -72,6 +73,17 @@ test('codeReport: what the input held', () => {
   assert.equal(report.ctrl_z_with_bytes_after, true);
   assert.equal(report.sauce, false);
   assert.throws(() => codeReport(bytes('A@DELAY:1\r\n')), CodewashError);
+});
+
+test('strip: without a moment, the clock codes show the local clock', () => {
+  const shown = (moment) => {
+    const two = (n) => String(n).padStart(2, '0');
+    return `${two(moment.getMonth() + 1)}-${two(moment.getDate())}-${two(moment.getFullYear() % 100)}`;
+  };
+  const before = shown(new Date());
+  const date = text(strip(bytes('@SYSDATE@\r\n'))).trimEnd();
+  assert.ok([before, shown(new Date())].includes(date), date);
+  assert.match(text(strip(bytes('@SYSTIME@\r\n'))), /^\d\d:\d\d\r\n$/);
 });
 
 test('strip: a failing line throws its code with the lines before it', async (t) => {
@@ -161,4 +173,49 @@ test('strip: line ends and codes are found at every offset and copies of every l
     output += plain;
   }
   assert.equal(text(strip(bytes(input))), output);
+});
+
+test('Stripper: a stream in pieces of any size gives what one call gives', async (t) => {
+  const corpus = readFileSync(new URL('../../examples/FILES.PCB', import.meta.url));
+  const input = new Uint8Array([...corpus, ...bytes('last @X1Fline without end')]);
+  const cases = [
+    { name: 'text', options: {} },
+    { name: 'html with options', options: { format: 'html', words: ['RBLANK'], name: 'FILES.PCB' } },
+    { name: 'bare LFs', options: { lf: true, format: 'ansi' } },
+  ];
+  for (const { name, options } of cases) {
+    await t.test(name, () => {
+      const whole = strip(input, options);
+      for (const piece of [1, 2, 3, 7, 64, 1000]) {
+        const stream = new Stripper(options);
+        const parts = [];
+        for (let at = 0; at < input.length; at += piece) parts.push(stream.feed(input.subarray(at, at + piece)));
+        parts.push(stream.finish());
+        assert.equal(Buffer.concat(parts).toString('latin1'), Buffer.from(whole).toString('latin1'), `pieces of ${piece}`);
+      }
+    });
+  }
+});
+
+test('Stripper: a failure sticks, a finished stream takes nothing', () => {
+  const stream = new Stripper();
+  assert.equal(text(stream.feed(bytes('one\r\ntw'))), 'one\r\n');
+  assert.throws(() => stream.feed(bytes('o\r\nA@DELAY:1\r\nthree\r\n')), (error) => {
+    assert.ok(error instanceof CodewashError);
+    assert.equal(error.code, 5);
+    assert.equal(text(error.output), 'two\r\n');
+    return true;
+  });
+  assert.throws(() => stream.feed(bytes('more\r\n')), CodewashError);
+  assert.throws(() => stream.finish(), CodewashError);
+  stream.free();
+
+  const done = new Stripper();
+  assert.equal(text(done.finish()), '');
+  assert.throws(() => done.feed(bytes('x')), /finished or freed/);
+  assert.throws(() => new Stripper({ words: ['NOPE'] }), TypeError);
+});
+
+test('version: the line core\'s, as the program\'s', () => {
+  assert.match(version, /^\d+\.\d+/);
 });

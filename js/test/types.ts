@@ -1,6 +1,6 @@
 // Compiled by types.test.js, never run: the declarations accept the package's real uses and
 // refuse wrong ones.
-import { CodewashError, codeReport, cp437ToUnicode, strip } from '../src/codewash.js';
+import { CodewashError, codeReport, cp437ToUnicode, strip, Stripper, version } from '../src/codewash.js';
 
 const input: Uint8Array = new Uint8Array([64, 88, 49, 70]);
 const plain: Uint8Array = strip(input, {
@@ -14,6 +14,9 @@ strip(input.buffer, { words: ';RBLANK', env: ['USER=SYSOP'] });
 strip(new DataView(input.buffer));
 const page: string = new TextDecoder().decode(strip(input, { format: 'html', ice: true, name: 'A' }));
 const unknown: number = codeReport(input, { name: 'IN.PCB' }).left.unknown['@NOSUCH@'] ?? 0;
+const stream = new Stripper({ format: 'utf8' });
+const pieces: Uint8Array[] = [stream.feed(input), stream.finish()];
+const named: string = version;
 const shown: string = cp437ToUnicode(plain, { lineEnds: false });
 
 try {
@@ -22,7 +25,7 @@ try {
   if (error instanceof CodewashError) {
     const code: number = error.code;
     const before: Uint8Array = error.output;
-    console.log(code, before, shown, page, unknown);
+    console.log(code, before, shown, page, unknown, pieces, named);
   }
 }
 

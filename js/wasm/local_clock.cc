@@ -1,10 +1,24 @@
-// The module has no clock of its own (a standalone module imports none): the package's loader
-// always gives the date and time, so the library's local clock is never read here.
+// The module's local clock is the JavaScript host's: its Date knows the user's time zone,
+// and the C library's clock in a standalone module does not.
 #include "platform/local_clock.h"
 
-namespace codewash {
+extern "C" __attribute__((import_module("env"), import_name("codewash_js_clock"))) void
+codewash_js_clock(char* text);
 
-std::string LocalDate() { return "01-01-1980"; }
-std::string LocalTime() { return "00:00:00"; }
+namespace codewash {
+namespace {
+
+// "MM-DD-YYYY HH:MM:SS" now.
+std::string Now() {
+  char text[20];
+  codewash_js_clock(text);
+  return std::string(text, sizeof text - 1);
+}
+
+}  // namespace
+
+std::string LocalDate() { return Now().substr(0, 10); }
+
+std::string LocalTime() { return Now().substr(11, 8); }
 
 }  // namespace codewash
