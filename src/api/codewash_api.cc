@@ -1,5 +1,7 @@
 // The C entry points: arguments checked, settings copied, and every failure a status. Each
 // is noexcept, so nothing thrown inside can cross into a C caller.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -49,6 +51,9 @@ bool Shaped(const char* text, std::string_view shape) {
   return true;
 }
 
+// The struct of the first header, through its last field: no caller passes less.
+constexpr std::size_t kFirstOptionsSize = offsetof(codewash_options, title) + sizeof(const char*);
+
 // The caller's options as settings; false for options the library cannot take. A caller
 // built against an older header passes a smaller struct: the fields it lacks stay unset. One
 // built against a newer header may pass more, as long as what this library does not know is
@@ -56,12 +61,12 @@ bool Shaped(const char* text, std::string_view shape) {
 bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
   codewash_options options{};
   if (given != nullptr) {
-    if (given->size < sizeof(codewash_options)) return false;
+    if (given->size < kFirstOptionsSize) return false;
     const unsigned char* extra = reinterpret_cast<const unsigned char*>(given) + sizeof options;
-    for (std::size_t k = 0; k < given->size - sizeof options; ++k) {
-      if (extra[k] != 0) return false;
+    for (std::size_t k = sizeof options; k < given->size; ++k) {
+      if (extra[k - sizeof options] != 0) return false;
     }
-    std::memcpy(&options, given, sizeof options);
+    std::memcpy(&options, given, std::min(given->size, sizeof options));
   }
   if ((options.flags & ~kAllFlags) != 0) return false;
   // A C caller may put any number in an enum: it is read as the number it is.
