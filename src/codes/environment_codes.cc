@@ -55,17 +55,9 @@ void ExpandOneRound(WalkState& state) {
 // segments it joins, so only those are looked at again.
 class Rounds {
  public:
-  Rounds(WalkState& state, std::string_view line) : state_(state), line_(line) {
-    // The queue takes its codes at once, in a vector of their number: grown entry by entry it
-    // would hold up to twice their room, and the old room too while it moves.
-    std::vector<Entry> firsts;
-    firsts.reserve(Openers());
-    for (int id = line_.Head(); id >= 0; id = line_.Next(id)) {
-      if (line_.OpensWith(id, kCodeStart)) firsts.push_back({line_.Key(id), id});
-      Register(id, false);
-    }
-    firsts_ = Queue(std::greater<Entry>(), std::move(firsts));
-    generation_ = line_.KeyGeneration();
+  Rounds(WalkState& state, std::string_view line)
+      : state_(state), line_(line), originals_(line_.Ids()), generation_(line_.KeyGeneration()) {
+    for (int id = line_.Head(); id >= 0; id = line_.Next(id)) Register(id, false);
   }
 
   // Takes rounds until none is left (false) or the first code has no closing "@" (true).
@@ -84,14 +76,6 @@ class Rounds {
   using Entry = std::pair<std::uint64_t, int>;  // key, segment
   using Queue = std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>;
 
-  int Openers() const {
-    int count = 0;
-    for (int id = line_.Head(); id >= 0; id = line_.Next(id)) {
-      count += line_.OpensWith(id, kCodeStart) ? 1 : 0;
-    }
-    return count;
-  }
-
   void Register(int id, bool queue = true) {
     if (line_.OpensWith(id, kCodeStart)) {
       if (queue) firsts_.push({line_.Key(id), id});
@@ -101,22 +85,28 @@ class Rounds {
     }
   }
 
-  // The leftmost code still in the line; -1 when none.
+  // The leftmost code still in the line; -1 when none. The line's own segments have ids in
+  // line order and keep that order, so a cursor finds its codes from the left: the queue holds
+  // only codes that replacements made, and those the cursor had passed before they were codes.
   int First() {
     if (line_.KeyGeneration() != generation_) {
       generation_ = line_.KeyGeneration();
       firsts_ = {};
       for (int id = line_.Head(); id >= 0; id = line_.Next(id)) {
-        if (line_.OpensWith(id, kCodeStart)) firsts_.push({line_.Key(id), id});
+        if ((id < cursor_ || id >= originals_) && line_.OpensWith(id, kCodeStart)) {
+          firsts_.push({line_.Key(id), id});
+        }
       }
     }
     // A segment that a join kept may have stopped being a code, or be in the queue twice.
-    while (!firsts_.empty() && (!line_.Alive(firsts_.top().second) ||
-                                !line_.OpensWith(firsts_.top().second, kCodeStart))) {
-      firsts_.pop();
-    }
-    return firsts_.empty() ? -1 : firsts_.top().second;
+    while (!firsts_.empty() && !IsCode(firsts_.top().second)) firsts_.pop();
+    while (cursor_ < originals_ && !IsCode(cursor_)) ++cursor_;
+    const int queued = firsts_.empty() ? -1 : firsts_.top().second;
+    if (cursor_ == originals_) return queued;
+    return queued >= 0 && line_.Key(queued) < line_.Key(cursor_) ? queued : cursor_;
   }
+
+  bool IsCode(int id) const { return line_.Alive(id) && line_.OpensWith(id, kCodeStart); }
 
   void Round(int first) {
     const std::string code = "@" + line_.Text(first) + "@";
@@ -151,11 +141,10 @@ class Rounds {
   // Replaces each site but the right one of two side by side, then registers what the
   // replacements joined.
   void ReplaceSites(const std::vector<int>& sites, const SegmentLine::Value& value) {
-    ++stamp_;
     marks_.resize(line_.Ids());
-    for (const int id : sites) marks_[id] = stamp_;
+    for (const int id : sites) marks_[id] = true;
     const auto marked = [&](int id) {
-      return id >= 0 && id < static_cast<int>(marks_.size()) && marks_[id] == stamp_;
+      return id >= 0 && id < static_cast<int>(marks_.size()) && marks_[id];
     };
     std::vector<int> created;
     for (const int id : sites) {
@@ -168,6 +157,7 @@ class Rounds {
         site = next;
       }
     }
+    for (const int id : sites) marks_[id] = false;
     for (const int id : created) {
       if (line_.Alive(id)) Register(id);
     }
@@ -179,9 +169,10 @@ class Rounds {
   Queue firsts_;
   std::unordered_map<std::uint64_t, std::vector<int>> by_text_;
   std::vector<int> clears_;
-  std::vector<int> marks_;
-  int stamp_ = 0;
-  int generation_ = 0;
+  std::vector<bool> marks_;  // by id: the sites of the replacement under way
+  int originals_;            // the ids of the line's own segments are below this
+  int cursor_ = 0;           // no code of the line's own segments is left of this id
+  int generation_;
 };
 
 }  // namespace

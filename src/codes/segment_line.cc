@@ -69,8 +69,7 @@ SegmentLine::Value SegmentLine::Split(std::string_view value) {
 
 bool SegmentLine::OpensWith(int id, std::string_view start) const {
   const Node& node = nodes_[id];
-  return node.prev >= 0 && node.text.size >= start.size() &&
-         std::string_view(node.text.head.data(), start.size()) == start;
+  return node.prev >= 0 && node.text.size >= start.size() && Begins(node.text, start);
 }
 
 bool SegmentLine::OpensExactly(int id, std::string_view text) const {
@@ -85,7 +84,7 @@ bool SegmentLine::SameText(int a, int b) const {
   int pa = x.first, pb = y.first;
   std::size_t oa = 0, ob = 0;
   for (;;) {
-    const std::string_view ta = pieces_[pa].text, tb = pieces_[pb].text;
+    const std::string_view ta = pieces_[pa].text(), tb = pieces_[pb].text();
     const std::size_t n = std::min(ta.size() - oa, tb.size() - ob);
     if (ta.substr(oa, n) != tb.substr(ob, n)) return false;
     oa += n;
@@ -108,7 +107,7 @@ std::string SegmentLine::Text(int id) const {
   if (node.text.size == 0) return text;
   text.reserve(node.text.size);
   for (int p = node.text.first;; p = pieces_[p].next) {
-    text.append(pieces_[p].text);
+    text.append(pieces_[p].text());
     if (p == node.text.last) return text;
   }
 }
@@ -125,7 +124,6 @@ void SegmentLine::Replace(int site, const Value& value, std::vector<int>& create
   // leave the old one behind, and a hostile line joins millions of times.
   const int joined = left;
   nodes_[joined].text = first;
-  nodes_[joined].text.alive = true;
   Kill(site);
   Kill(right);
   created.push_back(joined);
@@ -161,7 +159,7 @@ std::string SegmentLine::Join() const {
     const Rope& text = nodes_[id].text;
     if (text.size == 0) continue;
     for (int p = text.first;; p = pieces_[p].next) {
-      line.append(pieces_[p].text);
+      line.append(pieces_[p].text());
       if (p == text.last) break;
     }
   }
@@ -171,12 +169,29 @@ std::string SegmentLine::Join() const {
 SegmentLine::Rope SegmentLine::MakeRope(std::string_view text, std::uint64_t hash) {
   Rope made;
   if (text.empty()) return made;
-  made.first = made.last = pieces_.size();
-  pieces_.push_back({text, -1});
   made.size = text.size();
   made.hash = hash;
-  text.copy(made.head.data(), std::min(kHead, text.size()));
+  constexpr std::size_t kLongest = std::numeric_limits<std::uint32_t>::max();
+  for (std::size_t from = 0; from < text.size(); from += kLongest) {
+    const std::size_t size = std::min(kLongest, text.size() - from);
+    const int id = pieces_.size();
+    pieces_.push_back({text.data() + from, static_cast<std::uint32_t>(size), -1});
+    if (made.last >= 0) pieces_[made.last].next = id;
+    if (made.first < 0) made.first = id;
+    made.last = id;
+  }
   return made;
+}
+
+bool SegmentLine::Begins(const Rope& rope, std::string_view start) const {
+  for (int p = rope.first; !start.empty(); p = pieces_[p].next) {
+    const std::string_view text = pieces_[p].text();
+    const std::size_t n = std::min(text.size(), start.size());
+    if (text.substr(0, n) != start.substr(0, n)) return false;
+    start.remove_prefix(n);
+    if (p == rope.last) break;
+  }
+  return start.empty();
 }
 
 void SegmentLine::Append(Rope& to, const Rope& more) {
@@ -187,9 +202,6 @@ void SegmentLine::Append(Rope& to, const Rope& more) {
   }
   pieces_[to.last].next = more.first;
   to.last = more.last;
-  for (std::size_t k = 0; to.size + k < kHead && k < more.size; ++k) {
-    to.head[to.size + k] = more.head[k];
-  }
   to.hash = Reduce(MultiplyMod(to.hash, PowerOf(more.size)) + more.hash);
   to.size += more.size;
 }
@@ -206,7 +218,7 @@ std::uint64_t SegmentLine::PowerOf(std::size_t size) const {
 
 int SegmentLine::AddNode(const Rope& text, std::uint64_t key) {
   nodes_.push_back({text, -1, -1, key});
-  nodes_[nodes_.size() - 1].text.alive = true;
+  alive_bits_.push_back(true);
   ++alive_;
   return nodes_.size() - 1;
 }
@@ -217,7 +229,7 @@ void SegmentLine::Link(int left, int right) {
 }
 
 void SegmentLine::Kill(int id) {
-  nodes_[id].text.alive = false;
+  alive_bits_[id] = false;
   --alive_;
 }
 

@@ -12,7 +12,7 @@ namespace codewash {
 
 /// A line held as its segments, the texts between its "@"s, in a list, so that an "@", a
 /// segment and the next "@" can be replaced anywhere in time near that place. Each segment
-/// knows its length, its first bytes, a hash of its text and an order key. The texts are views
+/// knows its length, a hash of its text and an order key. The texts are views
 /// of the line and of the values put in: both must outlive this object.
 class SegmentLine {
  public:
@@ -40,16 +40,16 @@ class SegmentLine {
   /// The segment before `id`; -1 before the head.
   int Prev(int id) const { return nodes_[id].prev; }
   /// False once the segment has been replaced or joined into the one before it.
-  bool Alive(int id) const { return nodes_[id].text.alive; }
+  bool Alive(int id) const { return alive_bits_[id]; }
   /// True when an "@" opens the segment and another follows it.
   bool Enclosed(int id) const { return nodes_[id].prev >= 0 && nodes_[id].next >= 0; }
   /// Orders the live segments: a smaller key stands further left.
   std::uint64_t Key(int id) const { return nodes_[id].key; }
   /// Counts the times every key was given out anew; keys of different counts do not compare.
   int KeyGeneration() const { return key_generation_; }
-  /// True when an "@" opens the segment and its text begins with `start` (at most 6 bytes).
+  /// True when an "@" opens the segment and its text begins with `start`.
   bool OpensWith(int id, std::string_view start) const;
-  /// True when an "@" opens the segment and its text is exactly `text` (at most 6 bytes).
+  /// True when an "@" opens the segment and its text is exactly `text`.
   bool OpensExactly(int id, std::string_view text) const;
   /// A hash of the segment's text, equal for equal texts.
   std::uint64_t Hash(int id) const { return nodes_[id].text.hash; }
@@ -68,18 +68,18 @@ class SegmentLine {
   std::string Join() const;
 
  private:
-  static constexpr std::size_t kHead = 6;
-  // A hostile line holds a segment every byte or two, so these stay small: a node is 48 bytes.
+  // A hostile line holds a segment every byte or two, so these stay small: a node is 40 bytes
+  // and a piece 16.
   struct Rope {
     std::uint64_t hash = 0;
     std::size_t size = 0;
     int first = -1, last = -1;  // pieces, chained
-    std::array<char, kHead> head{};
-    bool alive = true;  // the node's, in what would be padding
   };
   struct Piece {
-    std::string_view text;
+    const char* data = nullptr;
+    std::uint32_t size = 0;  // a longer text takes several pieces
     int next = -1;
+    std::string_view text() const { return {data, size}; }
   };
   struct Node {
     Rope text;
@@ -108,6 +108,8 @@ class SegmentLine {
   };
 
   Rope MakeRope(std::string_view text, std::uint64_t hash);
+  /// True when the rope's text begins with `start`.
+  bool Begins(const Rope& rope, std::string_view start) const;
   void Append(Rope& to, const Rope& more);
   /// The hash's base to the power `size`, which a text of that size shifts a hash by.
   std::uint64_t PowerOf(std::size_t size) const;
@@ -118,6 +120,7 @@ class SegmentLine {
 
   Blocks<Node> nodes_;
   Blocks<Piece> pieces_;
+  std::vector<bool> alive_bits_;  // by id: false once replaced or joined into the one before
   std::array<std::uint64_t, 64> small_powers_{};
   int head_ = 0;
   int alive_ = 0;

@@ -144,7 +144,12 @@ TEST(SegmentLine, RandomReplacementsFollowAPlainString) {
         ASSERT_EQ(segments.Text(ids[k]), texts[k]);
         if (k > 0) {
           ASSERT_TRUE(segments.OpensWith(ids[k], texts[k].substr(0, 6)));
-          ASSERT_EQ(segments.OpensExactly(ids[k], texts[k]), texts[k].size() <= 6);
+          ASSERT_TRUE(segments.OpensWith(ids[k], texts[k]));
+          ASSERT_TRUE(segments.OpensExactly(ids[k], texts[k]));
+          ASSERT_FALSE(segments.OpensWith(ids[k], texts[k] + "x"));
+          if (!texts[k].empty()) {
+            ASSERT_FALSE(segments.OpensExactly(ids[k], texts[k].substr(0, texts[k].size() - 1)));
+          }
           ASSERT_LT(segments.Key(ids[k - 1]), segments.Key(ids[k]));
         }
       }
