@@ -79,18 +79,18 @@ bool SegmentLine::OpensExactly(int id, std::string_view text) const {
 bool SegmentLine::SameText(int a, int b) const {
   const Rope& x = nodes_[a].text;
   const Rope& y = nodes_[b].text;
-  if (x.size != y.size || x.hash != y.hash) return false;
+  if (x.size != y.size || Hash(a) != Hash(b)) return false;
   if (x.size == 0 || a == b) return true;
-  int pa = x.first, pb = y.first;
+  int pa = FirstPart(x), pb = FirstPart(y);
   std::size_t oa = 0, ob = 0;
   for (;;) {
-    const std::string_view ta = pieces_[pa].text(), tb = pieces_[pb].text();
+    const std::string_view ta = PartText(x, pa), tb = PartText(y, pb);
     const std::size_t n = std::min(ta.size() - oa, tb.size() - ob);
     if (ta.substr(oa, n) != tb.substr(ob, n)) return false;
     oa += n;
     ob += n;
     if (oa == ta.size()) {
-      if (pa == x.last) return true;  // the sizes are equal, so both end here
+      if (LastPart(x, pa)) return true;  // the sizes are equal, so both end here
       pa = pieces_[pa].next;
       oa = 0;
     }
@@ -103,12 +103,12 @@ bool SegmentLine::SameText(int a, int b) const {
 
 std::string SegmentLine::Text(int id) const {
   std::string text;
-  const Node& node = nodes_[id];
-  if (node.text.size == 0) return text;
-  text.reserve(node.text.size);
-  for (int p = node.text.first;; p = pieces_[p].next) {
-    text.append(pieces_[p].text());
-    if (p == node.text.last) return text;
+  const Rope& rope = nodes_[id].text;
+  if (rope.size == 0) return text;
+  text.reserve(rope.size);
+  for (int p = FirstPart(rope);; p = pieces_[p].next) {
+    text.append(PartText(rope, p));
+    if (LastPart(rope, p)) return text;
   }
 }
 
@@ -158,9 +158,9 @@ std::string SegmentLine::Join() const {
     if (id != head_) line += '@';
     const Rope& text = nodes_[id].text;
     if (text.size == 0) continue;
-    for (int p = text.first;; p = pieces_[p].next) {
-      line.append(pieces_[p].text());
-      if (p == text.last) break;
+    for (int p = FirstPart(text);; p = pieces_[p].next) {
+      line.append(PartText(text, p));
+      if (LastPart(text, p)) break;
     }
   }
   return line;
@@ -171,27 +171,37 @@ SegmentLine::Rope SegmentLine::MakeRope(std::string_view text, std::uint64_t has
   if (text.empty()) return made;
   made.size = text.size();
   made.hash = hash;
+  made.place.at = text.data();
+  return made;
+}
+
+SegmentLine::Rope SegmentLine::Chained(const Rope& rope) {
+  if (rope.hash & kChained) return rope;
+  Rope made = rope;
+  made.hash |= kChained;
+  made.place.chain = {-1, -1};
   constexpr std::size_t kLongest = std::numeric_limits<std::uint32_t>::max();
-  for (std::size_t from = 0; from < text.size(); from += kLongest) {
-    const std::size_t size = std::min(kLongest, text.size() - from);
+  for (std::size_t from = 0; from < rope.size; from += kLongest) {
+    const std::size_t size = std::min(kLongest, rope.size - from);
     const int id = pieces_.size();
-    pieces_.push_back({text.data() + from, static_cast<std::uint32_t>(size), -1});
-    if (made.last >= 0) pieces_[made.last].next = id;
-    if (made.first < 0) made.first = id;
-    made.last = id;
+    pieces_.push_back({rope.place.at + from, static_cast<std::uint32_t>(size), -1});
+    if (made.place.chain.last >= 0) pieces_[made.place.chain.last].next = id;
+    if (made.place.chain.first < 0) made.place.chain.first = id;
+    made.place.chain.last = id;
   }
   return made;
 }
 
 bool SegmentLine::Begins(const Rope& rope, std::string_view start) const {
-  for (int p = rope.first; !start.empty(); p = pieces_[p].next) {
-    const std::string_view text = pieces_[p].text();
+  if (start.empty()) return true;
+  for (int p = FirstPart(rope);; p = pieces_[p].next) {
+    const std::string_view text = PartText(rope, p);
     const std::size_t n = std::min(text.size(), start.size());
     if (text.substr(0, n) != start.substr(0, n)) return false;
     start.remove_prefix(n);
-    if (p == rope.last) break;
+    if (start.empty()) return true;
+    if (LastPart(rope, p)) return false;
   }
-  return start.empty();
 }
 
 void SegmentLine::Append(Rope& to, const Rope& more) {
@@ -200,9 +210,12 @@ void SegmentLine::Append(Rope& to, const Rope& more) {
     to = more;
     return;
   }
-  pieces_[to.last].next = more.first;
-  to.last = more.last;
-  to.hash = Reduce(MultiplyMod(to.hash, PowerOf(more.size)) + more.hash);
+  to = Chained(to);
+  const Rope tail = Chained(more);
+  pieces_[to.place.chain.last].next = tail.place.chain.first;
+  to.place.chain.last = tail.place.chain.last;
+  to.hash = Reduce(MultiplyMod(to.hash & ~kChained, PowerOf(more.size)) + (more.hash & ~kChained)) |
+            kChained;
   to.size += more.size;
 }
 

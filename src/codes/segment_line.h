@@ -52,7 +52,7 @@ class SegmentLine {
   /// True when an "@" opens the segment and its text is exactly `text`.
   bool OpensExactly(int id, std::string_view text) const;
   /// A hash of the segment's text, equal for equal texts.
-  std::uint64_t Hash(int id) const { return nodes_[id].text.hash; }
+  std::uint64_t Hash(int id) const { return nodes_[id].text.hash & ~kChained; }
   /// True when the two segments hold the same text.
   bool SameText(int a, int b) const;
   /// The segment's text.
@@ -69,11 +69,18 @@ class SegmentLine {
 
  private:
   // A hostile line holds a segment every byte or two, so these stay small: a node is 40 bytes
-  // and a piece 16.
+  // and a piece 16. A text that no join has touched is where it stands, with no piece.
+  static constexpr std::uint64_t kChained = std::uint64_t{1} << 63;  // above every hash
+  struct Chain {
+    int first, last;  // pieces, chained
+  };
   struct Rope {
-    std::uint64_t hash = 0;
+    std::uint64_t hash = 0;  // with kChained when the text is in pieces
     std::size_t size = 0;
-    int first = -1, last = -1;  // pieces, chained
+    union {
+      const char* at;
+      Chain chain;
+    } place{nullptr};
   };
   struct Piece {
     const char* data = nullptr;
@@ -81,6 +88,8 @@ class SegmentLine {
     int next = -1;
     std::string_view text() const { return {data, size}; }
   };
+  // A place in a rope's text: a piece, or kWhole for the text of a rope with none.
+  static constexpr int kWhole = -2;
   struct Node {
     Rope text;
     int prev = -1, next = -1;
@@ -108,6 +117,17 @@ class SegmentLine {
   };
 
   Rope MakeRope(std::string_view text, std::uint64_t hash);
+  int FirstPart(const Rope& rope) const {
+    return rope.hash & kChained ? rope.place.chain.first : kWhole;
+  }
+  bool LastPart(const Rope& rope, int part) const {
+    return part == kWhole || part == rope.place.chain.last;
+  }
+  std::string_view PartText(const Rope& rope, int part) const {
+    return part == kWhole ? std::string_view(rope.place.at, rope.size) : pieces_[part].text();
+  }
+  /// The rope with its text in pieces.
+  Rope Chained(const Rope& rope);
   /// True when the rope's text begins with `start`.
   bool Begins(const Rope& rope, std::string_view start) const;
   void Append(Rope& to, const Rope& more);
