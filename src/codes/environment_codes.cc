@@ -1,8 +1,8 @@
 #include "codes/environment_codes.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
-#include <queue>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -74,11 +74,10 @@ class Rounds {
 
  private:
   using Entry = std::pair<std::uint64_t, int>;  // key, segment
-  using Queue = std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>;
 
   void Register(int id, bool queue = true) {
     if (line_.OpensWith(id, kCodeStart)) {
-      if (queue) firsts_.push({line_.Key(id), id});
+      if (queue) Push(id);
       by_text_[line_.Hash(id)].push_back(id);
     } else if (line_.OpensExactly(id, kClear)) {
       clears_.push_back(id);
@@ -91,19 +90,34 @@ class Rounds {
   int First() {
     if (line_.KeyGeneration() != generation_) {
       generation_ = line_.KeyGeneration();
-      firsts_ = {};
+      firsts_.clear();
       for (int id = line_.Head(); id >= 0; id = line_.Next(id)) {
         if ((id < cursor_ || id >= originals_) && line_.OpensWith(id, kCodeStart)) {
-          firsts_.push({line_.Key(id), id});
+          Push(id);
         }
       }
     }
     // A segment that a join kept may have stopped being a code, or be in the queue twice.
-    while (!firsts_.empty() && !IsCode(firsts_.top().second)) firsts_.pop();
+    while (!firsts_.empty() && !IsCode(firsts_.front().second)) {
+      std::pop_heap(firsts_.begin(), firsts_.end(), std::greater<Entry>());
+      firsts_.pop_back();
+    }
     while (cursor_ < originals_ && !IsCode(cursor_)) ++cursor_;
-    const int queued = firsts_.empty() ? -1 : firsts_.top().second;
+    const int queued = firsts_.empty() ? -1 : firsts_.front().second;
     if (cursor_ == originals_) return queued;
     return queued >= 0 && line_.Key(queued) < line_.Key(cursor_) ? queued : cursor_;
+  }
+
+  // The queue is a heap, smallest key first. A code that a replacement took stays in it until
+  // it comes to the top, which it may never do when the codes made later stand left of it: the
+  // queue drops such entries whenever it has doubled since it last did.
+  void Push(int id) {
+    firsts_.push_back({line_.Key(id), id});
+    std::push_heap(firsts_.begin(), firsts_.end(), std::greater<Entry>());
+    if (firsts_.size() <= queue_limit_) return;
+    std::erase_if(firsts_, [&](const Entry& entry) { return !IsCode(entry.second); });
+    std::make_heap(firsts_.begin(), firsts_.end(), std::greater<Entry>());
+    queue_limit_ = std::max<std::size_t>(kQueueFloor, 2 * firsts_.size());
   }
 
   bool IsCode(int id) const { return line_.Alive(id) && line_.OpensWith(id, kCodeStart); }
@@ -166,7 +180,9 @@ class Rounds {
   WalkState& state_;
   SegmentLine line_;
   std::deque<std::string> values_;  // the texts the segments' values view
-  Queue firsts_;
+  static constexpr std::size_t kQueueFloor = 1024;
+  std::vector<Entry> firsts_;  // a heap
+  std::size_t queue_limit_ = kQueueFloor;
   std::unordered_map<std::uint64_t, std::vector<int>> by_text_;
   std::vector<int> clears_;
   std::vector<bool> marks_;  // by id: the sites of the replacement under way
