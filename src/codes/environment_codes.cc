@@ -132,12 +132,16 @@ class Rounds {
     const SegmentLine::Value value =
         SegmentLine::Split(empty ? std::string_view() : std::string_view(values_.back()));
 
-    std::vector<int> sites, kept;
+    // The copies are filtered where they stand: a line of one code holds millions of them.
     std::vector<int>& same = by_text_[line_.Hash(first)];
-    for (const int id : same) {
-      if (!line_.Alive(id)) continue;
-      (line_.Enclosed(id) && line_.SameText(id, first) ? sites : kept).push_back(id);
-    }
+    std::vector<int> sites = std::move(same), kept;
+    same.clear();
+    std::erase_if(sites, [&](int id) {
+      if (!line_.Alive(id)) return true;
+      if (line_.Enclosed(id) && line_.SameText(id, first)) return false;
+      kept.push_back(id);
+      return true;
+    });
     same.swap(kept);
     ReplaceSites(sites, value);
 
