@@ -36,7 +36,7 @@ void HashBytes(std::string_view text, std::uint64_t& hash, std::uint64_t& power)
 
 }  // namespace
 
-SegmentLine::SegmentLine(std::string_view line) {
+SegmentLine::SegmentLine(std::string_view line, std::size_t copy_block) : copy_block_(copy_block) {
   small_powers_[0] = 1;
   for (std::size_t k = 1; k < small_powers_.size(); ++k) {
     small_powers_[k] = MultiplyMod(small_powers_[k - 1], kBase);
@@ -210,13 +210,78 @@ void SegmentLine::Append(Rope& to, const Rope& more) {
     to = more;
     return;
   }
+  const std::uint64_t hash =
+      Reduce(MultiplyMod(to.hash & ~kChained, PowerOf(more.size)) + (more.hash & ~kChained));
+  if (more.size <= kShort) {
+    // Both short, or the text joined last ends where the copies do: the joined text is copied
+    // bytes alone, at most kShort of them more than it had. A copy beyond a piece's size limit
+    // goes the long way.
+    const bool extend = EndsAtCopies(to) && !copy_blocks_.empty() &&
+                        copy_block_ - copied_ >= more.size &&
+                        (!(to.hash & kChained) || pieces_[to.place.chain.last].size + more.size <=
+                                                      std::numeric_limits<std::uint32_t>::max());
+    if (extend) {
+      CopyOut(more);
+      if (to.hash & kChained) pieces_[to.place.chain.last].size += more.size;
+      to.hash = hash | (to.hash & kChained);
+      to.size += more.size;
+      return;
+    }
+    if (to.size <= kShort && RoomForCopies(to.size + more.size)) {
+      const char* at = copy_blocks_.back().get() + copied_;
+      CopyOut(to);
+      CopyOut(more);
+      to.place.at = at;
+      to.hash = hash;
+      to.size += more.size;
+      return;
+    }
+  }
+  // A short text chained to a long one is copied as well, so that the next short one joined
+  // to it extends the copy instead of taking a piece.
+  Rope moved = more;
+  if (more.size <= kShort && RoomForCopies(more.size)) {
+    moved.hash &= ~kChained;
+    moved.place.at = copy_blocks_.back().get() + copied_;
+    CopyOut(more);
+  }
   to = Chained(to);
-  const Rope tail = Chained(more);
+  const Rope tail = Chained(moved);
   pieces_[to.place.chain.last].next = tail.place.chain.first;
   to.place.chain.last = tail.place.chain.last;
-  to.hash = Reduce(MultiplyMod(to.hash & ~kChained, PowerOf(more.size)) + (more.hash & ~kChained)) |
-            kChained;
+  to.hash = hash | kChained;
   to.size += more.size;
+}
+
+bool SegmentLine::EndsAtCopies(const Rope& rope) const {
+  if (copy_blocks_.empty() || copied_ == 0) return false;
+  const char* end = copy_blocks_.back().get() + copied_;
+  if (rope.hash & kChained) {
+    const Piece& last = pieces_[rope.place.chain.last];
+    return last.data + last.size == end;
+  }
+  return rope.place.at + rope.size == end;
+}
+
+void SegmentLine::CopyOut(const Rope& rope) {
+  if (rope.size == 0) return;
+  char* to = copy_blocks_.back().get() + copied_;
+  for (int p = FirstPart(rope);; p = pieces_[p].next) {
+    const std::string_view text = PartText(rope, p);
+    text.copy(to, text.size());
+    to += text.size();
+    if (LastPart(rope, p)) break;
+  }
+  copied_ += rope.size;
+}
+
+bool SegmentLine::RoomForCopies(std::size_t size) {
+  if (size > copy_block_) return false;
+  if (copy_blocks_.empty() || copy_block_ - copied_ < size) {
+    copy_blocks_.push_back(std::make_unique_for_overwrite<char[]>(copy_block_));
+    copied_ = 0;
+  }
+  return true;
 }
 
 std::uint64_t SegmentLine::PowerOf(std::size_t size) const {

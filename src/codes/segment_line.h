@@ -23,8 +23,9 @@ class SegmentLine {
   };
   using Value = std::vector<Part>;
 
-  /// Splits `line` at every "@"; segment 0 is the text before the first one.
-  explicit SegmentLine(std::string_view line);
+  /// Splits `line` at every "@"; segment 0 is the text before the first one. Joined short
+  /// texts are copied into blocks of `copy_block` bytes (tests make them tiny).
+  explicit SegmentLine(std::string_view line, std::size_t copy_block = 1 << 16);
   SegmentLine(const SegmentLine&) = delete;
   SegmentLine& operator=(const SegmentLine&) = delete;
 
@@ -128,6 +129,13 @@ class SegmentLine {
   }
   /// The rope with its text in pieces.
   Rope Chained(const Rope& rope);
+  /// Where the rope's text ends, when that is the end of the bytes copied so far.
+  bool EndsAtCopies(const Rope& rope) const;
+  /// Copies the rope's text after the bytes copied so far, which must have room for it.
+  void CopyOut(const Rope& rope);
+  /// Makes room for `size` more bytes after the bytes copied so far, moving to a new block if
+  /// need be; false when the bytes copied so far end where they did.
+  bool RoomForCopies(std::size_t size);
   /// True when the rope's text begins with `start`.
   bool Begins(const Rope& rope, std::string_view start) const;
   void Append(Rope& to, const Rope& more);
@@ -140,6 +148,12 @@ class SegmentLine {
 
   Blocks<Node> nodes_;
   Blocks<Piece> pieces_;
+  // Short texts that joins put together are copied here side by side, so that a joined text
+  // is one run of bytes instead of a piece for each text in it. The blocks never move.
+  static constexpr std::size_t kShort = 12;
+  std::size_t copy_block_;
+  std::vector<std::unique_ptr<char[]>> copy_blocks_;
+  std::size_t copied_ = 0;        // bytes used in the last block
   std::vector<bool> alive_bits_;  // by id: false once replaced or joined into the one before
   std::array<std::uint64_t, 64> small_powers_{};
   int head_ = 0;

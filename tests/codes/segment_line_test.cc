@@ -89,7 +89,8 @@ std::vector<std::string> PlainSegments(const std::string& line) {
 // after each, the joined line, the texts, the order keys and which texts compare equal must
 // follow the string. Two letters make equal texts common, some built by joins and some
 // whole; values put again and again into what the last one made use up the room between
-// keys, so the keys are given out anew too.
+// keys, so the keys are given out anew too. Some rounds copy joined short texts into tiny
+// blocks, so that the copies cross from block to block or find no room.
 TEST(SegmentLine, RandomReplacementsFollowAPlainString) {
   std::mt19937 random(20261226);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -103,7 +104,8 @@ TEST(SegmentLine, RandomReplacementsFollowAPlainString) {
     SCOPED_TRACE(round);
     std::deque<std::string> kept;  // the segments view the line and the values
     std::string plain = kept.emplace_back("@" + any_text(12, "ab@") + "@" + any_text(12, "ab@"));
-    SegmentLine segments(kept.back());
+    constexpr std::size_t kCopyBlocks[] = {1 << 16, 13, 30};
+    SegmentLine segments(kept.back(), kCopyBlocks[round % 3]);
     const int generation = segments.KeyGeneration();
     // Some rounds put each value of many "@"s into the second part of the one before, and
     // so into a third of its room or less.
