@@ -171,7 +171,12 @@ class Rounds {
       for (int site = id; site >= 0;) {
         const int shared = line_.Next(site);
         const int next = marked(shared) && marked(line_.Next(shared)) ? line_.Next(shared) : -1;
+        const std::size_t before = created.size();
         line_.Replace(site, value, created);
+        // A run of sites joins into one segment again and again: it is registered once.
+        if (created.size() == before + 1 && before > 0 && created[before - 1] == created[before]) {
+          created.pop_back();
+        }
         site = next;
       }
     }
