@@ -57,6 +57,24 @@ class Rounds {
  public:
   Rounds(WalkState& state, std::string_view line)
       : state_(state), line_(line), originals_(line_.Ids()), generation_(line_.KeyGeneration()) {
+    // A long list of copies starts at its size: a line of one code holds millions of them, and
+    // a list grown by doubling would hold its old room and twice its new one while it moves.
+    // Only texts whose share of a coarse count is large are counted exactly.
+    {
+      std::vector<int> coarse(kCoarse);
+      for (int id = line_.Head(); id >= 0; id = line_.Next(id)) {
+        if (line_.OpensWith(id, kCodeStart)) ++coarse[line_.Hash(id) % kCoarse];
+      }
+      std::unordered_map<std::uint64_t, int> counts;
+      for (int id = line_.Head(); id >= 0; id = line_.Next(id)) {
+        if (!line_.OpensWith(id, kCodeStart)) continue;
+        const std::uint64_t hash = line_.Hash(id);
+        if (coarse[hash % kCoarse] >= kLongList) ++counts[hash];
+      }
+      for (const auto& [hash, count] : counts) {
+        if (count >= kLongList) by_text_[hash].reserve(count);
+      }
+    }
     for (int id = line_.Head(); id >= 0; id = line_.Next(id)) Register(id, false);
   }
 
@@ -190,6 +208,8 @@ class Rounds {
   SegmentLine line_;
   std::deque<std::string> values_;  // the texts the segments' values view
   static constexpr std::size_t kQueueFloor = 1024;
+  static constexpr std::size_t kCoarse = 4096;
+  static constexpr int kLongList = 4096;
   std::vector<Entry> firsts_;  // a heap
   std::size_t queue_limit_ = kQueueFloor;
   std::unordered_map<std::uint64_t, std::vector<int>> by_text_;
