@@ -6,7 +6,8 @@
 #     the same loop with the sed script;
 #   - hostile single lines (environment codes and other codes) at two sizes;
 #   - the peak memory of a run, and rows of peak memory against its goals: NULs and /dev/zero
-#     flat, a single hostile line at most 12 times its size.
+#     flat, a single hostile line at most 12 times its size;
+#   - short lines that each hold an environment code, plain and as ansi.
 # Machines differ: compare the ratios printed, not the seconds.
 #   bench/whole_process.sh [BUILD_DIR] [MEGABYTES]
 set -euo pipefail
@@ -69,6 +70,19 @@ row "codewash, pseudo-terminal" "$pty_s"
 # With someone watching, the run ends with 12 timer ticks of waits on purpose.
 row "  the same less its 12 ticks" "$(echo "$pty_s - 12 * 65536 / 1193182" | bc -l)"
 row "codewash ;RBLANK;UPCASE" "$(best "$bin" 'CORPUS.PCB;RBLANK;UPCASE')"
+# Short lines that each hold an environment code: every line builds the environment rounds'
+# segments, so what a line's set-up costs shows here and not on the display files.
+python3 -c "
+import sys
+lines = (b'@X1Fline %d @ENV=A@ for @USER@ on @SYSDATE@\r\n' % i for i in range(250000))
+sys.stdout.buffer.write(b''.join(lines))" >MACROS.PCB
+macros_mb=$(echo "$(stat -c %s MACROS.PCB) / 1000000" | bc -l)
+for options in "-j1" "-j1 --format=ansi"; do
+  # shellcheck disable=SC2086
+  macros_s=$(best env -i A=xy "$bin" $options -o - MACROS.PCB)
+  printf '%-34s %7.3f s %8.1f MB/s\n' "env-code lines, $options" "$macros_s" \
+    "$(echo "$macros_mb / $macros_s" | bc -l)"
+done
 peak=$(/usr/bin/time -f %M "$bin" CORPUS.PCB 2>&1 >/dev/null </dev/null | tail -1)
 echo "codewash peak memory: $((peak / 1024)) MB"
 

@@ -59,8 +59,9 @@ class Rounds {
       : state_(state), line_(line), originals_(line_.Ids()), generation_(line_.KeyGeneration()) {
     // A long list of copies starts at its size: a line of one code holds millions of them, and
     // a list grown by doubling would hold its old room and twice its new one while it moves.
-    // Only texts whose share of a coarse count is large are counted exactly.
-    {
+    // Only texts whose share of a coarse count is large are counted exactly, and only on a
+    // line with room for such a list: most lines hold a few codes.
+    if (originals_ >= kLongList) {
       std::vector<int> coarse(kCoarse);
       for (int id = line_.Head(); id >= 0; id = line_.Next(id)) {
         if (line_.OpensWith(id, kCodeStart)) ++coarse[line_.Hash(id) % kCoarse];

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace codewash {
@@ -98,22 +100,33 @@ class SegmentLine {
   };
 
   // Grows in blocks that never move, so that growing never holds the old and the new at once
-  // nor leaves half a block's worth unused past the first.
+  // nor leaves half a block's worth unused past the first. A block is raw room: an element
+  // is made only when it is pushed, so a short line does not pay for a whole block.
   template <typename T>
   class Blocks {
+    static_assert(std::is_trivially_destructible_v<T>);
+
    public:
-    T& operator[](int i) { return blocks_[i >> kShift][i & kMask]; }
-    const T& operator[](int i) const { return blocks_[i >> kShift][i & kMask]; }
+    T& operator[](int i) { return *Slot(i); }
+    const T& operator[](int i) const { return *Slot(i); }
     int size() const { return size_; }
     void push_back(const T& value) {
-      if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kMask + 1));
-      (*this)[size_++] = value;
+      if ((size_ & kMask) == 0)
+        blocks_.push_back(std::make_unique_for_overwrite<Room[]>(kMask + 1));
+      new (blocks_[size_ >> kShift][size_ & kMask].bytes) T(value);
+      ++size_;
     }
 
    private:
+    struct Room {
+      alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    T* Slot(int i) const {
+      return std::launder(reinterpret_cast<T*>(blocks_[i >> kShift][i & kMask].bytes));
+    }
     static constexpr int kShift = 14;
     static constexpr int kMask = (1 << kShift) - 1;
-    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::vector<std::unique_ptr<Room[]>> blocks_;
     int size_ = 0;
   };
 
