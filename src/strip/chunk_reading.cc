@@ -1,6 +1,5 @@
 #include "strip/chunk_reading.h"
 
-#include <algorithm>
 #include <new>
 
 #include "codes/line_context.h"
@@ -21,16 +20,14 @@ SecondReading::SecondReading(const PortOptions& port, const StripOptions& option
 
 void StripChunkReading(LineContext& context, const StripOptions& options, std::string_view bytes,
                        SecondReading& reading, ChunkResult& result, std::string& formatted) {
-  result.out.clear();
-  result.lines = 0;
-  result.echo_lost = 0;
-  result.failed = false;
+  result.Clear();
   formatted.clear();
   const bool all_codes = context.all_codes;
   std::string& source = reading.source;
   std::string line;
   std::size_t pos = 0;
-  std::size_t whole = 0, whole_lines = 0;  // the lines wholly in `out`
+  std::size_t whole = 0, whole_lines = 0;  // the lines wholly in `out` and in `formatted`
+  std::size_t whole_formatted = 0;
   try {
     while (SplitNextLine(bytes, &pos, context.lf_ends_line, source)) {
       line = source;
@@ -43,24 +40,20 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
       }
       result.echo_starts[result.lines++ % PendingEcho::kRows] = result.out.size();
       result.out.append(line).append("\r\n");
-      whole = result.out.size(), whole_lines = result.lines;
       if (reading.formatted) {
         if (reading.coloured) {
           reading.reader.ReadLine(source, line, reading.colours, reading.attributes);
         }
         reading.writer.AppendLine(line, reading.attributes, formatted);
       }
+      whole = result.out.size(), whole_lines = result.lines, whole_formatted = formatted.size();
     }
   } catch (const HandedBackFailure& failure) {
-    result.failed = true;
-    result.failure = failure;
+    result.Fail(failure);
   } catch (const std::bad_alloc&) {
-    // Memory that ran out part way through a line leaves none of it.
-    result.out.resize(whole);
-    result.echo_lost = std::min(result.lines - whole_lines, PendingEcho::kRows);
-    result.lines = whole_lines;
-    result.failed = true;
-    result.failure = {kOutOfMemory, context.group};
+    // Memory that ran out part way through a line leaves none of it, in either text.
+    formatted.resize(whole_formatted);
+    result.EndOutOfMemory(whole, whole_lines, context.group);
   }
 }
 

@@ -96,12 +96,30 @@ Shaped ShapeWithoutCodes(const SimpleLine& line, bool rblank, std::string& out) 
 
 }  // namespace
 
+void ChunkResult::Clear() {
+  out.clear();
+  lines = 0;
+  echo_lost = 0;
+  failed = false;
+}
+
+void ChunkResult::Fail(const HandedBackFailure& handed_back) {
+  failed = true;
+  failure = handed_back;
+}
+
+void ChunkResult::EndOutOfMemory(std::size_t whole, std::size_t whole_lines, HandlerGroup group) {
+  // An append that failed may have left part of a line, and lines counted but not yet
+  // copied are missing: the result ends with the last whole line instead.
+  out.resize(whole);
+  echo_lost = std::min(lines - whole_lines, PendingEcho::kRows);
+  lines = whole_lines;
+  Fail({kOutOfMemory, group});
+}
+
 void StripChunk(LineContext& context, const StripOptions& options, std::string_view bytes,
                 ChunkResult& result) {
-  result.out.clear();
-  result.lines = 0;
-  result.echo_lost = 0;
-  result.failed = false;
+  result.Clear();
   // The case options change letters of any line. The --all-codes pass changes only lines
   // with an "@", which are never plain.
   const bool copy_plain = !options.upcase && !options.locase;
@@ -163,16 +181,9 @@ void StripChunk(LineContext& context, const StripOptions& options, std::string_v
     }
     copy_run();
   } catch (const HandedBackFailure& failure) {
-    result.failed = true;
-    result.failure = failure;
+    result.Fail(failure);
   } catch (const std::bad_alloc&) {
-    // An append that failed may have left part of a line, and lines counted but not yet
-    // copied are missing: the result ends with the last whole line instead.
-    result.out.resize(whole);
-    result.echo_lost = std::min(result.lines - whole_lines, PendingEcho::kRows);
-    result.lines = whole_lines;
-    result.failed = true;
-    result.failure = {kOutOfMemory, context.group};
+    result.EndOutOfMemory(whole, whole_lines, context.group);
   }
 }
 

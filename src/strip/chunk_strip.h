@@ -22,6 +22,14 @@ struct ChunkResult {
   std::size_t echo_lost = 0;  // of the last lines, the oldest ones whose starts the ring lost
   bool failed = false;
   HandedBackFailure failure{0, HandlerGroup::kMain};
+
+  /// Empties the result for a new chunk.
+  void Clear();
+  /// Ends the result with `failure`, the lines before it kept.
+  void Fail(const HandedBackFailure& failure);
+  /// Ends the result at its last whole line, `whole` bytes of `out` and `whole_lines` lines,
+  /// after memory ran out part way through a line, with code 7 in `group`.
+  void EndOutOfMemory(std::size_t whole, std::size_t whole_lines, HandlerGroup group);
 };
 
 /// Runs the strip run's line pipeline over `bytes`, a stretch of input that starts where a

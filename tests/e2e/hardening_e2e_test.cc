@@ -286,24 +286,34 @@ TEST(MemoryLimits, EndARunWithCodeSevenOrLetItFinish) {
   }
   while (long_line.size() < 12 * 1024 * 1024) long_line += "@ENV=A@ @ENV=";
   long_line = "first\r\n" + long_line + "\r\nlast\r\n";
-  for (const std::string* input : {&many, &long_line}) {
-    for (const char* limit : {"20000", "40000", "80000", "160000"}) {
-      SCOPED_TRACE(std::string(input == &many ? "many lines" : "a long line") + " under " + limit +
-                   " KB");
-      Sandbox sandbox;
-      sandbox.work().Write("IN.PCB", *input);
-      const std::string script = std::string("ulimit -v ") + limit + "; exec /opt/codewash in.pcb";
-      std::vector<std::string> argv =
-          sandbox.Command(sandbox.WithWork(), {"/bin/sh", "-c", script});
-      std::vector<std::string> env = Environment();
-      env.push_back("A=xy");
-      const ProcessResult result = RunWithoutTerminal(argv, env, "");
-      ASSERT_TRUE(result.exit_code == 0 || result.exit_code == 7)
-          << result.exit_code << ": " << result.err;
-      if (result.exit_code == 7) {
-        EXPECT_EQ(result.err.find("Out of memory"), 0u) << result.err;
-        const std::string work = sandbox.work().Read("Strip.$$$");
-        EXPECT_TRUE(work.empty() || work.ends_with("\r\n"));
+  // The work file, and a coloured format streamed to standard output, which a failure
+  // cannot hold back: both end with a whole line.
+  const struct {
+    const char* options;
+    const char* line_end;
+  } kOutputs[] = {{"", "\r\n"}, {"--format=ansi -o - ", "\n"}};
+  for (const auto& output : kOutputs) {
+    for (const std::string* input : {&many, &long_line}) {
+      for (const char* limit : {"20000", "40000", "80000", "160000"}) {
+        SCOPED_TRACE(std::string(output.options) + (input == &many ? "many lines" : "a long line") +
+                     " under " + limit + " KB");
+        Sandbox sandbox;
+        sandbox.work().Write("IN.PCB", *input);
+        const std::string script =
+            std::string("ulimit -v ") + limit + "; exec /opt/codewash " + output.options + "in.pcb";
+        std::vector<std::string> argv =
+            sandbox.Command(sandbox.WithWork(), {"/bin/sh", "-c", script});
+        std::vector<std::string> env = Environment();
+        env.push_back("A=xy");
+        const ProcessResult result = RunWithoutTerminal(argv, env, "");
+        ASSERT_TRUE(result.exit_code == 0 || result.exit_code == 7)
+            << result.exit_code << ": " << result.err;
+        if (result.exit_code == 7) {
+          EXPECT_EQ(result.err.find("Out of memory"), 0u) << result.err;
+          const std::string text =
+              *output.options == '\0' ? sandbox.work().Read("Strip.$$$") : result.out;
+          EXPECT_TRUE(text.empty() || text.ends_with(output.line_end));
+        }
       }
     }
   }
