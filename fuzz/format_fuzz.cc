@@ -2,7 +2,8 @@
 // options, written as text and in each coloured format. The text of utf8, of ansi without its
 // escapes and of html without its tags must be the text output with LF line ends and CP437
 // as Unicode, and every run must end as the text run did. Byte 0 picks the options, the rest
-// is the file.
+// is the file. The comparison reads each format's text back as a text output, since a text
+// output's CR LF can stand inside a line (after an LF) as well as end one.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     with.push_back(std::string("--format=") + name);
     const Output out = Run(content, with, words);
     const std::string got = TextOfFormat(format, out.bytes);
-    if (got != expected || out.exit_code != text.exit_code) {
+    // Read back as a text output: a line's own LF before a CR LF keeps it one line there.
+    if (UnicodeAsText(got) != text.bytes || out.exit_code != text.exit_code) {
       std::fprintf(stderr, "%s differs from the text (exit %d, text's %d)\n[%s]\n[%s]\n", name,
                    out.exit_code, text.exit_code, got.c_str(), expected.c_str());
       std::abort();

@@ -144,7 +144,6 @@ TEST(FormatRun, AFormatNameMustBeKnown) {
 void ExpectSameText(const std::string& input, const std::string& words,
                     const std::vector<std::string>& options) {
   const Output text = RunFormat(input, words, options);
-  const std::string expected = TextAsUnicode(text.text);
   for (const auto& [name, format] :
        {std::pair{"utf8", OutputFormat::kUtf8}, std::pair{"ansi", OutputFormat::kAnsi},
         std::pair{"html", OutputFormat::kHtml},
@@ -153,7 +152,8 @@ void ExpectSameText(const std::string& input, const std::string& words,
     with.push_back(std::string("--format=") + name);
     const Output out = RunFormat(input, words, with);
     EXPECT_EQ(out.exit_code, text.exit_code) << name;
-    EXPECT_EQ(TextOfFormat(format, out.text), expected) << name;
+    // Read back as a text output: a line's own LF before a CR LF keeps it one line there.
+    EXPECT_EQ(UnicodeAsText(TextOfFormat(format, out.text)), text.text) << name;
   }
 }
 
@@ -164,6 +164,9 @@ TEST(FormatRun, EveryFormatHoldsThePlainText) {
     inputs.push_back(ExampleText(name));
   }
   for (const auto& path : CorpusFiles()) inputs.push_back(ReadFileBytes(path));
+  // Lines that hold an LF with a CR LF after it, one coloured: a text output's CR LF does not
+  // always end a line (found by the format fuzz target).
+  inputs.push_back("a\n\r\nb\r\n@X1Fc\n@X4E\r\nd\r\nend\n");
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     for (const char* words : {"", ";RBLANK", ";UPCASE;LOCASE"}) {
       for (const auto& options : option_sets) {

@@ -1,8 +1,13 @@
 #include "support/format_text.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "codes/format_writer.h"
+#include "platform/cp437.h"
 
 namespace codewash {
 namespace {
@@ -67,6 +72,34 @@ std::string TextAsUnicode(std::string_view text) {
     from = end + 2;
   }
   return out;
+}
+
+std::string UnicodeAsText(std::string_view utf8) {
+  std::map<std::string, char, std::less<>> bytes;
+  for (int b = 255; b >= 1; --b)
+    bytes[std::string(Cp437ToUtf8(static_cast<std::uint8_t>(b)))] = static_cast<char>(b);
+  std::string text;
+  for (std::size_t at = 0; at < utf8.size();) {
+    if (utf8[at] == '\n' || utf8[at] == '\t') {
+      text += utf8[at] == '\n' ? "\r\n" : "\t";
+      ++at;
+      continue;
+    }
+    // UTF-8 tells a character's length by its first byte.
+    const unsigned char lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string_view character = utf8.substr(at, size);
+    const auto found = bytes.find(character);
+    if (found != bytes.end()) {
+      text += found->second;
+    } else {
+      char shown[16];
+      std::snprintf(shown, sizeof shown, "<U+%04X>", static_cast<unsigned>(lead));
+      text += shown;
+    }
+    at += size;
+  }
+  return text;
 }
 
 std::string DescribeAnsi(std::string_view output) {

@@ -12,8 +12,13 @@ namespace codewash {
 /// that a failure cut short is read to its end.
 std::string TextOfFormat(OutputFormat format, std::string_view output);
 /// What the text of every coloured format must be for a text output: its CR LF line ends as
-/// LF, every other byte as the character the PC shows (TAB kept), in UTF-8.
+/// LF, every other byte as the character the PC shows (TAB kept), in UTF-8. A line may hold
+/// an LF with a CR LF after it, so this reading of a text output can split a line in two.
 std::string TextAsUnicode(std::string_view text);
+/// The text output a coloured format's text stands for, which is always clear: each LF a CR
+/// LF line end, TAB kept, each other character the CP437 byte the PC shows it for. A character
+/// no byte shows (a raw control byte, say) comes out as "<U+XXXX>", so it never matches.
+std::string UnicodeAsText(std::string_view utf8);
 /// An ansi output in a form tests can read: "{1F}" wherever the attribute changes (every line
 /// starts in 07), the text as it is.
 std::string DescribeAnsi(std::string_view output);
