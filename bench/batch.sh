@@ -6,6 +6,8 @@
 #   [SHARED=DIR] bench/batch.sh [BUILD_DIR] [COUNT]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/best_time.sh
+source "$root/bench/best_time.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 count=${2:-200}
 bin=$build/codewash
@@ -26,15 +28,6 @@ fi
 files=(gen/*)
 bytes=$(cat "${files[@]}" | wc -c)
 
-best() {
-  local best="" t
-  for _ in 1 2 3; do
-    TIMEFORMAT=%R
-    t=$({ time "$@" >/dev/null 2>&1 </dev/null; } 2>&1)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
 loop() { for f in "${files[@]}"; do "$bin" -q -o "loop/${f#gen/}" -- "$f" || true; done; }
 batch() { "$bin" -d batch -- "${files[@]}" || true; }
 

@@ -7,6 +7,8 @@
 #                                              ../shared)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/best_time.sh
+source "$root/bench/best_time.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 megabytes=${2:-50}
 work=$(mktemp -d)
@@ -20,12 +22,7 @@ read -r stream_s stream_out < <("$build/bench/library_stream" "$work/CORPUS.PCB"
 read -r small_s small_out < <("$build/bench/library_stream" "$work/CORPUS.PCB" 3 100)
 [ "$native_out" = "$stream_out" ] && [ "$native_out" = "$small_out" ] ||
   { echo "the outputs differ in size" >&2; exit 1; }
-TIMEFORMAT=%R
-cli_s=9999
-for _ in 1 2 3; do
-  t=$({ time "$build/codewash" -j 1 -o - "$work/CORPUS.PCB" >/dev/null 2>&1 </dev/null; } 2>&1)
-  [ "$(echo "$t < $cli_s" | bc -l)" = 1 ] && cli_s=$t
-done
+cli_s=$(best "$build/codewash" -j 1 -o - "$work/CORPUS.PCB")
 
 row() {
   printf '%-40s %7.3f s %7.1f MB/s %6.2fx the program -j 1\n' "$1" "$2" \

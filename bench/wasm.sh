@@ -7,6 +7,8 @@
 #                                             another folder than ../shared)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/best_time.sh
+source "$root/bench/best_time.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 megabytes=${2:-50}
 wasm=$root/js/codewash.wasm
@@ -20,12 +22,7 @@ size=$(stat -c %s "$work/CORPUS.PCB")
 read -r native_s native_out < <("$build/bench/line_core_call" "$work/CORPUS.PCB" 7)
 read -r wasm_s wasm_out < <(node "$root/js/tools/bench.js" "$work/CORPUS.PCB" 7)
 [ "$native_out" = "$wasm_out" ] || { echo "the outputs differ in size" >&2; exit 1; }
-TIMEFORMAT=%R
-cli_s=9999
-for _ in 1 2 3; do
-  t=$({ time "$build/codewash" -j 1 -o - "$work/CORPUS.PCB" >/dev/null 2>&1 </dev/null; } 2>&1)
-  [ "$(echo "$t < $cli_s" | bc -l)" = 1 ] && cli_s=$t
-done
+cli_s=$(best "$build/codewash" -j 1 -o - "$work/CORPUS.PCB")
 
 row() {
   printf '%-36s %7.3f s %7.1f MB/s %6.2fx the native call\n' "$1" "$2" \

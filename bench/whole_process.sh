@@ -12,6 +12,8 @@
 #   bench/whole_process.sh [BUILD_DIR] [MEGABYTES]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=bench/best_time.sh
+source "$root/bench/best_time.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 megabytes=${2:-100}
 bin=$build/codewash
@@ -24,16 +26,6 @@ python3 "$peers/gen_corpus.py" --mb "$megabytes" CORPUS.PCB
 size=$(stat -c %s CORPUS.PCB)
 cat CORPUS.PCB >/dev/null # into the page cache
 
-# The best wall time of three runs, in seconds.
-best() {
-  local best="" t
-  for _ in 1 2 3; do
-    TIMEFORMAT=%R
-    t=$({ time "$@" >/dev/null 2>&1 </dev/null; } 2>&1)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
 in_pty() { script -qec "$*" /dev/null; }
 # One run, given up after two minutes.
 once() {
