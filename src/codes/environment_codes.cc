@@ -1,14 +1,15 @@
 #include "codes/environment_codes.h"
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "codes/blocks.h"
 #include "codes/equals_words.h"
 #include "codes/line_context.h"
 #include "codes/segment_line.h"
@@ -57,25 +58,6 @@ class Rounds {
  public:
   Rounds(WalkState& state, std::string_view line)
       : state_(state), line_(line), originals_(line_.Ids()), generation_(line_.KeyGeneration()) {
-    // A long list of copies starts at its size: a line of one code holds millions of them, and
-    // a list grown by doubling would hold its old room and twice its new one while it moves.
-    // Only texts whose share of a coarse count is large are counted exactly, and only on a
-    // line with room for such a list: most lines hold a few codes.
-    if (originals_ >= kLongList) {
-      std::vector<int> coarse(kCoarse);
-      for (int id = line_.Head(); id >= 0; id = line_.Next(id)) {
-        if (line_.OpensWith(id, kCodeStart)) ++coarse[line_.Hash(id) % kCoarse];
-      }
-      std::unordered_map<std::uint64_t, int> counts;
-      for (int id = line_.Head(); id >= 0; id = line_.Next(id)) {
-        if (!line_.OpensWith(id, kCodeStart)) continue;
-        const std::uint64_t hash = line_.Hash(id);
-        if (coarse[hash % kCoarse] >= kLongList) ++counts[hash];
-      }
-      for (const auto& [hash, count] : counts) {
-        if (count >= kLongList) by_text_[hash].reserve(count);
-      }
-    }
     for (int id = line_.Head(); id >= 0; id = line_.Next(id)) Register(id, false);
   }
 
@@ -92,12 +74,12 @@ class Rounds {
   std::string Join() const { return line_.Join(); }
 
  private:
-  using Entry = std::pair<std::uint64_t, int>;  // key, segment
+  using Entry = std::pair<SegmentLine::Order, int>;  // key, segment
 
   void Register(int id, bool queue = true) {
     if (line_.OpensWith(id, kCodeStart)) {
       if (queue) Push(id);
-      by_text_[line_.Hash(id)].push_back(id);
+      List(line_.Hash(id), id);
     } else if (line_.OpensExactly(id, kClear)) {
       clears_.push_back(id);
     }
@@ -139,29 +121,62 @@ class Rounds {
     queue_limit_ = std::max<std::size_t>(kQueueFloor, 2 * firsts_.size());
   }
 
+  // The codes listed under each text's hash are chained through one pool whose entries are
+  // used again: a line of one code lists millions of them, and a line of distinct codes a
+  // chain for each, which a list of their own would cost several times over.
+  void List(std::uint64_t hash, int id) {
+    int entry = free_listed_;
+    if (entry >= 0) {
+      free_listed_ = listed_[entry].next;
+      listed_[entry] = {id, -1};
+    } else {
+      entry = listed_.size();
+      listed_.push_back({id, -1});
+    }
+    Chain& chain = by_text_[hash];
+    (chain.last >= 0 ? listed_[chain.last].next : chain.first) = entry;
+    chain.last = entry;
+    ++chain.count;
+  }
+
+  // The ids listed under `hash`, in the order they were listed, taken off the list.
+  std::vector<int> TakeListed(std::uint64_t hash) {
+    std::vector<int> ids;
+    const auto found = by_text_.find(hash);
+    if (found == by_text_.end()) return ids;
+    ids.reserve(found->second.count);
+    for (int entry = found->second.first; entry >= 0;) {
+      ids.push_back(listed_[entry].id);
+      const int next = listed_[entry].next;
+      listed_[entry].next = free_listed_;
+      free_listed_ = entry;
+      entry = next;
+    }
+    by_text_.erase(found);
+    return ids;
+  }
+
   bool IsCode(int id) const { return line_.Alive(id) && line_.OpensWith(id, kCodeStart); }
 
   void Round(int first) {
     const std::string code = "@" + line_.Text(first) + "@";
     // Only a value with bytes needs a home for the segments to view: a line of many rounds
     // whose codes are unset keeps none.
+    // Each distinct value is kept once: many rounds may give the same one.
     std::string text = ValueOf(state_, code);
-    const bool empty = text.empty();
-    if (!empty) values_.push_back(std::move(text));
-    const SegmentLine::Value value =
-        SegmentLine::Split(empty ? std::string_view() : std::string_view(values_.back()));
+    const SegmentLine::Value value = SegmentLine::Split(
+        text.empty() ? std::string_view() : std::string_view(*values_.insert(std::move(text)).first));
 
     // The copies are filtered where they stand: a line of one code holds millions of them.
-    std::vector<int>& same = by_text_[line_.Hash(first)];
-    std::vector<int> sites = std::move(same), kept;
-    same.clear();
+    const std::uint64_t hash = line_.Hash(first);
+    std::vector<int> sites = TakeListed(hash), kept;
     std::erase_if(sites, [&](int id) {
       if (!line_.Alive(id)) return true;
       if (line_.Enclosed(id) && line_.SameText(id, first)) return false;
       kept.push_back(id);
       return true;
     });
-    same.swap(kept);
+    for (const int id : kept) List(hash, id);
     ReplaceSites(sites, value);
 
     std::vector<int> clears;
@@ -207,13 +222,19 @@ class Rounds {
 
   WalkState& state_;
   SegmentLine line_;
-  std::deque<std::string> values_;  // the texts the segments' values view
+  std::unordered_set<std::string> values_;  // the texts the segments' values view
   static constexpr std::size_t kQueueFloor = 1024;
-  static constexpr std::size_t kCoarse = 4096;
-  static constexpr int kLongList = 4096;
   std::vector<Entry> firsts_;  // a heap
   std::size_t queue_limit_ = kQueueFloor;
-  std::unordered_map<std::uint64_t, std::vector<int>> by_text_;
+  struct Listed {
+    int id, next;
+  };
+  struct Chain {
+    int first = -1, last = -1, count = 0;
+  };
+  std::unordered_map<std::uint64_t, Chain> by_text_;
+  Blocks<Listed> listed_;
+  int free_listed_ = -1;  // the first entry free for use again, chained
   std::vector<int> clears_;
   std::vector<bool> marks_;  // by id: the sites of the replacement under way
   int originals_;            // the ids of the line's own segments are below this

@@ -36,22 +36,23 @@ void HashBytes(std::string_view text, std::uint64_t& hash, std::uint64_t& power)
 
 }  // namespace
 
-SegmentLine::SegmentLine(std::string_view line, std::size_t copy_block) : copy_block_(copy_block) {
+SegmentLine::SegmentLine(std::string_view line, std::size_t copy_block)
+    : line_(line), copy_block_(copy_block) {
   small_powers_[0] = 1;
   for (std::size_t k = 1; k < small_powers_.size(); ++k) {
     small_powers_[k] = MultiplyMod(small_powers_[k - 1], kBase);
   }
+  originals_ = static_cast<int>(std::count(line.begin(), line.end(), '@')) + 1;
+  ends_.reserve(originals_);
   for (std::size_t from = 0;;) {
     const std::size_t at = line.find('@', from);
-    const std::string_view text = line.substr(from, at == std::string_view::npos ? at : at - from);
-    std::uint64_t hash, power;
-    HashBytes(text, hash, power);
-    const int id = AddNode(MakeRope(text, hash), 0);
-    if (id > 0) Link(id - 1, id);
+    const std::size_t end = at == std::string_view::npos ? line.size() : at;
+    while (wraps_.size() < end >> 32) wraps_.push_back(static_cast<int>(ends_.size()));
+    ends_.push_back(static_cast<std::uint32_t>(end));
+    slots_.push_back(kAsItStands);
     if (at == std::string_view::npos) break;
     from = at + 1;
   }
-  GiveKeysAnew();
 }
 
 SegmentLine::Value SegmentLine::Split(std::string_view value) {
@@ -68,19 +69,29 @@ SegmentLine::Value SegmentLine::Split(std::string_view value) {
 }
 
 bool SegmentLine::OpensWith(int id, std::string_view start) const {
-  const Node& node = nodes_[id];
-  return node.prev >= 0 && node.text.size >= start.size() && Begins(node.text, start);
+  if (Prev(id) < 0) return false;
+  if (slots_[id] == kAsItStands) return AsItStands(id).starts_with(start);
+  const Rope& text = nodes_[slots_[id]].text;
+  return text.size >= start.size() && Begins(text, start);
 }
 
 bool SegmentLine::OpensExactly(int id, std::string_view text) const {
-  return nodes_[id].text.size == text.size() && OpensWith(id, text);
+  return TextOf(id).size == text.size() && OpensWith(id, text);
+}
+
+std::uint64_t SegmentLine::Hash(int id) const {
+  if (slots_[id] >= 0) return nodes_[slots_[id]].text.hash & ~kChained;
+  std::uint64_t hash, power;
+  HashBytes(AsItStands(id), hash, power);
+  return hash;
 }
 
 bool SegmentLine::SameText(int a, int b) const {
-  const Rope& x = nodes_[a].text;
-  const Rope& y = nodes_[b].text;
-  if (x.size != y.size || Hash(a) != Hash(b)) return false;
+  const Rope x = TextOf(a), y = TextOf(b);
+  if (x.size != y.size) return false;
   if (x.size == 0 || a == b) return true;
+  // Only a node holds its hash; the line's own texts are compared byte by byte.
+  if (slots_[a] >= 0 && slots_[b] >= 0 && ((x.hash ^ y.hash) & ~kChained) != 0) return false;
   int pa = FirstPart(x), pb = FirstPart(y);
   std::size_t oa = 0, ob = 0;
   for (;;) {
@@ -103,7 +114,7 @@ bool SegmentLine::SameText(int a, int b) const {
 
 std::string SegmentLine::Text(int id) const {
   std::string text;
-  const Rope& rope = nodes_[id].text;
+  const Rope rope = TextOf(id);
   if (rope.size == 0) return text;
   text.reserve(rope.size);
   for (int p = FirstPart(rope);; p = pieces_[p].next) {
@@ -113,50 +124,56 @@ std::string SegmentLine::Text(int id) const {
 }
 
 void SegmentLine::Replace(int site, const Value& value, std::vector<int>& created) {
-  const int left = nodes_[site].prev;
-  const int right = nodes_[site].next;
-  const int after = nodes_[right].next;
-  const Rope right_text = nodes_[right].text;
-  Rope first = nodes_[left].text;
-  Append(first, MakeRope(value[0].text, value[0].hash));
-  if (value.size() == 1) Append(first, right_text);
+  const int left = Prev(site);
+  const int right = Next(site);
+  const int after = Next(right);
+  const Rope right_text = TextOf(right, true);
   // The joined text takes the left segment's place and id: a new node for each join would
   // leave the old one behind, and a hostile line joins millions of times.
   const int joined = left;
-  nodes_[joined].text = first;
+  Node& node = Reach(joined);  // blocks never move: the reference holds while nodes are added
+  Rope first = node.text;
+  Append(first, MakeRope(value[0].text, value[0].hash));
+  if (value.size() == 1) Append(first, right_text);
+  node.text = first;
   Kill(site);
   Kill(right);
   created.push_back(joined);
+  const Order low = node.key;
   int last = joined;
   for (std::size_t k = 1; k < value.size(); ++k) {
     Rope text = MakeRope(value[k].text, value[k].hash);
     if (k + 1 == value.size()) Append(text, right_text);
-    const int id = AddNode(text, 0);
+    const int id = AddNode(text, {low.anchor, 0});
     Link(last, id);
     created.push_back(id);
     last = id;
   }
   Link(last, after);
   if (value.size() == 1) return;
-  // The parts after the first take keys between the joined segment's and the next one's.
-  const std::uint64_t low = nodes_[joined].key;
-  const std::uint64_t high =
-      after >= 0 ? nodes_[after].key : std::numeric_limits<std::uint64_t>::max();
-  const std::uint64_t step = (high - low) / value.size();
+  // The parts after the first take ranks between the joined segment's and the next one's.
+  // Past the last rank of the anchor they take a fixed step: replacements that follow one
+  // another there would otherwise use up a third of the room each.
+  const bool inside = after >= 0 && Key(after).anchor == low.anchor;
+  const std::uint64_t room =
+      (inside ? Key(after).rank : std::numeric_limits<std::uint64_t>::max()) - low.rank;
+  const std::uint64_t step = inside ? room / value.size() : std::min(room / value.size(), kStep);
   if (step == 0) {
-    GiveKeysAnew();
+    RankAnew(low.anchor, joined);
     return;
   }
-  std::uint64_t key = low;
-  for (int id = nodes_[joined].next; id != after; id = nodes_[id].next)
-    nodes_[id].key = key += step;
+  std::uint64_t rank = low.rank;
+  for (int id = Next(joined); id != after; id = Next(id)) nodes_[slots_[id]].key.rank = rank += step;
 }
 
 std::string SegmentLine::Join() const {
+  std::size_t size = 0;
+  for (int id = Head(); id >= 0; id = Next(id)) size += TextOf(id).size + (id != Head());
   std::string line;
-  for (int id = head_; id >= 0; id = nodes_[id].next) {
-    if (id != head_) line += '@';
-    const Rope& text = nodes_[id].text;
+  line.reserve(size);
+  for (int id = Head(); id >= 0; id = Next(id)) {
+    if (id != Head()) line += '@';
+    const Rope text = TextOf(id);
     if (text.size == 0) continue;
     for (int p = FirstPart(text);; p = pieces_[p].next) {
       line.append(PartText(text, p));
@@ -294,29 +311,70 @@ std::uint64_t SegmentLine::PowerOf(std::size_t size) const {
   return power;
 }
 
-int SegmentLine::AddNode(const Rope& text, std::uint64_t key) {
-  nodes_.push_back({text, -1, -1, key});
-  alive_bits_.push_back(true);
-  ++alive_;
-  return nodes_.size() - 1;
+std::string_view SegmentLine::AsItStands(int id) const {
+  const auto end = [&](int k) {
+    const std::size_t high = std::upper_bound(wraps_.begin(), wraps_.end(), k) - wraps_.begin();
+    return high << 32 | ends_[k];
+  };
+  const std::size_t begin = id == 0 ? 0 : end(id - 1) + 1;
+  return line_.substr(begin, end(id) - begin);
+}
+
+SegmentLine::Rope SegmentLine::TextOf(int id, bool hashed) const {
+  if (slots_[id] >= 0) return nodes_[slots_[id]].text;
+  const std::string_view text = AsItStands(id);
+  Rope rope;
+  rope.size = text.size();
+  rope.place.at = text.data();
+  if (hashed) rope.hash = Hash(id);
+  return rope;
+}
+
+SegmentLine::Node& SegmentLine::Reach(int id) {
+  if (slots_[id] >= 0) return nodes_[slots_[id]];
+  const Node node{TextOf(id, true), Prev(id), Next(id), Key(id)};
+  return nodes_[slots_[id] = StoreNode(node)];
+}
+
+int SegmentLine::StoreNode(const Node& node) {
+  if (free_nodes_.empty()) {
+    nodes_.push_back(node);
+    return nodes_.size() - 1;
+  }
+  const int slot = free_nodes_.back();
+  free_nodes_.pop_back();
+  nodes_[slot] = node;
+  return slot;
+}
+
+int SegmentLine::AddNode(const Rope& text, Order key) {
+  slots_.push_back(StoreNode(Node{text, -1, -1, key}));
+  return slots_.size() - 1;
 }
 
 void SegmentLine::Link(int left, int right) {
-  if (left >= 0) nodes_[left].next = right;
-  if (right >= 0) nodes_[right].prev = left;
+  if (left >= 0) Reach(left).next = right;
+  if (right >= 0) Reach(right).prev = left;
 }
 
 void SegmentLine::Kill(int id) {
-  alive_bits_[id] = false;
-  --alive_;
+  if (slots_[id] >= 0) free_nodes_.push_back(slots_[id]);
+  slots_[id] = kDead;
 }
 
-// Rare: only values with several "@"s put into the same gap again and again use it up.
-void SegmentLine::GiveKeysAnew() {
-  const std::uint64_t step =
-      std::numeric_limits<std::uint64_t>::max() / (static_cast<std::uint64_t>(alive_) + 1);
-  std::uint64_t key = 0;
-  for (int id = head_; id >= 0; id = nodes_[id].next) nodes_[id].key = key += step;
+// Rare: only values with several "@"s put into the same gap again and again use it up. The
+// segments of one anchor stand side by side, the line's own one first with rank 0; the top
+// half of the ranks is left for replacements after the last.
+void SegmentLine::RankAnew(int anchor, int member) {
+  int first = member;
+  while (Prev(first) >= 0 && Key(Prev(first)).anchor == anchor) first = Prev(first);
+  std::uint64_t count = 0;
+  for (int id = first; id >= 0 && Key(id).anchor == anchor; id = Next(id)) ++count;
+  const std::uint64_t step = std::numeric_limits<std::uint64_t>::max() / 2 / count;
+  std::uint64_t rank = 0;
+  for (int id = first; count-- > 0; id = Next(id), rank += step) {
+    if (slots_[id] >= 0) nodes_[slots_[id]].key.rank = rank;
+  }
   ++key_generation_;
 }
 

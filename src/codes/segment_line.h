@@ -4,18 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
+
+#include "codes/blocks.h"
 
 namespace codewash {
 
 /// A line held as its segments, the texts between its "@"s, in a list, so that an "@", a
 /// segment and the next "@" can be replaced anywhere in time near that place. Each segment
-/// knows its length, a hash of its text and an order key. The texts are views
-/// of the line and of the values put in: both must outlive this object.
+/// knows its length, a hash of its text and an order key. The line's own segments cost a few
+/// bytes each until a replacement reaches them: a hostile line holds one every byte or two.
+/// The texts are views of the line and of the values put in: both must outlive this object.
 class SegmentLine {
  public:
   /// A value split at its "@"s, with what joining it to a segment needs; views the value.
@@ -24,6 +25,13 @@ class SegmentLine {
     std::uint64_t hash = 0, power = 1;
   };
   using Value = std::vector<Part>;
+  /// Orders the live segments: a smaller key stands further left. A segment that a
+  /// replacement made ranks among those after the same segment of the line.
+  struct Order {
+    int anchor = 0;          // the line's own segment it is, or stands after
+    std::uint64_t rank = 0;  // 0 for the line's own segment
+    auto operator<=>(const Order&) const = default;
+  };
 
   /// Splits `line` at every "@"; segment 0 is the text before the first one. Joined short
   /// texts are copied into blocks of `copy_block` bytes (tests make them tiny).
@@ -34,28 +42,39 @@ class SegmentLine {
   /// Splits `value` at its "@"s into one part more than it holds "@"s.
   static Value Split(std::string_view value);
 
-  /// How many segment ids have been given out; ids are below this.
-  int Ids() const { return nodes_.size(); }
+  /// How many segment ids have been given out; ids are below this. The line's own segments
+  /// have the ids below the count of its "@"s plus one, in line order.
+  int Ids() const { return slots_.size(); }
   /// The first segment of the line, which no "@" opens.
-  int Head() const { return head_; }
-  /// The segment after `id`; -1 after the last.
-  int Next(int id) const { return nodes_[id].next; }
-  /// The segment before `id`; -1 before the head.
-  int Prev(int id) const { return nodes_[id].prev; }
+  int Head() const { return 0; }
+  /// The segment after `id`, which is alive; -1 after the last.
+  int Next(int id) const {
+    const int slot = slots_[id];
+    return slot >= 0 ? nodes_[slot].next : id + 1 < originals_ ? id + 1 : -1;
+  }
+  /// The segment before `id`, which is alive; -1 before the head.
+  int Prev(int id) const {
+    const int slot = slots_[id];
+    return slot >= 0 ? nodes_[slot].prev : id - 1;
+  }
   /// False once the segment has been replaced or joined into the one before it.
-  bool Alive(int id) const { return alive_bits_[id]; }
+  bool Alive(int id) const { return slots_[id] != kDead; }
   /// True when an "@" opens the segment and another follows it.
-  bool Enclosed(int id) const { return nodes_[id].prev >= 0 && nodes_[id].next >= 0; }
-  /// Orders the live segments: a smaller key stands further left.
-  std::uint64_t Key(int id) const { return nodes_[id].key; }
-  /// Counts the times every key was given out anew; keys of different counts do not compare.
+  bool Enclosed(int id) const { return Prev(id) >= 0 && Next(id) >= 0; }
+  /// The order key of a live segment.
+  Order Key(int id) const {
+    const int slot = slots_[id];
+    return slot >= 0 ? nodes_[slot].key : Order{id, 0};
+  }
+  /// Counts the times some keys were given out anew; keys of different counts do not compare.
   int KeyGeneration() const { return key_generation_; }
   /// True when an "@" opens the segment and its text begins with `start`.
   bool OpensWith(int id, std::string_view start) const;
   /// True when an "@" opens the segment and its text is exactly `text`.
   bool OpensExactly(int id, std::string_view text) const;
-  /// A hash of the segment's text, equal for equal texts.
-  std::uint64_t Hash(int id) const { return nodes_[id].text.hash & ~kChained; }
+  /// A hash of the segment's text, equal for equal texts. For a segment no replacement has
+  /// reached it takes a pass over the text.
+  std::uint64_t Hash(int id) const;
   /// True when the two segments hold the same text.
   bool SameText(int a, int b) const;
   /// The segment's text.
@@ -71,8 +90,9 @@ class SegmentLine {
   std::string Join() const;
 
  private:
-  // A hostile line holds a segment every byte or two, so these stay small: a node is 40 bytes
-  // and a piece 16. A text that no join has touched is where it stands, with no piece.
+  // A segment that a replacement reached is a node of 48 bytes, and a piece of its text 16;
+  // nodes of segments replaced since are used again. A text that no join has touched is
+  // where it stands, with no piece.
   static constexpr std::uint64_t kChained = std::uint64_t{1} << 63;  // above every hash
   struct Chain {
     int first, last;  // pieces, chained
@@ -96,39 +116,12 @@ class SegmentLine {
   struct Node {
     Rope text;
     int prev = -1, next = -1;
-    std::uint64_t key = 0;
+    Order key;
   };
-
-  // Grows in blocks that never move, so that growing never holds the old and the new at once
-  // nor leaves half a block's worth unused past the first. A block is raw room: an element
-  // is made only when it is pushed, so a short line does not pay for a whole block.
-  template <typename T>
-  class Blocks {
-    static_assert(std::is_trivially_destructible_v<T>);
-
-   public:
-    T& operator[](int i) { return *Slot(i); }
-    const T& operator[](int i) const { return *Slot(i); }
-    int size() const { return size_; }
-    void push_back(const T& value) {
-      if ((size_ & kMask) == 0)
-        blocks_.push_back(std::make_unique_for_overwrite<Room[]>(kMask + 1));
-      new (blocks_[size_ >> kShift][size_ & kMask].bytes) T(value);
-      ++size_;
-    }
-
-   private:
-    struct Room {
-      alignas(T) unsigned char bytes[sizeof(T)];
-    };
-    T* Slot(int i) const {
-      return std::launder(reinterpret_cast<T*>(blocks_[i >> kShift][i & kMask].bytes));
-    }
-    static constexpr int kShift = 14;
-    static constexpr int kMask = (1 << kShift) - 1;
-    std::vector<std::unique_ptr<Room[]>> blocks_;
-    int size_ = 0;
-  };
+  // A slot that is not a node's number: the line's own segment as it stands, or a dead one.
+  static constexpr int kAsItStands = -1, kDead = -2;
+  // The rank step past an anchor's last rank: room for 2^32 such replacements.
+  static constexpr std::uint64_t kStep = std::uint64_t{1} << 32;
 
   Rope MakeRope(std::string_view text, std::uint64_t hash);
   int FirstPart(const Rope& rope) const {
@@ -154,23 +147,38 @@ class SegmentLine {
   void Append(Rope& to, const Rope& more);
   /// The hash's base to the power `size`, which a text of that size shifts a hash by.
   std::uint64_t PowerOf(std::size_t size) const;
-  int AddNode(const Rope& text, std::uint64_t key);
+  /// The text of the line's own segment `id`, which no replacement has reached.
+  std::string_view AsItStands(int id) const;
+  /// The segment's text, with its hash only when `hashed`.
+  Rope TextOf(int id, bool hashed = false) const;
+  /// The segment's node, made from the line when it has none yet.
+  Node& Reach(int id);
+  /// Keeps `node` in a free slot and returns the slot.
+  int StoreNode(const Node& node);
+  /// A new segment, not yet linked; returns its id.
+  int AddNode(const Rope& text, Order key);
   void Link(int left, int right);
   void Kill(int id);
-  void GiveKeysAnew();
+  /// Ranks the segments after `anchor` evenly again, when two of them have no room between.
+  void RankAnew(int anchor, int member);
 
+  std::string_view line_;
+  // Where each of the line's own segments ends, low 32 bits; above 4 GB the high part counts
+  // the entries of wraps_ at or before the segment.
+  std::vector<std::uint32_t> ends_;
+  std::vector<int> wraps_;
+  int originals_ = 0;
+  Blocks<int> slots_;  // by id: the node's number, kAsItStands or kDead
   Blocks<Node> nodes_;
+  std::vector<int> free_nodes_;
   Blocks<Piece> pieces_;
   // Short texts that joins put together are copied here side by side, so that a joined text
   // is one run of bytes instead of a piece for each text in it. The blocks never move.
   static constexpr std::size_t kShort = 12;
   std::size_t copy_block_;
   std::vector<std::unique_ptr<char[]>> copy_blocks_;
-  std::size_t copied_ = 0;        // bytes used in the last block
-  std::vector<bool> alive_bits_;  // by id: false once replaced or joined into the one before
+  std::size_t copied_ = 0;  // bytes used in the last block
   std::array<std::uint64_t, 64> small_powers_{};
-  int head_ = 0;
-  int alive_ = 0;
   int key_generation_ = 0;
 };
 

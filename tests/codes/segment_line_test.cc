@@ -72,6 +72,28 @@ TEST(SegmentLine, KeysFollowTheLineThroughDeepReplacements) {
   }
 }
 
+// Values with several "@"s put in one after another, each into what the one before made, as
+// one round does along a line of copies, keep finding room: the keys are not given out anew.
+TEST(SegmentLine, ReplacementsThatFollowOneAnotherKeepTheirKeys) {
+  std::string line;
+  for (int n = 0; n < 2000; ++n) line += "@s@ ";
+  SegmentLine segments(line);
+  const SegmentLine::Value parts = SegmentLine::Split("@@");
+  const int generation = segments.KeyGeneration();
+  std::vector<int> sites, created;
+  for (int id = segments.Head(); id >= 0; id = segments.Next(id)) {
+    if (segments.OpensExactly(id, "s")) sites.push_back(id);
+  }
+  for (const int site : sites) segments.Replace(site, parts, created);
+  std::string expected;
+  for (int n = 0; n < 2000; ++n) expected += "@@ ";
+  EXPECT_EQ(segments.Join(), expected);
+  EXPECT_EQ(segments.KeyGeneration(), generation);
+  for (int id = segments.Head(); segments.Next(id) >= 0; id = segments.Next(id)) {
+    ASSERT_LT(segments.Key(id), segments.Key(segments.Next(id)));
+  }
+}
+
 // The texts between the "@"s of a plain line.
 std::vector<std::string> PlainSegments(const std::string& line) {
   std::vector<std::string> texts(1);
