@@ -198,7 +198,10 @@ class Rounds {
     const auto marked = [&](int id) {
       return id >= 0 && id < static_cast<int>(marks_.size()) && marks_[id];
     };
+    // Room for every segment the replacements can make: a list grown by doubling would leave
+    // up to half of its room unused, and a line of copies makes millions.
     std::vector<int> created;
+    created.reserve(sites.size() * value.size());
     for (const int id : sites) {
       // A run of sites side by side is taken from its left end.
       if (!line_.Alive(id) || marked(line_.Prev(id))) continue;

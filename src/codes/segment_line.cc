@@ -22,10 +22,15 @@ std::uint64_t MultiplyMod(std::uint64_t a, std::uint64_t b) {
                 static_cast<std::uint64_t>(product >> 61));
 }
 
-void HashBytes(std::string_view text, std::uint64_t& hash, std::uint64_t& power) {
-  hash = 0;
+std::uint64_t HashOf(std::string_view text) {
+  std::uint64_t hash = 0;
   for (const char c : text)
     hash = Reduce(MultiplyMod(hash, kBase) + static_cast<unsigned char>(c) + 1);
+  return hash;
+}
+
+void HashBytes(std::string_view text, std::uint64_t& hash, std::uint64_t& power) {
+  hash = HashOf(text);
   power = 1;
   std::uint64_t square = kBase;
   for (std::size_t n = text.size(); n != 0; n >>= 1) {
@@ -79,19 +84,14 @@ bool SegmentLine::OpensExactly(int id, std::string_view text) const {
   return TextOf(id).size == text.size() && OpensWith(id, text);
 }
 
-std::uint64_t SegmentLine::Hash(int id) const {
-  if (slots_[id] >= 0) return nodes_[slots_[id]].text.hash & ~kChained;
-  std::uint64_t hash, power;
-  HashBytes(AsItStands(id), hash, power);
-  return hash;
-}
+std::uint64_t SegmentLine::Hash(int id) const { return TextOf(id, true).hash & ~kChained; }
 
 bool SegmentLine::SameText(int a, int b) const {
   const Rope x = TextOf(a), y = TextOf(b);
   if (x.size != y.size) return false;
   if (x.size == 0 || a == b) return true;
-  // Only a node holds its hash; the line's own texts are compared byte by byte.
-  if (slots_[a] >= 0 && slots_[b] >= 0 && ((x.hash ^ y.hash) & ~kChained) != 0) return false;
+  // The line's own texts hold no hash until one is asked for: they are compared byte by byte.
+  if (((x.hash | y.hash) & kUnhashed) == 0 && ((x.hash ^ y.hash) & ~kChained) != 0) return false;
   int pa = FirstPart(x), pb = FirstPart(y);
   std::size_t oa = 0, ob = 0;
   for (;;) {
@@ -132,14 +132,14 @@ void SegmentLine::Replace(int site, const Value& value, std::vector<int>& create
   // leave the old one behind, and a hostile line joins millions of times.
   const int joined = left;
   Node& node = Reach(joined);  // blocks never move: the reference holds while nodes are added
-  Rope first = node.text;
+  Rope first = TextOf(joined, true);
   Append(first, MakeRope(value[0].text, value[0].hash));
   if (value.size() == 1) Append(first, right_text);
   node.text = first;
   Kill(site);
   Kill(right);
   created.push_back(joined);
-  const Order low = node.key;
+  const Order low = Key(joined);
   int last = joined;
   for (std::size_t k = 1; k < value.size(); ++k) {
     Rope text = MakeRope(value[k].text, value[k].hash);
@@ -163,7 +163,7 @@ void SegmentLine::Replace(int site, const Value& value, std::vector<int>& create
     return;
   }
   std::uint64_t rank = low.rank;
-  for (int id = Next(joined); id != after; id = Next(id)) nodes_[slots_[id]].key.rank = rank += step;
+  for (int id = Next(joined); id != after; id = Next(id)) nodes_[slots_[id]].rank = rank += step;
 }
 
 std::string SegmentLine::Join() const {
@@ -312,7 +312,8 @@ std::uint64_t SegmentLine::PowerOf(std::size_t size) const {
 }
 
 std::string_view SegmentLine::AsItStands(int id) const {
-  const auto end = [&](int k) {
+  const auto end = [&](int k) -> std::size_t {
+    if (wraps_.empty()) return ends_[k];
     const std::size_t high = std::upper_bound(wraps_.begin(), wraps_.end(), k) - wraps_.begin();
     return high << 32 | ends_[k];
   };
@@ -321,18 +322,23 @@ std::string_view SegmentLine::AsItStands(int id) const {
 }
 
 SegmentLine::Rope SegmentLine::TextOf(int id, bool hashed) const {
-  if (slots_[id] >= 0) return nodes_[slots_[id]].text;
-  const std::string_view text = AsItStands(id);
   Rope rope;
-  rope.size = text.size();
-  rope.place.at = text.data();
-  if (hashed) rope.hash = Hash(id);
+  if (slots_[id] >= 0) {
+    rope = nodes_[slots_[id]].text;
+    if (!(hashed && rope.hash & kUnhashed)) return rope;
+  } else {
+    const std::string_view text = AsItStands(id);
+    rope.size = text.size();
+    rope.place.at = text.data();
+    if (!hashed) rope.hash = kUnhashed;
+  }
+  if (hashed) rope.hash = HashOf({rope.place.at, rope.size});
   return rope;
 }
 
 SegmentLine::Node& SegmentLine::Reach(int id) {
   if (slots_[id] >= 0) return nodes_[slots_[id]];
-  const Node node{TextOf(id, true), Prev(id), Next(id), Key(id)};
+  const Node node{TextOf(id), 0, Prev(id), Next(id)};
   return nodes_[slots_[id] = StoreNode(node)];
 }
 
@@ -348,7 +354,8 @@ int SegmentLine::StoreNode(const Node& node) {
 }
 
 int SegmentLine::AddNode(const Rope& text, Order key) {
-  slots_.push_back(StoreNode(Node{text, -1, -1, key}));
+  slots_.push_back(StoreNode(Node{text, key.rank, -1, -1}));
+  anchors_.push_back(key.anchor);
   return slots_.size() - 1;
 }
 
@@ -373,7 +380,7 @@ void SegmentLine::RankAnew(int anchor, int member) {
   const std::uint64_t step = std::numeric_limits<std::uint64_t>::max() / 2 / count;
   std::uint64_t rank = 0;
   for (int id = first; count-- > 0; id = Next(id), rank += step) {
-    if (slots_[id] >= 0) nodes_[slots_[id]].key.rank = rank;
+    if (slots_[id] >= 0) nodes_[slots_[id]].rank = rank;
   }
   ++key_generation_;
 }

@@ -64,7 +64,8 @@ class SegmentLine {
   /// The order key of a live segment.
   Order Key(int id) const {
     const int slot = slots_[id];
-    return slot >= 0 ? nodes_[slot].key : Order{id, 0};
+    if (slot < 0) return {id, 0};
+    return {id < originals_ ? id : anchors_[id - originals_], nodes_[slot].rank};
   }
   /// Counts the times some keys were given out anew; keys of different counts do not compare.
   int KeyGeneration() const { return key_generation_; }
@@ -90,10 +91,12 @@ class SegmentLine {
   std::string Join() const;
 
  private:
-  // A segment that a replacement reached is a node of 48 bytes, and a piece of its text 16;
+  // A segment that a replacement reached is a node of 40 bytes, and a piece of its text 16;
   // nodes of segments replaced since are used again. A text that no join has touched is
   // where it stands, with no piece.
   static constexpr std::uint64_t kChained = std::uint64_t{1} << 63;  // above every hash
+  // Marks the whole text of the line's own segment whose hash no one has asked for yet.
+  static constexpr std::uint64_t kUnhashed = std::uint64_t{1} << 62;
   struct Chain {
     int first, last;  // pieces, chained
   };
@@ -113,11 +116,13 @@ class SegmentLine {
   };
   // A place in a rope's text: a piece, or kWhole for the text of a rope with none.
   static constexpr int kWhole = -2;
+  // The anchor of the line's own segment is its id; those of made segments are in anchors_.
   struct Node {
     Rope text;
+    std::uint64_t rank = 0;
     int prev = -1, next = -1;
-    Order key;
   };
+  static_assert(sizeof(Node) <= 40);
   // A slot that is not a node's number: the line's own segment as it stands, or a dead one.
   static constexpr int kAsItStands = -1, kDead = -2;
   // The rank step past an anchor's last rank: room for 2^32 such replacements.
@@ -149,7 +154,7 @@ class SegmentLine {
   std::uint64_t PowerOf(std::size_t size) const;
   /// The text of the line's own segment `id`, which no replacement has reached.
   std::string_view AsItStands(int id) const;
-  /// The segment's text, with its hash only when `hashed`.
+  /// The segment's text, with its hash when `hashed` and perhaps kUnhashed when not.
   Rope TextOf(int id, bool hashed = false) const;
   /// The segment's node, made from the line when it has none yet.
   Node& Reach(int id);
@@ -168,7 +173,8 @@ class SegmentLine {
   std::vector<std::uint32_t> ends_;
   std::vector<int> wraps_;
   int originals_ = 0;
-  Blocks<int> slots_;  // by id: the node's number, kAsItStands or kDead
+  Blocks<int> slots_;    // by id: the node's number, kAsItStands or kDead
+  Blocks<int> anchors_;  // by id less originals_: the anchor of a made segment
   Blocks<Node> nodes_;
   std::vector<int> free_nodes_;
   Blocks<Piece> pieces_;
