@@ -160,12 +160,14 @@ class Rounds {
 
   void Round(int first) {
     const std::string code = "@" + line_.Text(first) + "@";
-    // Only a value with bytes needs a home for the segments to view: a line of many rounds
-    // whose codes are unset keeps none.
-    // Each distinct value is kept once: many rounds may give the same one.
-    std::string text = ValueOf(state_, code);
-    const SegmentLine::Value value = SegmentLine::Split(
-        text.empty() ? std::string_view() : std::string_view(*values_.insert(std::move(text)).first));
+    const SegmentLine::Value value = Split(ValueOf(state_, code));
+    // A value "x@CLREOL@y" puts in each copy's place a "@CLREOL@" that this round removes again,
+    // unless the text before it is one too: such a copy takes "xy" at once, and a line of
+    // copies makes no segments for them.
+    SegmentLine::Value cleared;
+    if (value.size() == 3 && value[1].text == kClear) {
+      cleared = Split(std::string(value[0].text) + std::string(value[2].text));
+    }
 
     // The copies are filtered where they stand: a line of one code holds millions of them.
     const std::uint64_t hash = line_.Hash(first);
@@ -177,7 +179,7 @@ class Rounds {
       return true;
     });
     for (const int id : kept) List(hash, id);
-    ReplaceSites(sites, value);
+    ReplaceSites(sites, value, cleared.empty() ? nullptr : &cleared);
 
     std::vector<int> clears;
     for (const int id : clears_) {
@@ -187,12 +189,37 @@ class Rounds {
       }
     }
     clears_.clear();
-    ReplaceSites(clears, SegmentLine::Split(""));
+    ReplaceSites(clears, SegmentLine::Split(""), nullptr);
+    // What took a removal ahead is registered as the removals leave it.
+    for (const int id : ahead_) {
+      ahead_marks_[id] = false;
+      if (line_.Alive(id)) Register(id);
+    }
+    ahead_.clear();
+  }
+
+  // Each distinct value is kept once, as many rounds may give the same one; only a value with
+  // bytes needs a home for the segments to view.
+  SegmentLine::Value Split(std::string text) {
+    return SegmentLine::Split(text.empty() ? std::string_view()
+                                           : std::string_view(*values_.insert(std::move(text)).first));
+  }
+
+  bool Ahead(int id) const {
+    return id < static_cast<int>(ahead_marks_.size()) && ahead_marks_[id];
+  }
+
+  // True when the segment `left`, with `text` joined after it, is a "CLREOL" between "@"s.
+  bool MakesAClear(int left, std::string_view text) const {
+    return kClear.ends_with(text) &&
+           line_.OpensExactly(left, kClear.substr(0, kClear.size() - text.size()));
   }
 
   // Replaces each site but the right one of two side by side, then registers what the
-  // replacements joined.
-  void ReplaceSites(const std::vector<int>& sites, const SegmentLine::Value& value) {
+  // replacements joined. With `cleared`, a site whose segment before does not make a clear
+  // with the value's first part takes `cleared` instead, its removal ahead of the round's.
+  void ReplaceSites(const std::vector<int>& sites, const SegmentLine::Value& value,
+                    const SegmentLine::Value* cleared) {
     marks_.resize(line_.Ids());
     for (const int id : sites) marks_[id] = true;
     const auto marked = [&](int id) {
@@ -209,7 +236,17 @@ class Rounds {
         const int shared = line_.Next(site);
         const int next = marked(shared) && marked(line_.Next(shared)) ? line_.Next(shared) : -1;
         const std::size_t before = created.size();
-        line_.Replace(site, value, created);
+        const int left = line_.Prev(site);
+        if (cleared != nullptr && !MakesAClear(left, value[0].text)) {
+          line_.Replace(site, *cleared, created);
+          if (!Ahead(left)) {
+            ahead_marks_.resize(std::max<std::size_t>(ahead_marks_.size(), left + 1));
+            ahead_marks_[left] = true;
+            ahead_.push_back(left);
+          }
+        } else {
+          line_.Replace(site, value, created);
+        }
         // A run of sites joins into one segment again and again: it is registered once.
         if (created.size() == before + 1 && before > 0 && created[before - 1] == created[before]) {
           created.pop_back();
@@ -219,7 +256,7 @@ class Rounds {
     }
     for (const int id : sites) marks_[id] = false;
     for (const int id : created) {
-      if (line_.Alive(id)) Register(id);
+      if (line_.Alive(id) && !Ahead(id)) Register(id);
     }
   }
 
@@ -240,6 +277,9 @@ class Rounds {
   int free_listed_ = -1;  // the first entry free for use again, chained
   std::vector<int> clears_;
   std::vector<bool> marks_;  // by id: the sites of the replacement under way
+  // The segments that took a "@CLREOL@" removal ahead in this round, by id and listed.
+  std::vector<bool> ahead_marks_;
+  std::vector<int> ahead_;
   int originals_;            // the ids of the line's own segments are below this
   int cursor_ = 0;           // no code of the line's own segments is left of this id
   int generation_;

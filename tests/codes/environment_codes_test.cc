@@ -58,8 +58,8 @@ TEST(EnvironmentCodeName, SecondWordWithoutItsClosingAt) {
 
 // Values with "@"s, with "@CLREOL@" and with parts of codes, so that replacements join texts
 // into new codes at their edges and inside their own "@"s.
-const std::vector<std::string> kEnvironment = {"A=xy",   "C=@CLREOL@", "T=@",
-                                               "W=@@EN", "V=@ENV",     "K=CL@CLR@EOL"};
+const std::vector<std::string> kEnvironment = {
+    "A=xy", "C=@CLREOL@", "T=@", "W=@@EN", "V=@ENV", "K=CL@CLR@EOL", "E=EOL@CLREOL@CL"};
 
 std::string Repeat(std::string_view text, int n) {
   std::string out;
@@ -106,6 +106,15 @@ TEST(EnvironmentCodes, LinesOfManyRoundsAgreeWithTheLiteralWalk) {
              // Copies whose replacement joins more text to the segment before them.
              Repeat("@CLREOL@ENV=Z@x@ ", n),
              "@ENV=Z@ " + Repeat("@ENV=Y@ENV=Z@x@", n),
+             // Values holding "@CLREOL@", whose removal a copy may take ahead, unless the text
+             // before it makes another "@CLREOL@" with the value's first part.
+             Repeat("@ENV=C@ ", n),
+             Repeat("@ENV=C@", n) + "x",
+             Repeat("@CLREOL@ENV=C@", n),
+             Repeat("@ENV=E@", n) + "REOL@",
+             Repeat("@CLR@ENV=E@", n),
+             Repeat("@CLR@ENV=E@REOL@", n),
+             Repeat("@ENV=C@CLREOL@", n) + Repeat("@ENV=E@ENV=C@", n),
          }) {
       ExpectLiteral(line);
     }
@@ -116,7 +125,7 @@ TEST(EnvironmentCodes, LinesOfManyRoundsAgreeWithTheLiteralWalk) {
 TEST(EnvironmentCodes, MixedLinesAgreeWithTheLiteralWalk) {
   const char* const kPieces[] = {"@",   "@ENV=", "ENV=", "=",  "A",  "C",        "T",
                                  "W",   "V",     "K",    "EN", "V=", "@CLREOL@", "CLR",
-                                 "EOL", "@CL",   " ",    "@@", "Z@", "@ENV=A@"};
+                                 "EOL", "@CL",   " ",    "@@", "Z@", "@ENV=A@",  "E"};
   std::uint32_t state = 12345;
   const auto next = [&] {
     state = state * 1664525u + 1013904223u;
