@@ -114,6 +114,7 @@ hostile 'the same and a copy at the end' "b'@EN'*n + b'@ENV=Z@' + b'V=Z@'*n + b'
 hostile 'n distinct codes whose value is @CLREOL@' "b''.join(b'@ENV=C=%d@ ' % i for i in range(n))"
 hostile 'n copies of one set code' "b'@ENV=A@ ' * n"
 hostile 'n copies of a code set to "@@"' "b'@ENV=D@ ' * n"
+hostile 'n copies of a code set to @CLREOL@' "b'@ENV=C@ ' * n"
 hostile 'n copies taking a closing @' "b''.join(b'@ENV=A=%d@ @ENV=B@ENV=A=%d@ @ ' % (i, i) for i in range(n))"
 hostile '"@ENV=" 4n times, no closing @' "b'@ENV=' * 4 * n"
 hostile 'n distinct codes, then one unclosed' "b''.join(b'@ENV=A=%d@ ' % i for i in range(n)) + b'@ENV=A'"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace codewash {
 namespace {
@@ -47,7 +48,10 @@ SegmentLine::SegmentLine(std::string_view line, std::size_t copy_block)
   for (std::size_t k = 1; k < small_powers_.size(); ++k) {
     small_powers_[k] = MultiplyMod(small_powers_[k - 1], kBase);
   }
-  originals_ = static_cast<int>(std::count(line.begin(), line.end(), '@')) + 1;
+  // Ids are ints: a line with more segments than they count is as much as memory can hold.
+  const std::size_t ats = std::count(line.begin(), line.end(), '@');
+  if (ats >= std::numeric_limits<int>::max()) throw std::bad_alloc();
+  originals_ = static_cast<int>(ats) + 1;
   ends_.reserve(originals_);
   for (std::size_t from = 0;;) {
     const std::size_t at = line.find('@', from);
@@ -354,6 +358,7 @@ int SegmentLine::StoreNode(const Node& node) {
 }
 
 int SegmentLine::AddNode(const Rope& text, Order key) {
+  if (slots_.size() == std::numeric_limits<int>::max()) throw std::bad_alloc();
   slots_.push_back(StoreNode(Node{text, key.rank, -1, -1}));
   anchors_.push_back(key.anchor);
   return slots_.size() - 1;
