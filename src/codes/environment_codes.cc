@@ -161,9 +161,9 @@ class Rounds {
   void Round(int first) {
     const std::string code = "@" + line_.Text(first) + "@";
     const SegmentLine::Value value = Split(ValueOf(state_, code));
-    // A value "x@CLREOL@y" puts in each copy's place a "@CLREOL@" that this round removes again,
-    // unless the text before it is one too: such a copy takes "xy" at once, and a line of
-    // copies makes no segments for them.
+    // A value "x@CLREOL@y" puts in each copy's place a "@CLREOL@" that this round removes
+    // again, unless the text before the copy and "x" make a "@CLREOL@" of their own: the other
+    // copies take "xy" at once, and a line of them makes no segments.
     SegmentLine::Value cleared;
     if (value.size() == 3 && value[1].text == kClear) {
       cleared = Split(std::string(value[0].text) + std::string(value[2].text));
@@ -201,8 +201,9 @@ class Rounds {
   // Each distinct value is kept once, as many rounds may give the same one; only a value with
   // bytes needs a home for the segments to view.
   SegmentLine::Value Split(std::string text) {
-    return SegmentLine::Split(text.empty() ? std::string_view()
-                                           : std::string_view(*values_.insert(std::move(text)).first));
+    return SegmentLine::Split(text.empty()
+                                  ? std::string_view()
+                                  : std::string_view(*values_.insert(std::move(text)).first));
   }
 
   bool Ahead(int id) const {
@@ -280,8 +281,8 @@ class Rounds {
   // The segments that took a "@CLREOL@" removal ahead in this round, by id and listed.
   std::vector<bool> ahead_marks_;
   std::vector<int> ahead_;
-  int originals_;            // the ids of the line's own segments are below this
-  int cursor_ = 0;           // no code of the line's own segments is left of this id
+  int originals_;   // the ids of the line's own segments are below this
+  int cursor_ = 0;  // no code of the line's own segments is left of this id
   int generation_;
 };
 
