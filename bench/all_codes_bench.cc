@@ -73,7 +73,7 @@ void RewriteCorpus(benchmark::State& state) {
       work = line;
       LineClock clock(context);
       RewriteLineWithClock(context, work, clock);
-      if (kWithPass) ApplyAllCodes(work, clock);
+      if (kWithPass) ApplyAllCodes(context, work, clock);
       benchmark::DoNotOptimize(work.data());
     }
   }
@@ -92,7 +92,7 @@ void PassOver(benchmark::State& state, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
       work = line;
       LineClock clock(context);
-      ApplyAllCodes(work, clock);
+      ApplyAllCodes(context, work, clock);
       benchmark::DoNotOptimize(work.data());
     }
   }

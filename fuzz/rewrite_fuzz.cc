@@ -59,7 +59,7 @@ void FastRewrite(codewash::LineContext& context, std::string& line, std::string&
   codewash::LineClock clock(context);
   codewash::RewriteLineWithClock(context, line, clock);
   all_codes = line;
-  codewash::ApplyAllCodes(all_codes, clock);
+  codewash::ApplyAllCodes(context, all_codes, clock);
 }
 
 // The literal walk, then the fast pass and the literal pass, which must agree.
@@ -67,7 +67,7 @@ void LiteralRewrite(codewash::LineContext& context, std::string& line, std::stri
   codewash::LiteralRewriteLine(context, line);
   all_codes = line;
   codewash::LineClock clock(context);
-  codewash::ApplyAllCodes(all_codes, clock);
+  codewash::ApplyAllCodes(context, all_codes, clock);
   std::string literal = line;
   codewash::LiteralApplyAllCodes(context, literal);
   if (literal != all_codes) {

@@ -1,7 +1,10 @@
 #include "codes/all_codes.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "codes/extended_codes.h"
 #include "codes/line_clock.h"
@@ -53,9 +56,27 @@ Match MatchAt(std::string_view line, std::size_t at) {
   return match;
 }
 
+// A clock code's value is what the walk makes of its bare code with the same clock readings.
+// Any clock a host gives passes the walk as it is, but a clock text holding what the walk acts
+// on (a "|", an "@") does not; each is walked once a line.
+class ClockValues {
+ public:
+  std::string Of(LineContext& context, LineClock& clock, const ExtendedCode& code) {
+    for (const auto& [entry, text] : known_) {
+      if (entry == code.entry) return text;
+    }
+    std::string bare = "@" + std::string(NameOf(code)) + "@";
+    RewriteLineWithClock(context, bare, clock);
+    return known_.emplace_back(code.entry, std::move(bare)).second;
+  }
+
+ private:
+  std::vector<std::pair<int, std::string>> known_;
+};
+
 }  // namespace
 
-void ApplyAllCodes(std::string& line, LineClock& clock) {
+void ApplyAllCodes(LineContext& context, std::string& line, LineClock& clock) {
   if (line == kDeleteLine) return;
   const std::string_view in(line);
   std::size_t at = in.find('@');
@@ -65,6 +86,7 @@ void ApplyAllCodes(std::string& line, LineClock& clock) {
   // The transfer test reads the line as the walk left it, so what the pass puts in or takes
   // out does not change it; it is made at most once, when an option-text field needs it.
   std::optional<bool> transfer;
+  ClockValues clock_values;
   while (at != npos) {
     const Match match = MatchAt(in, at);
     if (match.code == nullptr) {
@@ -80,7 +102,7 @@ void ApplyAllCodes(std::string& line, LineClock& clock) {
         value = match.code->value;
         break;
       case ExtendedRule::kClock:
-        clock_text = ClockValue(clock, match.code->entry);
+        clock_text = clock_values.Of(context, clock, *match.code);
         value = clock_text;
         break;
       case ExtendedRule::kOptionText:

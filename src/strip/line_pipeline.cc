@@ -29,7 +29,7 @@ bool NeedsRewrite(const std::string& line) {
 bool ShapeLine(LineContext& context, const StripOptions& options, std::string& line) {
   LineClock clock(context);
   if (NeedsRewrite(line)) RewriteLineWithClock(context, line, clock);
-  if (context.all_codes) ApplyAllCodes(line, clock);
+  if (context.all_codes) ApplyAllCodes(context, line, clock);
   if (options.locase) MakeLowerCase(line);
   if (options.upcase) MakeUpperCase(line);
   const std::string_view trimmed = TrimBlanks(line);

@@ -22,7 +22,7 @@ using Rewrite = std::function<void(LineContext&, std::string&)>;
 void FastRewrite(LineContext& context, std::string& line) {
   LineClock clock(context);
   RewriteLineWithClock(context, line, clock);
-  ApplyAllCodes(line, clock);
+  ApplyAllCodes(context, line, clock);
 }
 
 void LiteralRewrite(LineContext& context, std::string& line) {
@@ -145,7 +145,7 @@ TEST(AllCodes, ShowsTheDateAndTimeTheWalkRead) {
   LineClock clock(context);
   std::string line = "@SYSDATE@ @SYSTIME@ @SYSDATE:9@|@SYSTIME:6R@";
   RewriteLineWithClock(context, line, clock);
-  ApplyAllCodes(line, clock);
+  ApplyAllCodes(context, line, clock);
   EXPECT_EQ(line, "08-22-26 23:59 08-22-26  23:59");
   EXPECT_EQ(host.dates, 1);
   EXPECT_EQ(host.times, 1);
@@ -158,9 +158,38 @@ TEST(AllCodes, AWorkersRunTakesItsReadings) {
   context.readings = &readings;
   LineClock clock(context);
   std::string line = "@SYSDATE:9R@ @SYSTIME:6@";
-  ApplyAllCodes(line, clock);
+  ApplyAllCodes(context, line, clock);
   EXPECT_EQ(line, " 12-31-99 23:58 ");
   EXPECT_EQ(host.dates + host.times, 0);
+}
+
+// A clock text that the walk would change, which no host gives but a simulated one can: the
+// field shows what the walk makes of the bare code, as the literal reading does.
+TEST(AllCodes, AClockFieldShowsWhatTheWalkMakesOfItsBareCode) {
+  const struct {
+    const char* date;
+    const char* time;
+  } kClocks[] = {{"08-22-2026", "1|:05:00"},
+                 {"08-22-2026",
+                  "\xbd"
+                  "C:| C: C:MAN"},
+                 {"08-22-2026", "@X1F:00"},
+                 {"08-22-2026", "@USER@"},
+                 {"0|-22-2026", "14:05:31"},
+                 {"@X1F-22-2026", "14:05:31"}};
+  for (const auto& clock : kClocks) {
+    for (const std::string line : {"bE@SYSTIME:4@ E", "@SYSDATE:10R@|", "@LOGTIME:6T@x"}) {
+      SCOPED_TRACE(std::string(clock.date) + " " + clock.time + " " + line);
+      SimHost sim;
+      sim.date = clock.date;
+      sim.time = clock.time;
+      HostLineContext context(sim);
+      std::string fast = line, literal = line;
+      FastRewrite(context, fast);
+      LiteralRewrite(context, literal);
+      EXPECT_EQ(fast, literal);
+    }
+  }
 }
 
 TEST(AllCodes, ReadsTheClockOnlyForAClockField) {
@@ -168,7 +197,7 @@ TEST(AllCodes, ReadsTheClockOnlyForAClockField) {
   HostLineContext context(host);
   LineClock clock(context);
   std::string line = "@NUMCALLS:6@ @X19 @USER@";
-  ApplyAllCodes(line, clock);
+  ApplyAllCodes(context, line, clock);
   EXPECT_EQ(line, "48213   @USER@");
   EXPECT_EQ(host.dates + host.times, 0);
 }
@@ -199,7 +228,7 @@ TEST(AllCodes, NearMissesStayOnALongLine) {
   SimHost sim;
   HostLineContext context(sim);
   LineClock clock(context);
-  ApplyAllCodes(line, clock);
+  ApplyAllCodes(context, line, clock);
   EXPECT_EQ(line.size(), 20000u * (std::string("@LASTCALLERSYSTEMS:").size() + 255 + 11));
 }
 
