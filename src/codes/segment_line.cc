@@ -79,8 +79,7 @@ SegmentLine::Value SegmentLine::Split(std::string_view value) {
 
 bool SegmentLine::OpensWith(int id, std::string_view start) const {
   if (Prev(id) < 0) return false;
-  if (slots_[id] == kAsItStands) return AsItStands(id).starts_with(start);
-  const Rope& text = nodes_[slots_[id]].text;
+  const Rope text = TextOf(id);
   return text.size >= start.size() && Begins(text, start);
 }
 
@@ -158,9 +157,10 @@ void SegmentLine::Replace(int site, const Value& value, std::vector<int>& create
   // The parts after the first take ranks between the joined segment's and the next one's.
   // Past the last rank of the anchor they take a fixed step: replacements that follow one
   // another there would otherwise use up a third of the room each.
-  const bool inside = after >= 0 && Key(after).anchor == low.anchor;
+  const Order high = after >= 0 ? Key(after) : Order{-1, 0};
+  const bool inside = high.anchor == low.anchor;
   const std::uint64_t room =
-      (inside ? Key(after).rank : std::numeric_limits<std::uint64_t>::max()) - low.rank;
+      (inside ? high.rank : std::numeric_limits<std::uint64_t>::max()) - low.rank;
   const std::uint64_t step = inside ? room / value.size() : std::min(room / value.size(), kStep);
   if (step == 0) {
     RankAnew(low.anchor, joined);
@@ -329,14 +329,14 @@ SegmentLine::Rope SegmentLine::TextOf(int id, bool hashed) const {
   Rope rope;
   if (slots_[id] >= 0) {
     rope = nodes_[slots_[id]].text;
-    if (!(hashed && rope.hash & kUnhashed)) return rope;
   } else {
     const std::string_view text = AsItStands(id);
+    rope.hash = kUnhashed;
     rope.size = text.size();
     rope.place.at = text.data();
-    if (!hashed) rope.hash = kUnhashed;
   }
-  if (hashed) rope.hash = HashOf({rope.place.at, rope.size});
+  // Only a whole text is unhashed.
+  if (hashed && (rope.hash & kUnhashed) != 0) rope.hash = HashOf({rope.place.at, rope.size});
   return rope;
 }
 

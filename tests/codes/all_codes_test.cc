@@ -30,6 +30,16 @@ void LiteralRewrite(LineContext& context, std::string& line) {
   LiteralApplyAllCodes(context, line);
 }
 
+// Expects both readings to make the same of `line` on `sim`'s clock; returns what they make.
+std::string ExpectTheLiteralReading(SimHost& sim, const std::string& line) {
+  HostLineContext context(sim);
+  std::string fast = line, literal = line;
+  FastRewrite(context, fast);
+  LiteralRewrite(context, literal);
+  EXPECT_EQ(fast, literal);
+  return fast;
+}
+
 struct Case {
   const char* what;
   std::string line;
@@ -183,11 +193,7 @@ TEST(AllCodes, AClockFieldShowsWhatTheWalkMakesOfItsBareCode) {
       SimHost sim;
       sim.date = clock.date;
       sim.time = clock.time;
-      HostLineContext context(sim);
-      std::string fast = line, literal = line;
-      FastRewrite(context, fast);
-      LiteralRewrite(context, literal);
-      EXPECT_EQ(fast, literal);
+      ExpectTheLiteralReading(sim, line);
     }
   }
 }
@@ -210,11 +216,7 @@ TEST(AllCodes, EveryCodeOfThePassIsTakenAsTheLiteralReadingTakesIt) {
     for (const std::string& line : {written + "<", "<" + written}) {
       SCOPED_TRACE(line);
       SimHost sim;
-      HostLineContext context(sim);
-      std::string fast = line, literal = line;
-      FastRewrite(context, fast);
-      LiteralRewrite(context, literal);
-      EXPECT_EQ(fast, literal);
+      const std::string fast = ExpectTheLiteralReading(sim, line);
       const bool stays = code.rule == ExtendedRule::kFirstInLine && line.front() == '<';
       EXPECT_EQ(fast == line, stays);
     }
