@@ -32,6 +32,12 @@ constexpr std::string_view kCodeStart = "ENV=";
 constexpr std::string_view kClear = "CLREOL";
 constexpr std::size_t npos = std::string_view::npos;
 
+// The segments the rounds look at one by one: codes, closed or not, and "@CLREOL@"s. The
+// others that replacements make are kept together.
+bool Lone(std::string_view head, bool opened, bool closed) {
+  return opened && (head.starts_with(kCodeStart) || (closed && head == kClear));
+}
+
 std::string ValueOf(WalkState& state, std::string_view code) {
   return LookupEnvironment(state.context(), state.Environment(), EnvironmentCodeName(code));
 }
@@ -57,7 +63,10 @@ void ExpandOneRound(WalkState& state) {
 class Rounds {
  public:
   Rounds(WalkState& state, std::string_view line)
-      : state_(state), line_(line), originals_(line_.Ids()), generation_(line_.KeyGeneration()) {
+      : state_(state),
+        line_(line, Lone),
+        originals_(line_.Ids()),
+        generation_(line_.KeyGeneration()) {
     for (int id = line_.Head(); id >= 0; id = line_.Next(id)) Register(id, false);
   }
 
@@ -210,10 +219,11 @@ class Rounds {
     return id < static_cast<int>(ahead_marks_.size()) && ahead_marks_[id];
   }
 
-  // True when the segment `left`, with `text` joined after it, is a "CLREOL" between "@"s.
+  // True when the text that ends the segment `left`, with `text` joined after it, is a
+  // "CLREOL" between "@"s.
   bool MakesAClear(int left, std::string_view text) const {
     return kClear.ends_with(text) &&
-           line_.OpensExactly(left, kClear.substr(0, kClear.size() - text.size()));
+           line_.EndsWithExactly(left, kClear.substr(0, kClear.size() - text.size()));
   }
 
   // Replaces each site but the right one of two side by side, then registers what the
@@ -226,10 +236,9 @@ class Rounds {
     const auto marked = [&](int id) {
       return id >= 0 && id < static_cast<int>(marks_.size()) && marks_[id];
     };
-    // Room for every segment the replacements can make: a list grown by doubling would leave
-    // up to half of its room unused, and a line of copies makes millions.
+    // Most replacements fold what they make into one segment: room for one each.
     std::vector<int> created;
-    created.reserve(sites.size() * value.size());
+    created.reserve(sites.size());
     for (const int id : sites) {
       // A run of sites side by side is taken from its left end.
       if (!line_.Alive(id) || marked(line_.Prev(id))) continue;
@@ -239,11 +248,11 @@ class Rounds {
         const std::size_t before = created.size();
         const int left = line_.Prev(site);
         if (cleared != nullptr && !MakesAClear(left, value[0].text)) {
-          line_.Replace(site, *cleared, created);
-          if (!Ahead(left)) {
-            ahead_marks_.resize(std::max<std::size_t>(ahead_marks_.size(), left + 1));
-            ahead_marks_[left] = true;
-            ahead_.push_back(left);
+          const int joined = line_.Replace(site, *cleared, created);
+          if (!Ahead(joined)) {
+            ahead_marks_.resize(std::max<std::size_t>(ahead_marks_.size(), joined + 1));
+            ahead_marks_[joined] = true;
+            ahead_.push_back(joined);
           }
         } else {
           line_.Replace(site, value, created);

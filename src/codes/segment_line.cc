@@ -42,8 +42,8 @@ void HashBytes(std::string_view text, std::uint64_t& hash, std::uint64_t& power)
 
 }  // namespace
 
-SegmentLine::SegmentLine(std::string_view line, std::size_t copy_block)
-    : line_(line), copy_block_(copy_block) {
+SegmentLine::SegmentLine(std::string_view line, Lone lone, std::size_t copy_block)
+    : line_(line), lone_(lone), copy_block_(copy_block) {
   small_powers_[0] = 1;
   for (std::size_t k = 1; k < small_powers_.size(); ++k) {
     small_powers_[k] = MultiplyMod(small_powers_[k - 1], kBase);
@@ -87,14 +87,14 @@ bool SegmentLine::OpensExactly(int id, std::string_view text) const {
   return TextOf(id).size == text.size() && OpensWith(id, text);
 }
 
-std::uint64_t SegmentLine::Hash(int id) const { return TextOf(id, true).hash & ~kChained; }
+std::uint64_t SegmentLine::Hash(int id) const { return TextOf(id, true).hash & ~kFlags; }
 
 bool SegmentLine::SameText(int a, int b) const {
   const Rope x = TextOf(a), y = TextOf(b);
   if (x.size != y.size) return false;
   if (x.size == 0 || a == b) return true;
   // The line's own texts hold no hash until one is asked for: they are compared byte by byte.
-  if (((x.hash | y.hash) & kUnhashed) == 0 && ((x.hash ^ y.hash) & ~kChained) != 0) return false;
+  if (((x.hash | y.hash) & kUnhashed) == 0 && ((x.hash ^ y.hash) & ~kFlags) != 0) return false;
   int pa = FirstPart(x), pb = FirstPart(y);
   std::size_t oa = 0, ob = 0;
   for (;;) {
@@ -126,48 +126,144 @@ std::string SegmentLine::Text(int id) const {
   }
 }
 
-void SegmentLine::Replace(int site, const Value& value, std::vector<int>& created) {
+bool SegmentLine::EndsWithExactly(int id, std::string_view text) const {
+  const Rope rope = TextOf(id);
+  if (!(rope.hash & kPlural)) return OpensExactly(id, text);
+  const Edge last = LastEdge(rope);
+  return !last.longer && (last.at || Prev(id) >= 0) && last.text() == text;
+}
+
+int SegmentLine::Replace(int site, const Value& value, std::vector<int>& created) {
   const int left = Prev(site);
   const int right = Next(site);
   const int after = Next(right);
-  const Rope right_text = TextOf(right, true);
+  const bool left_plural = Plural(left), right_plural = Plural(right);
+  Rope left_text = TextOf(left, !left_plural), right_text = TextOf(right, !right_plural);
+  const std::size_t last = value.size() - 1;
+
+  // Which of the texts the replacement makes are lone. The segment that ends the left text
+  // is what its own bytes begin with, or what follows its last "@"; one of kLook bytes or
+  // more there was not lone, and joining more after it does not change that.
+  const Edge before = left_plural ? LastEdge(left_text) : FirstEdge(left_text);
+  const Edge behind = FirstEdge(right_text);
+  const bool opened = before.at || Prev(left) >= 0;
+  const bool closed = behind.at || after >= 0;
+  const bool settled = left_plural && before.longer;
+  bool lone_first = false, lone_last = false, lone_middle = false;
+  if (last == 0) {
+    lone_first =
+        !settled && LoneText({before.text(), value[0].text, behind.text()}, opened, closed);
+  } else {
+    lone_first = !settled && LoneText({before.text(), value[0].text}, opened, true);
+    lone_last = LoneText({value[last].text, behind.text()}, true, closed);
+    for (std::size_t k = 1; k < last && !lone_middle; ++k) {
+      lone_middle = LoneText({value[k].text}, true, true);
+    }
+  }
+
   // The joined text takes the left segment's place and id: a new node for each join would
   // leave the old one behind, and a hostile line joins millions of times.
-  const int joined = left;
-  Node& node = Reach(joined);  // blocks never move: the reference holds while nodes are added
-  Rope first = TextOf(joined, true);
-  Append(first, MakeRope(value[0].text, value[0].hash));
-  if (value.size() == 1) Append(first, right_text);
-  node.text = first;
+  Node& node = Reach(left);  // blocks never move: the reference holds while nodes are added
   Kill(site);
-  Kill(right);
-  created.push_back(joined);
-  const Order low = Key(joined);
-  int last = joined;
-  for (std::size_t k = 1; k < value.size(); ++k) {
-    Rope text = MakeRope(value[k].text, value[k].hash);
-    if (k + 1 == value.size()) Append(text, right_text);
-    const int id = AddNode(text, {low.anchor, 0});
-    Link(last, id);
-    created.push_back(id);
-    last = id;
+  if (!lone_first && !lone_last && !lone_middle) {
+    // Nothing lone: the left text, the value and the right text become one.
+    Append(left_text, WholeValue(value));
+    Append(left_text, right_text);
+    node.text = left_text;
+    Kill(right);
+    Link(left, after);
+    created.push_back(left);
+    return left;
   }
-  Link(last, after);
-  if (value.size() == 1) return;
-  // The parts after the first take ranks between the joined segment's and the next one's.
-  // Past the last rank of the anchor they take a fixed step: replacements that follow one
-  // another there would otherwise use up a third of the room each.
-  const Order high = after >= 0 ? Key(after) : Order{-1, 0};
+
+  // Otherwise the texts in order, each lone one alone; what ends the left text and begins
+  // the right one is parted from the rest when it turns lone.
+  units_.clear();
+  Rope joined = left_text;
+  if (lone_first && left_plural) {
+    if (before.at) {
+      CutBack(left_text, before.size + 1);
+      units_.push_back({left_text, false});
+      joined = Copied(before.text());
+    } else {
+      joined = Hashed(left_text);
+    }
+  }
+  bool rest = false;
+  const auto right_part = [&](bool lone) {
+    return lone && right_plural ? CutFront(right_text, rest) : right_text;
+  };
+  Append(joined, MakeRope(value[0].text, value[0].hash));
+  if (last == 0) {
+    Append(joined, right_part(lone_first));
+    units_.push_back({joined, lone_first});
+  } else {
+    units_.push_back({joined, lone_first});
+    for (std::size_t k = 1; k < last; ++k) {
+      units_.push_back({MakeRope(value[k].text, value[k].hash), false});
+      units_.back().lone = LoneText({value[k].text}, true, true);
+    }
+    Rope end = MakeRope(value[last].text, value[last].hash);
+    Append(end, right_part(lone_last));
+    units_.push_back({end, lone_last});
+  }
+  if (rest) units_.push_back({right_text, false});
+
+  // Texts side by side that are not lone are one segment, with the "@" between them.
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < units_.size(); ++k) {
+    Unit& unit = units_[k];
+    if (count > 0 && !unit.lone && !units_[count - 1].lone && !(rest && k + 1 == units_.size())) {
+      static constexpr std::string_view kAt = "@";
+      Append(units_[count - 1].text, {kPlural | kUnhashed, kAt.size(), {kAt.data()}});
+      Append(units_[count - 1].text, unit.text);
+    } else {
+      units_[count++] = unit;
+    }
+  }
+  units_.resize(count);
+
+  node.text = units_[0].text;
+  created.push_back(left);
+  int joined_id = left, previous = left;
+  const std::size_t made = rest ? count - 1 : count;
+  for (std::size_t k = 1; k < made; ++k) {
+    const int id = AddNode(units_[k].text, {Key(left).anchor, 0});
+    Link(previous, id);
+    created.push_back(id);
+    previous = id;
+  }
+  if (lone_first && left_plural && before.at) joined_id = Next(left);
+  int high = after;
+  if (rest) {
+    Reach(right).text = units_.back().text;
+    high = right;
+  } else {
+    Kill(right);
+  }
+  Link(previous, high);
+  if (previous != left) RankBetween(left, high);
+  return joined_id;
+}
+
+// The parts after the first take ranks between the joined segment's and the next one's.
+// Past the last rank of the anchor they take a fixed step: replacements that follow one
+// another there would otherwise use up a third of the room each.
+void SegmentLine::RankBetween(int from, int to) {
+  const Order low = Key(from);
+  const Order high = to >= 0 ? Key(to) : Order{-1, 0};
+  std::uint64_t count = 1;
+  for (int id = Next(from); id != to; id = Next(id)) ++count;
   const bool inside = high.anchor == low.anchor;
   const std::uint64_t room =
       (inside ? high.rank : std::numeric_limits<std::uint64_t>::max()) - low.rank;
-  const std::uint64_t step = inside ? room / value.size() : std::min(room / value.size(), kStep);
+  const std::uint64_t step = inside ? room / count : std::min(room / count, kStep);
   if (step == 0) {
-    RankAnew(low.anchor, joined);
+    RankAnew(low.anchor, from);
     return;
   }
   std::uint64_t rank = low.rank;
-  for (int id = Next(joined); id != after; id = Next(id)) nodes_[slots_[id]].rank = rank += step;
+  for (int id = Next(from); id != to; id = Next(id)) nodes_[slots_[id]].rank = rank += step;
 }
 
 std::string SegmentLine::Join() const {
@@ -205,7 +301,8 @@ SegmentLine::Rope SegmentLine::Chained(const Rope& rope) {
   for (std::size_t from = 0; from < rope.size; from += kLongest) {
     const std::size_t size = std::min(kLongest, rope.size - from);
     const int id = pieces_.size();
-    pieces_.push_back({rope.place.at + from, static_cast<std::uint32_t>(size), -1});
+    pieces_.push_back(
+        {rope.place.at + from, static_cast<std::uint32_t>(size), -1, made.place.chain.last});
     if (made.place.chain.last >= 0) pieces_[made.place.chain.last].next = id;
     if (made.place.chain.first < 0) made.place.chain.first = id;
     made.place.chain.last = id;
@@ -231,8 +328,12 @@ void SegmentLine::Append(Rope& to, const Rope& more) {
     to = more;
     return;
   }
+  // A text with "@"s in it is never hashed, nor is one put together with it.
+  const std::uint64_t flags = (to.hash | more.hash) & (kUnhashed | kPlural);
   const std::uint64_t hash =
-      Reduce(MultiplyMod(to.hash & ~kChained, PowerOf(more.size)) + (more.hash & ~kChained));
+      flags != 0
+          ? flags
+          : Reduce(MultiplyMod(to.hash & ~kFlags, PowerOf(more.size)) + (more.hash & ~kFlags));
   if (more.size <= kShort) {
     // Both short, or the text joined last ends where the copies do: the joined text is copied
     // bytes alone, at most kShort of them more than it had. A copy beyond a piece's size limit
@@ -269,6 +370,7 @@ void SegmentLine::Append(Rope& to, const Rope& more) {
   to = Chained(to);
   const Rope tail = Chained(moved);
   pieces_[to.place.chain.last].next = tail.place.chain.first;
+  pieces_[tail.place.chain.first].prev = to.place.chain.last;
   to.place.chain.last = tail.place.chain.last;
   to.hash = hash | kChained;
   to.size += more.size;
@@ -335,9 +437,163 @@ SegmentLine::Rope SegmentLine::TextOf(int id, bool hashed) const {
     rope.size = text.size();
     rope.place.at = text.data();
   }
-  // Only a whole text is unhashed.
-  if (hashed && (rope.hash & kUnhashed) != 0) rope.hash = HashOf({rope.place.at, rope.size});
+  if (hashed && (rope.hash & kUnhashed) != 0) rope = Hashed(rope);
   return rope;
+}
+
+SegmentLine::Rope SegmentLine::Hashed(Rope rope) const {
+  std::uint64_t hash = 0;
+  if (rope.size != 0) {
+    for (int p = FirstPart(rope);; p = pieces_[p].next) {
+      for (const char c : PartText(rope, p)) {
+        hash = Reduce(MultiplyMod(hash, kBase) + static_cast<unsigned char>(c) + 1);
+      }
+      if (LastPart(rope, p)) break;
+    }
+  }
+  rope.hash = hash | (rope.hash & kChained);
+  return rope;
+}
+
+SegmentLine::Rope SegmentLine::Copied(std::string_view text) {
+  Rope copy = MakeRope(text, HashOf(text));
+  if (text.empty()) return copy;
+  RoomForCopies(text.size());
+  copy.place.at = copy_blocks_.back().get() + copied_;
+  CopyOut(MakeRope(text, 0));
+  return copy;
+}
+
+SegmentLine::Edge SegmentLine::FirstEdge(const Rope& rope) const {
+  Edge edge;
+  if (rope.size == 0) return edge;
+  for (int p = FirstPart(rope);; p = pieces_[p].next) {
+    for (const char c : PartText(rope, p)) {
+      if (c == '@') {
+        edge.at = true;
+        return edge;
+      }
+      if (edge.size == kLook) {
+        edge.longer = true;
+        return edge;
+      }
+      edge.bytes[edge.size++] = c;
+    }
+    if (LastPart(rope, p)) break;
+  }
+  edge.longer = edge.size == kLook;
+  return edge;
+}
+
+SegmentLine::Edge SegmentLine::LastEdge(const Rope& rope) const {
+  Edge edge;
+  std::array<char, kLook> backwards{};
+  if (rope.size != 0) {
+    int p = rope.hash & kChained ? rope.place.chain.last : kWhole;
+    for (bool done = false; !done && p != -1;) {
+      const std::string_view text = PartText(rope, p);
+      for (std::size_t k = text.size(); k-- > 0;) {
+        if (text[k] == '@') {
+          edge.at = true;
+        } else if (edge.size == kLook) {
+          edge.longer = true;
+        } else {
+          backwards[edge.size++] = text[k];
+          continue;
+        }
+        done = true;
+        break;
+      }
+      p = p == kWhole ? -1 : pieces_[p].prev;
+    }
+  }
+  std::reverse_copy(backwards.begin(), backwards.begin() + edge.size, edge.bytes.begin());
+  if (!edge.at && edge.size == kLook) edge.longer = true;
+  return edge;
+}
+
+void SegmentLine::CutBack(Rope& rope, std::size_t size) {
+  rope.size -= size;
+  if (rope.size == 0) {
+    rope = Rope{};
+    return;
+  }
+  if (!(rope.hash & kChained)) return;
+  int p = rope.place.chain.last;
+  while (pieces_[p].size <= size) {
+    size -= pieces_[p].size;
+    p = pieces_[p].prev;
+  }
+  pieces_[p].size -= static_cast<std::uint32_t>(size);
+  pieces_[p].next = -1;
+  rope.place.chain.last = p;
+}
+
+SegmentLine::Rope SegmentLine::CutFront(Rope& rope, bool& rest) {
+  rest = false;
+  Rope front = rope;
+  if (rope.size == 0) return front;
+  std::size_t offset = 0;
+  for (int p = FirstPart(rope);; p = pieces_[p].next) {
+    const std::string_view text = PartText(rope, p);
+    const std::size_t at = text.find('@');
+    if (at == std::string_view::npos) {
+      offset += text.size();
+      if (LastPart(rope, p)) break;
+      continue;
+    }
+    rest = true;
+    front.size = offset + at;
+    Rope back = rope;
+    back.size = rope.size - front.size - 1;
+    if (p == kWhole) {
+      back.place.at = rope.place.at + at + 1;
+    } else {
+      // The piece is parted: the front keeps its beginning, a new piece holds the rest.
+      Piece& piece = pieces_[p];
+      const Piece after{piece.data + at + 1, static_cast<std::uint32_t>(piece.size - at - 1),
+                        piece.next, -1};
+      piece.size = static_cast<std::uint32_t>(at);
+      piece.next = -1;
+      front.place.chain.last = p;
+      if (after.size == 0 && after.next >= 0) {
+        back.place.chain.first = after.next;
+        pieces_[after.next].prev = -1;
+      } else {
+        const int id = pieces_.size();
+        pieces_.push_back(after);
+        if (after.next >= 0) pieces_[after.next].prev = id;
+        back.place.chain.first = id;
+        if (p == rope.place.chain.last) back.place.chain.last = id;
+      }
+    }
+    rope = back.size == 0 ? Rope{} : back;
+    break;
+  }
+  if (!rest) rope = Rope{};
+  if (front.size == 0) return Rope{};
+  front.hash &= ~kPlural;
+  return Hashed(front);
+}
+
+bool SegmentLine::LoneText(std::initializer_list<std::string_view> texts, bool opened,
+                           bool closed) const {
+  if (lone_ == nullptr) return true;
+  std::array<char, kLook> head{};
+  std::size_t size = 0;
+  for (const std::string_view text : texts) {
+    const std::size_t n = std::min(text.size(), kLook - size);
+    text.copy(head.data() + size, n);
+    size += n;
+  }
+  return lone_({head.data(), size}, opened, closed);
+}
+
+SegmentLine::Rope SegmentLine::WholeValue(const Value& value) const {
+  if (value.size() == 1) return MakeRope(value[0].text, value[0].hash);
+  const char* begin = value.front().text.data();
+  const std::string_view end = value.back().text;
+  return {kPlural | kUnhashed, static_cast<std::size_t>(end.data() + end.size() - begin), {begin}};
 }
 
 SegmentLine::Node& SegmentLine::Reach(int id) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,8 +18,18 @@ namespace codewash {
 /// knows its length, a hash of its text and an order key. The line's own segments cost a few
 /// bytes each until a replacement reaches them: a hostile line holds one every byte or two.
 /// The texts are views of the line and of the values put in: both must outlive this object.
+///
+/// Only the segments a caller may replace need a place in the list of their own: the others
+/// that replacements make are kept together, so that a member of the list may hold several
+/// segments, "@"s and all, and a line of copies of a value with "@"s folds into a few.
 class SegmentLine {
  public:
+  /// The bytes a verdict on a segment sees: a text of this many bytes or more is judged by
+  /// its first kLook bytes and by whether an "@" opens it, alone.
+  static constexpr std::size_t kLook = 7;
+  /// True when a segment must keep a place of its own: `head` is its first kLook bytes or
+  /// all of a shorter text, `opened` and `closed` tell whether an "@" stands before and after.
+  using Lone = bool (*)(std::string_view head, bool opened, bool closed);
   /// A value split at its "@"s, with what joining it to a segment needs; views the value.
   struct Part {
     std::string_view text;
@@ -33,14 +44,19 @@ class SegmentLine {
     auto operator<=>(const Order&) const = default;
   };
 
-  /// Splits `line` at every "@"; segment 0 is the text before the first one. Joined short
-  /// texts are copied into blocks of `copy_block` bytes (tests make them tiny).
-  explicit SegmentLine(std::string_view line, std::size_t copy_block = 1 << 16);
+  /// Splits `line` at every "@"; segment 0 is the text before the first one. A segment that
+  /// a replacement makes keeps a place of its own when `lone` says so; by default all do.
+  /// Joined short texts are copied into blocks of `copy_block` bytes (tests make them tiny).
+  explicit SegmentLine(std::string_view line, Lone lone = nullptr,
+                       std::size_t copy_block = 1 << 16);
   SegmentLine(const SegmentLine&) = delete;
   SegmentLine& operator=(const SegmentLine&) = delete;
 
   /// Splits `value` at its "@"s into one part more than it holds "@"s.
   static Value Split(std::string_view value);
+
+  // Below, a "segment" is a member of the list: one segment of the line, or several with the
+  // "@"s between them when no one of them is lone. The list holds an "@" between members.
 
   /// How many segment ids have been given out; ids are below this. The line's own segments
   /// have the ids below the count of its "@"s plus one, in line order.
@@ -80,12 +96,18 @@ class SegmentLine {
   bool SameText(int a, int b) const;
   /// The segment's text.
   std::string Text(int id) const;
+  /// True when the last segment of the line that `id` holds is opened by an "@" and is
+  /// exactly `text`, which is shorter than kLook bytes.
+  bool EndsWithExactly(int id, std::string_view text) const;
 
-  /// Replaces the "@" that opens `site` (enclosed), its text and the "@" after it by
-  /// `value`: the segment before, the value's parts and the segment after are joined at the
-  /// value's "@"s into segments whose ids are appended to `created`. The first keeps the id
-  /// and order key of the segment before, whose text it now is; the others are new.
-  void Replace(int site, const Value& value, std::vector<int>& created);
+  /// Replaces the "@" that opens `site` (enclosed, one segment of the line), its text and
+  /// the "@" after it by `value`, the parts of one text as Split gives them: the segment
+  /// before, the value's parts and the segment after are joined at the value's "@"s into
+  /// segments whose ids are appended to `created`. The first keeps the id and order key of
+  /// the segment before, whose text it now is; the others are new. Where the segment before
+  /// or after holds several, one that turns lone is parted from the rest, which keeps its id.
+  /// Returns the id of the segment that holds what was joined to the value's first part.
+  int Replace(int site, const Value& value, std::vector<int>& created);
 
   /// The whole line.
   std::string Join() const;
@@ -97,6 +119,9 @@ class SegmentLine {
   static constexpr std::uint64_t kChained = std::uint64_t{1} << 63;  // above every hash
   // Marks the whole text of the line's own segment whose hash no one has asked for yet.
   static constexpr std::uint64_t kUnhashed = std::uint64_t{1} << 62;
+  // Marks a text that may hold "@"s, several segments of the line: it is never hashed.
+  static constexpr std::uint64_t kPlural = std::uint64_t{1} << 61;
+  static constexpr std::uint64_t kFlags = kChained | kUnhashed | kPlural;
   struct Chain {
     int first, last;  // pieces, chained
   };
@@ -111,8 +136,21 @@ class SegmentLine {
   struct Piece {
     const char* data = nullptr;
     std::uint32_t size = 0;  // a longer text takes several pieces
-    int next = -1;
+    int next = -1, prev = -1;
     std::string_view text() const { return {data, size}; }
+  };
+  // Up to kLook bytes at one end of a text, as far as its first or last "@".
+  struct Edge {
+    std::array<char, kLook> bytes{};
+    std::size_t size = 0;
+    bool at = false;      // an "@" ends them
+    bool longer = false;  // kLook bytes and no "@" among them
+    std::string_view text() const { return {bytes.data(), size}; }
+  };
+  // A text that a replacement puts together, and whether it must stand alone.
+  struct Unit {
+    Rope text;
+    bool lone = false;
   };
   // A place in a rope's text: a piece, or kWhole for the text of a rope with none.
   static constexpr int kWhole = -2;
@@ -128,7 +166,7 @@ class SegmentLine {
   // The rank step past an anchor's last rank: room for 2^32 such replacements.
   static constexpr std::uint64_t kStep = std::uint64_t{1} << 32;
 
-  Rope MakeRope(std::string_view text, std::uint64_t hash);
+  static Rope MakeRope(std::string_view text, std::uint64_t hash);
   int FirstPart(const Rope& rope) const {
     return rope.hash & kChained ? rope.place.chain.first : kWhole;
   }
@@ -150,12 +188,32 @@ class SegmentLine {
   /// True when the rope's text begins with `start`.
   bool Begins(const Rope& rope, std::string_view start) const;
   void Append(Rope& to, const Rope& more);
+  /// The text of its first segment, or of its last.
+  Edge FirstEdge(const Rope& rope) const;
+  Edge LastEdge(const Rope& rope) const;
+  /// Takes the last `size` bytes off the rope.
+  void CutBack(Rope& rope, std::size_t size);
+  /// Takes the text up to the rope's first "@" and that "@" off the rope and returns the text,
+  /// hashed; `rest` tells whether an "@" was there, else the rope is all taken.
+  Rope CutFront(Rope& rope, bool& rest);
+  /// The rope with its hash worked out.
+  Rope Hashed(Rope rope) const;
+  /// A copy of a short text, hashed.
+  Rope Copied(std::string_view text);
+  /// True when the text put together from `texts`, opened and closed so, is lone.
+  bool LoneText(std::initializer_list<std::string_view> texts, bool opened, bool closed) const;
+  /// The rope of the whole value, "@"s and all.
+  Rope WholeValue(const Value& value) const;
+  /// Gives the segments after `from` up to `to` ranks between theirs.
+  void RankBetween(int from, int to);
   /// The hash's base to the power `size`, which a text of that size shifts a hash by.
   std::uint64_t PowerOf(std::size_t size) const;
   /// The text of the line's own segment `id`, which no replacement has reached.
   std::string_view AsItStands(int id) const;
   /// The segment's text, with its hash when `hashed` and perhaps kUnhashed when not.
   Rope TextOf(int id, bool hashed = false) const;
+  /// True when the segment's text may hold "@"s.
+  bool Plural(int id) const { return slots_[id] >= 0 && (nodes_[slots_[id]].text.hash & kPlural); }
   /// The segment's node, made from the line when it has none yet.
   Node& Reach(int id);
   /// Keeps `node` in a free slot and returns the slot.
@@ -168,6 +226,8 @@ class SegmentLine {
   void RankAnew(int anchor, int member);
 
   std::string_view line_;
+  Lone lone_;
+  std::vector<Unit> units_;  // the texts of the replacement under way
   // Where each of the line's own segments ends, low 32 bits; above 4 GB the high part counts
   // the entries of wraps_ at or before the segment.
   std::vector<std::uint32_t> ends_;

@@ -115,6 +115,10 @@ TEST(EnvironmentCodes, LinesOfManyRoundsAgreeWithTheLiteralWalk) {
              Repeat("@CLR@ENV=E@", n),
              Repeat("@CLR@ENV=E@REOL@", n),
              Repeat("@ENV=C@CLREOL@", n) + Repeat("@ENV=E@ENV=C@", n),
+             // The same where the text before the copy is the end of segments that an earlier
+             // round kept together ("@" and "CLR").
+             Repeat("@ENV=T@CLR@ENV=E@x", n),
+             Repeat("@ENV=T@CLR@ENV=C@EOL@", n),
          }) {
       ExpectLiteral(line);
     }

@@ -127,7 +127,7 @@ TEST(SegmentLine, RandomReplacementsFollowAPlainString) {
     std::deque<std::string> kept;  // the segments view the line and the values
     std::string plain = kept.emplace_back("@" + any_text(12, "ab@") + "@" + any_text(12, "ab@"));
     constexpr std::size_t kCopyBlocks[] = {1 << 16, 13, 30};
-    SegmentLine segments(kept.back(), kCopyBlocks[round % 3]);
+    SegmentLine segments(kept.back(), nullptr, kCopyBlocks[round % 3]);
     const int generation = segments.KeyGeneration();
     // Some rounds put each value of many "@"s into the second part of the one before, and
     // so into a third of its room or less.
@@ -187,6 +187,133 @@ TEST(SegmentLine, RandomReplacementsFollowAPlainString) {
     renumbered += segments.KeyGeneration() - generation;
   }
   EXPECT_GT(renumbered, 0);
+}
+
+// Segments that must stand alone in the next test: those an "@" opens that begin "ab", and
+// a "b" between two "@"s, so that joins make and unmake them often.
+bool LoneForTest(std::string_view head, bool opened, bool closed) {
+  return opened && (head.starts_with("ab") || (closed && head == "b"));
+}
+
+// With segments kept together, random replacements of single segments against a plain
+// string: after each, the joined line must follow the string, no segment kept with others
+// may be lone, single segments must read as their texts do, keys must follow the line, and
+// the id given back must hold the text joined to the value's first part. Long texts, which
+// take pieces, and tiny copy blocks let the texts be parted across pieces and blocks.
+TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
+  std::mt19937 random(20261227);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto any_text = [&](int longest, std::string_view letters) {
+    std::string text;
+    for (int n = below(longest + 1); n > 0; --n) text.push_back(letters[below(letters.size())]);
+    return text;
+  };
+  int parted = 0, steps = 0, parted_left = 0, parted_right = 0;
+  for (int round = 0; round < 500; ++round) {
+    SCOPED_TRACE(round);
+    std::deque<std::string> kept;
+    std::string start;
+    for (int n = 1 + below(30); n > 0; --n) {
+      start +=
+          "@" + (below(4) == 0 ? std::string(13 + below(8), "ab"[below(2)]) : any_text(3, "ab"));
+    }
+    std::string plain = kept.emplace_back(start);
+    constexpr std::size_t kCopyBlocks[] = {1 << 16, 13, 30};
+    SegmentLine segments(kept.back(), LoneForTest, kCopyBlocks[round % 3]);
+    std::vector<int> created;
+    for (int step = 0; step < 120; ++step) {
+      // The members of the list, the index of the first segment each holds, and the sites.
+      std::vector<int> members, firsts, sites;
+      int index = 0;
+      for (int id = segments.Head(); id >= 0; id = segments.Next(id)) {
+        const std::string text = segments.Text(id);
+        members.push_back(id);
+        firsts.push_back(index);
+        index += 1 + static_cast<int>(std::count(text.begin(), text.end(), '@'));
+        if (text.find('@') == std::string::npos && segments.Enclosed(id)) sites.push_back(id);
+      }
+      if (sites.empty()) break;
+      // Lone sites mostly, as the rounds take only those.
+      std::vector<int> lone;
+      for (const int id : sites) {
+        if (LoneForTest(segments.Text(id).substr(0, SegmentLine::kLook), true, true)) {
+          lone.push_back(id);
+        }
+      }
+      const std::vector<int>& from = lone.empty() || below(4) == 0 ? sites : lone;
+      const int site = from[below(from.size())];
+      const int member =
+          static_cast<int>(std::find(members.begin(), members.end(), site) - members.begin());
+      const int segment = firsts[member];
+      // Values of pieces that make lone segments and parts of them.
+      std::string made;
+      for (int n = below(4); n > 0; --n) {
+        constexpr const char* kPieces[] = {"@", "a", "b", "ab", "@b@", "@a", "b@"};
+        made += kPieces[below(std::size(kPieces))];
+      }
+      const std::string& value = kept.emplace_back(made);
+      std::size_t at = 0;
+      for (int n = 0; n < segment; ++n) at = plain.find('@', at) + 1;
+      plain.replace(at - 1, plain.find('@', at) - at + 2, value);
+      created.clear();
+      const int right = segments.Next(site);
+      const int joined = segments.Replace(site, SegmentLine::Split(value), created);
+      ++steps;
+      if (joined != created[0]) ++parted_left;
+      if (segments.Alive(right)) ++parted_right;
+
+      ASSERT_EQ(segments.Join(), plain);
+      ASSERT_FALSE(segments.Alive(site));
+      ASSERT_NE(std::find(created.begin(), created.end(), joined), created.end());
+      for (const int id : created) ASSERT_TRUE(segments.Alive(id));
+      const std::vector<std::string> texts = PlainSegments(plain);
+      index = 0;
+      int previous = -1;
+      for (int id = segments.Head(); id >= 0; previous = id, id = segments.Next(id)) {
+        const std::string text = segments.Text(id);
+        const int holds = 1 + static_cast<int>(std::count(text.begin(), text.end(), '@'));
+        if (segment - 1 >= index && segment - 1 < index + holds) {
+          ASSERT_EQ(id, joined);
+        }
+        const std::string& last = texts[index + holds - 1];
+        const bool last_opened = index + holds - 1 > 0;
+        if (last.size() < SegmentLine::kLook) {
+          ASSERT_EQ(segments.EndsWithExactly(id, last), last_opened) << text;
+          if (last.size() + 1 < SegmentLine::kLook) {
+            ASSERT_FALSE(segments.EndsWithExactly(id, last + "a")) << text;
+          }
+        }
+        if (holds > 1) {
+          ++parted;
+          for (int k = index; k < index + holds; ++k) {
+            const bool lone = LoneForTest(texts[k].substr(0, SegmentLine::kLook), k > 0,
+                                          k + 1 < static_cast<int>(texts.size()));
+            ASSERT_FALSE(lone) << '"' << texts[k] << "\" kept in \"" << text << '"';
+          }
+        } else if (index > 0) {
+          ASSERT_TRUE(segments.OpensExactly(id, texts[index]));
+          ASSERT_FALSE(segments.OpensWith(id, texts[index] + "a"));
+          for (int other = segments.Head(); other >= 0; other = segments.Next(other)) {
+            const std::string other_text = segments.Text(other);
+            ASSERT_EQ(segments.SameText(id, other), text == other_text);
+            if (text == other_text) {
+              ASSERT_EQ(segments.Hash(id), segments.Hash(other));
+            }
+          }
+        }
+        if (previous >= 0) {
+          ASSERT_LT(segments.Key(previous), segments.Key(id));
+        }
+        index += holds;
+      }
+      ASSERT_EQ(index, static_cast<int>(texts.size()));
+    }
+  }
+  // Enough steps kept segments together, and parted them again at either end.
+  EXPECT_GT(steps, 5000);
+  EXPECT_GT(parted, 5000);
+  EXPECT_GT(parted_left, 100);
+  EXPECT_GT(parted_right, 100);
 }
 
 }  // namespace
