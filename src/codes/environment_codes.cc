@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -170,13 +171,7 @@ class Rounds {
   void Round(int first) {
     const std::string code = "@" + line_.Text(first) + "@";
     const SegmentLine::Value value = Split(ValueOf(state_, code));
-    // A value "x@CLREOL@y" puts in each copy's place a "@CLREOL@" that this round removes
-    // again, unless the text before the copy and "x" make a "@CLREOL@" of their own: the other
-    // copies take "xy" at once, and a line of them makes no segments.
-    SegmentLine::Value cleared;
-    if (value.size() == 3 && value[1].text == kClear) {
-      cleared = Split(std::string(value[0].text) + std::string(value[2].text));
-    }
+    const std::optional<Cleared> cleared = ClearedValue(value);
 
     // The copies are filtered where they stand: a line of one code holds millions of them.
     const std::uint64_t hash = line_.Hash(first);
@@ -188,7 +183,7 @@ class Rounds {
       return true;
     });
     for (const int id : kept) List(hash, id);
-    ReplaceSites(sites, value, cleared.empty() ? nullptr : &cleared);
+    ReplaceSites(sites, value, cleared ? &*cleared : nullptr);
 
     std::vector<int> clears;
     for (const int id : clears_) {
@@ -226,11 +221,52 @@ class Rounds {
            line_.EndsWithExactly(left, kClear.substr(0, kClear.size() - text.size()));
   }
 
+  // A value that holds "CLREOL"s between its own "@"s puts "@CLREOL@"s in each copy's place
+  // that this round removes again, unless the text before the copy and the value's first part
+  // make a "@CLREOL@" of their own, which takes the first "@" from them. The other copies take
+  // the value as the removals leave it at once, and a line of them makes no segments for them.
+  // What a removal joins is registered after the round's removals, as theirs would be.
+  struct Cleared {
+    SegmentLine::Value value;
+    bool first_joined = false, last_joined = false;  // the value's first or last "@" went
+  };
+  std::optional<Cleared> ClearedValue(const SegmentLine::Value& value) {
+    Cleared cleared;
+    const std::size_t last = value.size() - 1;
+    std::string text(value[0].text);
+    bool any = false, removed = false;  // the part before went, and the "@" after it with it
+    for (std::size_t k = 1; k <= last; ++k) {
+      if (k < last && !removed && value[k].text == kClear) {
+        any = removed = true;
+        cleared.first_joined |= k == 1;
+        cleared.last_joined |= k + 1 == last;
+        continue;
+      }
+      if (!removed) text += '@';
+      text += value[k].text;
+      removed = false;
+    }
+    if (!any) return std::nullopt;
+    cleared.value = Split(std::move(text));
+    // A "CLREOL" left between two "@"s would be removed in its own round, not this one.
+    for (std::size_t k = 1; k + 1 < cleared.value.size(); ++k) {
+      if (cleared.value[k].text == kClear) return std::nullopt;
+    }
+    return cleared;
+  }
+
+  void MarkAhead(int id) {
+    if (Ahead(id)) return;
+    ahead_marks_.resize(std::max<std::size_t>(ahead_marks_.size(), id + 1));
+    ahead_marks_[id] = true;
+    ahead_.push_back(id);
+  }
+
   // Replaces each site but the right one of two side by side, then registers what the
   // replacements joined. With `cleared`, a site whose segment before does not make a clear
-  // with the value's first part takes `cleared` instead, its removal ahead of the round's.
+  // with the value's first part takes the cleared value instead.
   void ReplaceSites(const std::vector<int>& sites, const SegmentLine::Value& value,
-                    const SegmentLine::Value* cleared) {
+                    const Cleared* cleared) {
     marks_.resize(line_.Ids());
     for (const int id : sites) marks_[id] = true;
     const auto marked = [&](int id) {
@@ -248,12 +284,9 @@ class Rounds {
         const std::size_t before = created.size();
         const int left = line_.Prev(site);
         if (cleared != nullptr && !MakesAClear(left, value[0].text)) {
-          const int joined = line_.Replace(site, *cleared, created);
-          if (!Ahead(joined)) {
-            ahead_marks_.resize(std::max<std::size_t>(ahead_marks_.size(), joined + 1));
-            ahead_marks_[joined] = true;
-            ahead_.push_back(joined);
-          }
+          const SegmentLine::Joined joined = line_.Replace(site, cleared->value, created);
+          if (cleared->first_joined) MarkAhead(joined.first);
+          if (cleared->last_joined) MarkAhead(joined.last);
         } else {
           line_.Replace(site, value, created);
         }

@@ -133,7 +133,7 @@ bool SegmentLine::EndsWithExactly(int id, std::string_view text) const {
   return !last.longer && (last.at || Prev(id) >= 0) && last.text() == text;
 }
 
-int SegmentLine::Replace(int site, const Value& value, std::vector<int>& created) {
+SegmentLine::Joined SegmentLine::Replace(int site, const Value& value, std::vector<int>& created) {
   const int left = Prev(site);
   const int right = Next(site);
   const int after = Next(right);
@@ -173,7 +173,7 @@ int SegmentLine::Replace(int site, const Value& value, std::vector<int>& created
     Kill(right);
     Link(left, after);
     created.push_back(left);
-    return left;
+    return {left, left};
   }
 
   // Otherwise the texts in order, each lone one alone; what ends the left text and begins
@@ -208,6 +208,10 @@ int SegmentLine::Replace(int site, const Value& value, std::vector<int>& created
     units_.push_back({end, lone_last});
   }
   if (rest) units_.push_back({right_text, false});
+  // The units that hold what was joined to the value's first part and to its last.
+  const std::size_t first_unit = units_.size() - (rest ? 1 : 0) - last - 1;
+  const std::size_t last_unit = units_.size() - (rest ? 2 : 1);
+  std::size_t first_kept = 0, last_kept = 0;
 
   // Texts side by side that are not lone are one segment, with the "@" between them.
   std::size_t count = 0;
@@ -220,20 +224,24 @@ int SegmentLine::Replace(int site, const Value& value, std::vector<int>& created
     } else {
       units_[count++] = unit;
     }
+    if (k == first_unit) first_kept = count - 1;
+    if (k == last_unit) last_kept = count - 1;
   }
   units_.resize(count);
 
   node.text = units_[0].text;
   created.push_back(left);
-  int joined_id = left, previous = left;
+  Joined joined_ids{left, left};
+  int previous = left;
   const std::size_t made = rest ? count - 1 : count;
   for (std::size_t k = 1; k < made; ++k) {
     const int id = AddNode(units_[k].text, {Key(left).anchor, 0});
     Link(previous, id);
     created.push_back(id);
+    if (k == first_kept) joined_ids.first = id;
+    if (k == last_kept) joined_ids.last = id;
     previous = id;
   }
-  if (lone_first && left_plural && before.at) joined_id = Next(left);
   int high = after;
   if (rest) {
     Reach(right).text = units_.back().text;
@@ -243,7 +251,7 @@ int SegmentLine::Replace(int site, const Value& value, std::vector<int>& created
   }
   Link(previous, high);
   if (previous != left) RankBetween(left, high);
-  return joined_id;
+  return joined_ids;
 }
 
 // The parts after the first take ranks between the joined segment's and the next one's.

@@ -106,8 +106,12 @@ class SegmentLine {
   /// segments whose ids are appended to `created`. The first keeps the id and order key of
   /// the segment before, whose text it now is; the others are new. Where the segment before
   /// or after holds several, one that turns lone is parted from the rest, which keeps its id.
-  /// Returns the id of the segment that holds what was joined to the value's first part.
-  int Replace(int site, const Value& value, std::vector<int>& created);
+  /// Returns the ids of the segments that hold what was joined to the value's first part
+  /// and to its last.
+  struct Joined {
+    int first, last;
+  };
+  Joined Replace(int site, const Value& value, std::vector<int>& created);
 
   /// The whole line.
   std::string Join() const;

@@ -58,8 +58,19 @@ TEST(EnvironmentCodeName, SecondWordWithoutItsClosingAt) {
 
 // Values with "@"s, with "@CLREOL@" and with parts of codes, so that replacements join texts
 // into new codes at their edges and inside their own "@"s.
-const std::vector<std::string> kEnvironment = {
-    "A=xy", "C=@CLREOL@", "T=@", "W=@@EN", "V=@ENV", "K=CL@CLR@EOL", "E=EOL@CLREOL@CL"};
+const std::vector<std::string> kEnvironment = {"A=xy",
+                                               "C=@CLREOL@",
+                                               "T=@",
+                                               "W=@@EN",
+                                               "V=@ENV",
+                                               "K=CL@CLR@EOL",
+                                               "E=EOL@CLREOL@CL",
+                                               "G=CL@CLREOL@R@EOL",
+                                               "H=@CLREOL@CLREOL@CLREOL@",
+                                               "J=EOL@CL@CLREOL@REOL@",
+                                               "M=@CLREOL@CL@CLREOL@",
+                                               "N=@CLREOL@EOL@Z",
+                                               "O=Z@CLR@CLREOL@"};
 
 std::string Repeat(std::string_view text, int n) {
   std::string out;
@@ -119,6 +130,19 @@ TEST(EnvironmentCodes, LinesOfManyRoundsAgreeWithTheLiteralWalk) {
              // round kept together ("@" and "CLR").
              Repeat("@ENV=T@CLR@ENV=E@x", n),
              Repeat("@ENV=T@CLR@ENV=C@EOL@", n),
+             // Values with more "@"s around their "CLREOL"s, whose removals join the parts
+             // next to them, or leave a "@CLREOL@" of their own for a later round.
+             Repeat("@ENV=G@ ", n),
+             Repeat("@ENV=G@EOL@", n),
+             Repeat("@CLR@ENV=G@", n) + "EOL@",
+             Repeat("@ENV=H@", n) + "x",
+             Repeat("@ENV=H@ ", n),
+             Repeat("@CLR@ENV=J@", n),
+             Repeat("@ENV=J@ENV=J@CLREOL@", n),
+             Repeat("@ENV=M@REOL@", n),
+             Repeat("@CLR@ENV=M@EOL@ ", n),
+             Repeat("@CLR@ENV=N@ ", n),
+             Repeat("@ENV=O@EOL@", n),
          }) {
       ExpectLiteral(line);
     }
@@ -129,7 +153,8 @@ TEST(EnvironmentCodes, LinesOfManyRoundsAgreeWithTheLiteralWalk) {
 TEST(EnvironmentCodes, MixedLinesAgreeWithTheLiteralWalk) {
   const char* const kPieces[] = {"@",   "@ENV=", "ENV=", "=",  "A",  "C",        "T",
                                  "W",   "V",     "K",    "EN", "V=", "@CLREOL@", "CLR",
-                                 "EOL", "@CL",   " ",    "@@", "Z@", "@ENV=A@",  "E"};
+                                 "EOL", "@CL",   " ",    "@@", "Z@", "@ENV=A@",  "E",
+                                 "G",   "H",     "J",    "M",  "N",  "O"};
   std::uint32_t state = 12345;
   const auto next = [&] {
     state = state * 1664525u + 1013904223u;

@@ -198,8 +198,8 @@ bool LoneForTest(std::string_view head, bool opened, bool closed) {
 // With segments kept together, random replacements of single segments against a plain
 // string: after each, the joined line must follow the string, no segment kept with others
 // may be lone, single segments must read as their texts do, keys must follow the line, and
-// the id given back must hold the text joined to the value's first part. Long texts, which
-// take pieces, and tiny copy blocks let the texts be parted across pieces and blocks.
+// the ids given back must hold the texts joined to the value's first and last parts. Long texts,
+// which take pieces, and tiny copy blocks let the texts be parted across pieces and blocks.
 TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
   std::mt19937 random(20261227);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -257,14 +257,17 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
       plain.replace(at - 1, plain.find('@', at) - at + 2, value);
       created.clear();
       const int right = segments.Next(site);
-      const int joined = segments.Replace(site, SegmentLine::Split(value), created);
+      const SegmentLine::Joined joined = segments.Replace(site, SegmentLine::Split(value), created);
       ++steps;
-      if (joined != created[0]) ++parted_left;
+      if (joined.first != created[0]) ++parted_left;
       if (segments.Alive(right)) ++parted_right;
 
       ASSERT_EQ(segments.Join(), plain);
       ASSERT_FALSE(segments.Alive(site));
-      ASSERT_NE(std::find(created.begin(), created.end(), joined), created.end());
+      ASSERT_NE(std::find(created.begin(), created.end(), joined.first), created.end());
+      ASSERT_NE(std::find(created.begin(), created.end(), joined.last), created.end());
+      const int joined_last =
+          segment - 1 + static_cast<int>(std::count(value.begin(), value.end(), '@'));
       for (const int id : created) ASSERT_TRUE(segments.Alive(id));
       const std::vector<std::string> texts = PlainSegments(plain);
       index = 0;
@@ -273,7 +276,10 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
         const std::string text = segments.Text(id);
         const int holds = 1 + static_cast<int>(std::count(text.begin(), text.end(), '@'));
         if (segment - 1 >= index && segment - 1 < index + holds) {
-          ASSERT_EQ(id, joined);
+          ASSERT_EQ(id, joined.first);
+        }
+        if (joined_last >= index && joined_last < index + holds) {
+          ASSERT_EQ(id, joined.last);
         }
         const std::string& last = texts[index + holds - 1];
         const bool last_opened = index + holds - 1 > 0;
