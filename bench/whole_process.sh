@@ -94,7 +94,8 @@ if [ -e "${corpus[0]}" ]; then
 fi
 
 # Hostile single lines at two sizes, side by side: doubling the line should about double the
-# time. Each is written by a Python expression of n; the variables are set for the run.
+# time. Each is written by a Python expression of n; these variables are set for the run.
+hostile_environment=(A=xy C=@CLREOL@ D=@@ G=A@CLREOL@B@C)
 hostile() {
   local name=$1 expression=$2 small large
   small=$(hostile_once "$expression" 40000)
@@ -104,9 +105,9 @@ hostile() {
 hostile_options=()
 hostile_once() {
   python3 -c "import sys; n=$2; sys.stdout.buffer.write($1 + b'\r\n')" >HOSTILE.PCB
-  env -i A=xy C=@CLREOL@ D=@@ "$(command -v timeout)" 120 "$bin" "${hostile_options[@]}" HOSTILE.PCB </dev/null >/dev/null 2>&1 || true
+  env -i "${hostile_environment[@]}" "$(command -v timeout)" 120 "$bin" "${hostile_options[@]}" HOSTILE.PCB </dev/null >/dev/null 2>&1 || true
   TIMEFORMAT=%R
-  { time env -i A=xy C=@CLREOL@ D=@@ "$(command -v timeout)" 120 "$bin" "${hostile_options[@]}" HOSTILE.PCB </dev/null >/dev/null 2>&1 || true; } 2>&1
+  { time env -i "${hostile_environment[@]}" "$(command -v timeout)" 120 "$bin" "${hostile_options[@]}" HOSTILE.PCB </dev/null >/dev/null 2>&1 || true; } 2>&1
 }
 echo "== hostile lines: seconds at n = 40000 and 80000, and their ratio"
 hostile '"@EN" n times, "@ENV=Z@", "V=Z@" n times' "b'@EN'*n + b'@ENV=Z@' + b'V=Z@'*n"
@@ -115,6 +116,7 @@ hostile 'n distinct codes whose value is @CLREOL@' "b''.join(b'@ENV=C=%d@ ' % i 
 hostile 'n copies of one set code' "b'@ENV=A@ ' * n"
 hostile 'n copies of a code set to "@@"' "b'@ENV=D@ ' * n"
 hostile 'n copies of a code set to @CLREOL@' "b'@ENV=C@ ' * n"
+hostile 'n copies of a code set to "A@CLREOL@B@C"' "b'@ENV=G@ ' * n"
 hostile 'n copies taking a closing @' "b''.join(b'@ENV=A=%d@ @ENV=B@ENV=A=%d@ @ ' % (i, i) for i in range(n))"
 hostile '"@ENV=" 4n times, no closing @' "b'@ENV=' * 4 * n"
 hostile 'n distinct codes, then one unclosed' "b''.join(b'@ENV=A=%d@ ' % i for i in range(n)) + b'@ENV=A'"
@@ -135,7 +137,7 @@ hostile_options=()
 memory_row() { # NAME GOAL_MB SIZE_BYTES COMMAND...
   local name=$1 goal=$2 bytes=$3 kb seconds
   shift 3
-  env -i A=xy C=@CLREOL@ D=@@ /usr/bin/time -o MEMORY.TIME -f '%M %e' "$@" </dev/null >/dev/null 2>&1 || true
+  env -i "${hostile_environment[@]}" /usr/bin/time -o MEMORY.TIME -f '%M %e' "$@" </dev/null >/dev/null 2>&1 || true
   read -r kb seconds < <(tail -1 MEMORY.TIME)  # after a line on the exit status, if any
   printf '%-46s %8.1f MB %8d MB peak %6d MB goal %7.2f s  %s\n' "$name" \
     "$(echo "$bytes / 1048576" | bc -l)" $((kb / 1024)) "$goal" "$seconds" \
@@ -164,6 +166,7 @@ line_row "a nested line: \"@EN\", \"@ENV=Z@\", \"V=Z@\"" 10 "b'@EN'*n + b'@ENV=Z
 line_row "a line of distinct codes set to @CLREOL@" 10 "b''.join(b'@ENV=C=%d@ ' % i for i in range(n))"
 line_row "a line of copies of a code set to \"@@\"" 50 "b'@ENV=D@ ' * n"
 line_row "a line of copies of a code set to @CLREOL@" 50 "b'@ENV=C@ ' * n"
+line_row "a line of copies of a code set to \"A@CLREOL@B@C\"" 50 "b'@ENV=G@ ' * n"
 line_row "a line of codes whose joins stay" 50 "b'@ENV=A@x@' * n"
 line_row "a line of \"@\" after one code" 50 "b'@ENV=A@' + b'@' * n"
 line_row "a line of colour and other codes" 50 "b'@X1F@USER@@CLS@@SYSDATE@@INCONF@@X0@X1F9' * n"
