@@ -117,11 +117,12 @@ class SegmentLine {
   std::string Join() const;
 
  private:
-  // A segment that a replacement reached is a node of 40 bytes, and a piece of its text 16;
+  // A segment that a replacement reached is a node of 40 bytes, and a piece of its text 24;
   // nodes of segments replaced since are used again. A text that no join has touched is
   // where it stands, with no piece.
   static constexpr std::uint64_t kChained = std::uint64_t{1} << 63;  // above every hash
-  // Marks the whole text of the line's own segment whose hash no one has asked for yet.
+  // Marks a text whose hash is not worked out: a whole text of the line's own segment until a
+  // hash is asked for, one parted from a longer text, and every plural one.
   static constexpr std::uint64_t kUnhashed = std::uint64_t{1} << 62;
   // Marks a text that may hold "@"s, several segments of the line: it is never hashed.
   static constexpr std::uint64_t kPlural = std::uint64_t{1} << 61;
@@ -139,8 +140,8 @@ class SegmentLine {
   };
   struct Piece {
     const char* data = nullptr;
-    std::uint32_t size = 0;  // a longer text takes several pieces
-    int next = -1, prev = -1;
+    std::uint32_t size = 0;    // a longer text takes several pieces
+    int next = -1, prev = -1;  // chained both ways: a text is parted at either end
     std::string_view text() const { return {data, size}; }
   };
   // Up to kLook bytes at one end of a text, as far as its first or last "@".
