@@ -66,6 +66,23 @@ const char* const kManyRounds[] = {
     "ENV=A ENV=A ENV=A @ENV=A=1@ENV=A @ENV=A",
 };
 
+// Values whose "@"s fold copies together, and whose "CLREOL"s between "@"s the round removes
+// from each copy at once, or leaves for a later round, with lines of copies to fold.
+const std::vector<std::string> kFoldingEnvironment = {"D=@@",
+                                                      "E=EOL@CLREOL@CL",
+                                                      "G=A@CLREOL@B@C",
+                                                      "N=@CLREOL@EOL@Z",
+                                                      "O=Z@CLR@CLREOL@",
+                                                      "H=@CLREOL@CLREOL@CLREOL@"};
+
+const char* const kFolding[] = {
+    "@ENV=D@ @ENV=D@ @ENV=D@ @ENV=D@ @ENV=D@ @ENV=D@ @ENV=D@ @ENV=D@ @ENV=D@",
+    "@ENV=G@ @ENV=G@ @ENV=G@ @CLR@ENV=G@EOL@ @ENV=G@ENV=G@CLREOL@ @ENV=G@",
+    "@CLR@ENV=N@ @CLR@ENV=N@ @CLR@ENV=N@ @ENV=O@EOL@ENV=O@EOL@ENV=O@EOL@",
+    "@CLR@ENV=E@CLR@ENV=E@CLR@ENV=E@ @ENV=H@ENV=H@ENV=H@x @ENV=D@CLREOL@ENV=D@",
+    "@ENV=D@ENV=D@ENV=N@EN@ENV=D@V=D@ @EN@ENV=O@V=G@ @CL@ENV=D@REOL@",
+};
+
 void WriteSeed(const std::filesystem::path& dir, int number, const std::string& bytes) {
   std::ofstream(dir / ("seed-" + std::to_string(number)), std::ios::binary) << bytes;
 }
@@ -99,6 +116,9 @@ int main(int argc, char** argv) {
   }
   for (const char* line : kManyRounds) {
     WriteSeed(seeds, number++, codewash::EncodeFuzzCase(kJoiningEnvironment, line));
+  }
+  for (const char* line : kFolding) {
+    WriteSeed(seeds, number++, codewash::EncodeFuzzCase(kFoldingEnvironment, line));
   }
   for (int dir = 3; dir < argc; ++dir) {
     for (const auto& file : std::filesystem::directory_iterator(argv[dir])) {
