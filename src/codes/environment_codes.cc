@@ -225,10 +225,11 @@ class Rounds {
   // that this round removes again, unless the text before the copy and the value's first part
   // make a "@CLREOL@" of their own, which takes the first "@" from them. The other copies take
   // the value as the removals leave it at once, and a line of them makes no segments for them.
-  // What a removal joins is registered after the round's removals, as theirs would be.
+  // What the removals join, and a "CLREOL" they leave between "@"s, is registered after the
+  // round's removals, as it would be.
   struct Cleared {
     SegmentLine::Value value;
-    bool first_joined = false, last_joined = false;  // the value's first or last "@" went
+    bool last_joined = false;  // the value's last "@" went
   };
   std::optional<Cleared> ClearedValue(const SegmentLine::Value& value) {
     Cleared cleared;
@@ -238,7 +239,6 @@ class Rounds {
     for (std::size_t k = 1; k <= last; ++k) {
       if (k < last && !removed && value[k].text == kClear) {
         any = removed = true;
-        cleared.first_joined |= k == 1;
         cleared.last_joined |= k + 1 == last;
         continue;
       }
@@ -248,10 +248,6 @@ class Rounds {
     }
     if (!any) return std::nullopt;
     cleared.value = Split(std::move(text));
-    // A "CLREOL" left between two "@"s would be removed in its own round, not this one.
-    for (std::size_t k = 1; k + 1 < cleared.value.size(); ++k) {
-      if (cleared.value[k].text == kClear) return std::nullopt;
-    }
     return cleared;
   }
 
@@ -285,8 +281,11 @@ class Rounds {
         const int left = line_.Prev(site);
         if (cleared != nullptr && !MakesAClear(left, value[0].text)) {
           const SegmentLine::Joined joined = line_.Replace(site, cleared->value, created);
-          if (cleared->first_joined) MarkAhead(joined.first);
-          if (cleared->last_joined) MarkAhead(joined.last);
+          // The removals leave no "@CLREOL@" that this round removes but one that the
+          // value's last "@", still there, opens.
+          for (std::size_t k = before; k < created.size(); ++k) {
+            if (created[k] != joined.last || cleared->last_joined) MarkAhead(created[k]);
+          }
         } else {
           line_.Replace(site, value, created);
         }

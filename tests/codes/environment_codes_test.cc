@@ -70,7 +70,9 @@ const std::vector<std::string> kEnvironment = {"A=xy",
                                                "J=EOL@CL@CLREOL@REOL@",
                                                "M=@CLREOL@CL@CLREOL@",
                                                "N=@CLREOL@EOL@Z",
-                                               "O=Z@CLR@CLREOL@"};
+                                               "O=Z@CLR@CLREOL@",
+                                               "Q=A@CLR@CLREOL@EOL@D",
+                                               "U=A@CLR@CLREOL@EOL@CLREOL"};
 
 std::string Repeat(std::string_view text, int n) {
   std::string out;
@@ -143,6 +145,10 @@ TEST(EnvironmentCodes, LinesOfManyRoundsAgreeWithTheLiteralWalk) {
              Repeat("@CLR@ENV=M@EOL@ ", n),
              Repeat("@CLR@ENV=N@ ", n),
              Repeat("@ENV=O@EOL@", n),
+             Repeat("@ENV=Q@ ", n),
+             Repeat("@ENV=Q@x@", n),
+             Repeat("@ENV=U@@", n) + "x",
+             Repeat("@ENV=U@REOL@", n),
          }) {
       ExpectLiteral(line);
     }
@@ -151,10 +157,10 @@ TEST(EnvironmentCodes, LinesOfManyRoundsAgreeWithTheLiteralWalk) {
 
 // Lines drawn from the pieces environment codes are made of, with a fixed seed.
 TEST(EnvironmentCodes, MixedLinesAgreeWithTheLiteralWalk) {
-  const char* const kPieces[] = {"@",   "@ENV=", "ENV=", "=",  "A",  "C",        "T",
-                                 "W",   "V",     "K",    "EN", "V=", "@CLREOL@", "CLR",
-                                 "EOL", "@CL",   " ",    "@@", "Z@", "@ENV=A@",  "E",
-                                 "G",   "H",     "J",    "M",  "N",  "O"};
+  const char* const kPieces[] = {"@", "@ENV=", "ENV=", "=",       "A",        "C",   "T",   "W",
+                                 "V", "K",     "EN",   "V=",      "@CLREOL@", "CLR", "EOL", "@CL",
+                                 " ", "@@",    "Z@",   "@ENV=A@", "E",        "G",   "H",   "J",
+                                 "M", "N",     "O",    "Q",       "U"};
   std::uint32_t state = 12345;
   const auto next = [&] {
     state = state * 1664525u + 1013904223u;
