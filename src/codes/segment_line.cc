@@ -161,20 +161,38 @@ SegmentLine::Joined SegmentLine::Replace(int site, const Value& value, std::vect
     }
   }
 
+  Kill(site);
+  if (!lone_first && !lone_last && !lone_middle) {
+    // Nothing lone: the left text, the value and the right text become one, and so do the
+    // segments beside them that are not lone either, so that a line of copies folds into one.
+    Append(left_text, WholeValue(value));
+    Append(left_text, right_text);
+    Kill(right);
+    int first = left, next = after;
+    if (next >= 0 && !LoneMember(next)) {
+      Append(left_text, kAtRope);
+      Append(left_text, TextOf(next, !Plural(next)));
+      const int beyond = Next(next);
+      Kill(next);
+      next = beyond;
+    }
+    if (Prev(left) >= 0 && !LoneMember(Prev(left))) {
+      first = Prev(left);
+      Rope text = TextOf(first, !Plural(first));
+      Append(text, kAtRope);
+      Append(text, left_text);
+      left_text = text;
+      Kill(left);
+    }
+    Reach(first).text = left_text;
+    Link(first, next);
+    created.push_back(first);
+    return {first, first};
+  }
+
   // The joined text takes the left segment's place and id: a new node for each join would
   // leave the old one behind, and a hostile line joins millions of times.
   Node& node = Reach(left);  // blocks never move: the reference holds while nodes are added
-  Kill(site);
-  if (!lone_first && !lone_last && !lone_middle) {
-    // Nothing lone: the left text, the value and the right text become one.
-    Append(left_text, WholeValue(value));
-    Append(left_text, right_text);
-    node.text = left_text;
-    Kill(right);
-    Link(left, after);
-    created.push_back(left);
-    return {left, left};
-  }
 
   // Otherwise the texts in order, each lone one alone; what ends the left text and begins
   // the right one is parted from the rest when it turns lone.
@@ -218,8 +236,7 @@ SegmentLine::Joined SegmentLine::Replace(int site, const Value& value, std::vect
   for (std::size_t k = 0; k < units_.size(); ++k) {
     Unit& unit = units_[k];
     if (count > 0 && !unit.lone && !units_[count - 1].lone && !(rest && k + 1 == units_.size())) {
-      static constexpr std::string_view kAt = "@";
-      Append(units_[count - 1].text, {kPlural | kUnhashed, kAt.size(), {kAt.data()}});
+      Append(units_[count - 1].text, kAtRope);
       Append(units_[count - 1].text, unit.text);
     } else {
       units_[count++] = unit;
@@ -582,6 +599,11 @@ SegmentLine::Rope SegmentLine::CutFront(Rope& rope, bool& rest) {
   if (front.size == 0) return Rope{};
   front.hash &= ~kPlural;
   return Hashed(front);
+}
+
+bool SegmentLine::LoneMember(int id) const {
+  if (Plural(id)) return false;
+  return LoneText({FirstEdge(TextOf(id)).text()}, Prev(id) >= 0, Next(id) >= 0);
 }
 
 bool SegmentLine::LoneText(std::initializer_list<std::string_view> texts, bool opened,

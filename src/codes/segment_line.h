@@ -127,6 +127,7 @@ class SegmentLine {
   // Marks a text that may hold "@"s, several segments of the line: it is never hashed.
   static constexpr std::uint64_t kPlural = std::uint64_t{1} << 61;
   static constexpr std::uint64_t kFlags = kChained | kUnhashed | kPlural;
+  static constexpr char kAt[] = "@";
   struct Chain {
     int first, last;  // pieces, chained
   };
@@ -138,6 +139,8 @@ class SegmentLine {
       Chain chain;
     } place{nullptr};
   };
+  // The "@" between segments put together.
+  static constexpr Rope kAtRope{kPlural | kUnhashed, 1, {kAt}};
   struct Piece {
     const char* data = nullptr;
     std::uint32_t size = 0;    // a longer text takes several pieces
@@ -205,6 +208,8 @@ class SegmentLine {
   Rope Hashed(Rope rope) const;
   /// A copy of a short text, hashed.
   Rope Copied(std::string_view text);
+  /// True when the segment is one segment of the line, and lone where it stands.
+  bool LoneMember(int id) const;
   /// True when the text put together from `texts`, opened and closed so, is lone.
   bool LoneText(std::initializer_list<std::string_view> texts, bool opened, bool closed) const;
   /// The rope of the whole value, "@"s and all.

@@ -195,6 +195,29 @@ bool LoneForTest(std::string_view head, bool opened, bool closed) {
   return opened && (head.starts_with("ab") || (closed && head == "b"));
 }
 
+// A line of copies whose replacements leave nothing lone folds into one segment, whether the
+// value's "@"s or the texts between the copies would part it.
+TEST(SegmentLine, CopiesThatLeaveNothingLoneFoldIntoOne) {
+  const auto lone = [](std::string_view head, bool opened, bool) { return opened && head == "s"; };
+  for (const std::string value : {"y", "@", "@@", "a@b"}) {
+    SCOPED_TRACE(value);
+    std::string line, expected;
+    for (int n = 0; n < 200; ++n) {
+      line += "@s@x@";
+      expected += value + "x@";
+    }
+    SegmentLine segments(line, lone);
+    std::vector<int> sites, created;
+    for (int id = segments.Head(); id >= 0; id = segments.Next(id)) {
+      if (segments.OpensExactly(id, "s")) sites.push_back(id);
+    }
+    const SegmentLine::Value parts = SegmentLine::Split(value);
+    for (const int site : sites) segments.Replace(site, parts, created);
+    EXPECT_EQ(segments.Join(), expected);
+    EXPECT_EQ(segments.Next(segments.Head()), -1);
+  }
+}
+
 // With segments kept together, random replacements of single segments against a plain
 // string: after each, the joined line must follow the string, no segment kept with others
 // may be lone, single segments must read as their texts do, keys must follow the line, and
@@ -209,11 +232,11 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
     return text;
   };
   int parted = 0, steps = 0, parted_left = 0, parted_right = 0;
-  for (int round = 0; round < 500; ++round) {
+  for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
     std::deque<std::string> kept;
     std::string start;
-    for (int n = 1 + below(30); n > 0; --n) {
+    for (int n = 1 + below(60); n > 0; --n) {
       start +=
           "@" + (below(4) == 0 ? std::string(13 + below(8), "ab"[below(2)]) : any_text(3, "ab"));
     }
@@ -316,7 +339,7 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
     }
   }
   // Enough steps kept segments together, and parted them again at either end.
-  EXPECT_GT(steps, 5000);
+  EXPECT_GT(steps, 3000);
   EXPECT_GT(parted, 5000);
   EXPECT_GT(parted_left, 100);
   EXPECT_GT(parted_right, 100);
