@@ -183,6 +183,12 @@ class Rounds {
       return true;
     });
     for (const int id : kept) List(hash, id);
+    // Copies that take the removals ahead look at the text before them, which a copy further
+    // left changes: they are taken from the left.
+    if (cleared) {
+      std::sort(sites.begin(), sites.end(),
+                [&](int a, int b) { return line_.Key(a) < line_.Key(b); });
+    }
     ReplaceSites(sites, value, cleared ? &*cleared : nullptr);
 
     std::vector<int> clears;
@@ -280,7 +286,10 @@ class Rounds {
         const std::size_t before = created.size();
         const int left = line_.Prev(site);
         if (cleared != nullptr && !MakesAClear(left, value[0].text)) {
-          const SegmentLine::Joined joined = line_.Replace(site, cleared->value, created);
+          // What the removal joins at the value's end stays apart, so that a copy after it
+          // that joins on does not part it from what waits for the next round.
+          const SegmentLine::Joined joined =
+              line_.Replace(site, cleared->value, created, cleared->last_joined);
           // The removals leave no "@CLREOL@" that this round removes but one that the
           // value's last "@", still there, opens.
           for (std::size_t k = before; k < created.size(); ++k) {

@@ -133,7 +133,8 @@ bool SegmentLine::EndsWithExactly(int id, std::string_view text) const {
   return !last.longer && (last.at || Prev(id) >= 0) && last.text() == text;
 }
 
-SegmentLine::Joined SegmentLine::Replace(int site, const Value& value, std::vector<int>& created) {
+SegmentLine::Joined SegmentLine::Replace(int site, const Value& value, std::vector<int>& created,
+                                         bool last_apart) {
   const int left = Prev(site);
   const int right = Next(site);
   const int after = Next(right);
@@ -149,13 +150,18 @@ SegmentLine::Joined SegmentLine::Replace(int site, const Value& value, std::vect
   const bool opened = before.at || Prev(left) >= 0;
   const bool closed = behind.at || after >= 0;
   const bool settled = left_plural && before.longer;
+  // Only a short text can turn lone when more is joined to it: a longer one stays apart only
+  // if it is lone.
+  const std::size_t last_size = value[last].text.size() + behind.size +
+                                (last == 0 ? before.size + (before.longer ? kLook : 0) : 0);
+  const bool apart = last_apart && !behind.longer && last_size < kLook;
   bool lone_first = false, lone_last = false, lone_middle = false;
   if (last == 0) {
-    lone_first =
-        !settled && LoneText({before.text(), value[0].text, behind.text()}, opened, closed);
+    lone_first = apart || (!settled &&
+                           LoneText({before.text(), value[0].text, behind.text()}, opened, closed));
   } else {
     lone_first = !settled && LoneText({before.text(), value[0].text}, opened, true);
-    lone_last = LoneText({value[last].text, behind.text()}, true, closed);
+    lone_last = apart || LoneText({value[last].text, behind.text()}, true, closed);
     for (std::size_t k = 1; k < last && !lone_middle; ++k) {
       lone_middle = LoneText({value[k].text}, true, true);
     }

@@ -106,12 +106,14 @@ class SegmentLine {
   /// segments whose ids are appended to `created`. The first keeps the id and order key of
   /// the segment before, whose text it now is; the others are new. Where the segment before
   /// or after holds several, one that turns lone is parted from the rest, which keeps its id.
+  /// With `last_apart`, what is joined to the value's last part stands alone, lone or not,
+  /// when it is shorter than kLook bytes.
   /// Returns the ids of the segments that hold what was joined to the value's first part
   /// and to its last.
   struct Joined {
     int first, last;
   };
-  Joined Replace(int site, const Value& value, std::vector<int>& created);
+  Joined Replace(int site, const Value& value, std::vector<int>& created, bool last_apart = false);
 
   /// The whole line.
   std::string Join() const;

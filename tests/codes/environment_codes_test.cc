@@ -72,7 +72,9 @@ const std::vector<std::string> kEnvironment = {"A=xy",
                                                "N=@CLREOL@EOL@Z",
                                                "O=Z@CLR@CLREOL@",
                                                "Q=A@CLR@CLREOL@EOL@D",
-                                               "U=A@CLR@CLREOL@EOL@CLREOL"};
+                                               "U=A@CLR@CLREOL@EOL@CLREOL",
+                                               "Y=L@CLREOL@",
+                                               "Z2=OL@CLREOL@CL"};
 
 std::string Repeat(std::string_view text, int n) {
   std::string out;
@@ -149,6 +151,14 @@ TEST(EnvironmentCodes, LinesOfManyRoundsAgreeWithTheLiteralWalk) {
              Repeat("@ENV=Q@x@", n),
              Repeat("@ENV=U@@", n) + "x",
              Repeat("@ENV=U@REOL@", n),
+             // A copy joined to what an earlier copy's removal joined, into a "CLREOL" that
+             // this round's removals have passed.
+             "@C" + Repeat("@ENV=Y@REO", n) + "@x",
+             Repeat("@C@ENV=Y@REO", n) + "@x",
+             // A copy that an earlier round made, listed after the copy right of it, changes
+             // the text before that one, which takes its removal ahead only if it does not
+             // make a "@CLREOL@" with it.
+             Repeat("@CLRE@EN@ENV=T2@V=Z2@RE@ENV=Z2@x", n),
          }) {
       ExpectLiteral(line);
     }

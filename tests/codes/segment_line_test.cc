@@ -221,7 +221,8 @@ TEST(SegmentLine, CopiesThatLeaveNothingLoneFoldIntoOne) {
 // With segments kept together, random replacements of single segments against a plain
 // string: after each, the joined line must follow the string, no segment kept with others
 // may be lone, single segments must read as their texts do, keys must follow the line, and
-// the ids given back must hold the texts joined to the value's first and last parts. Long texts,
+// the ids given back must hold the texts joined to the value's first and last parts, a short
+// last one alone when asked. Long texts,
 // which take pieces, and tiny copy blocks let the texts be parted across pieces and blocks.
 TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
   std::mt19937 random(20261227);
@@ -280,7 +281,9 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
       plain.replace(at - 1, plain.find('@', at) - at + 2, value);
       created.clear();
       const int right = segments.Next(site);
-      const SegmentLine::Joined joined = segments.Replace(site, SegmentLine::Split(value), created);
+      const bool apart = below(4) == 0;
+      const SegmentLine::Joined joined =
+          segments.Replace(site, SegmentLine::Split(value), created, apart);
       ++steps;
       if (joined.first != created[0]) ++parted_left;
       if (segments.Alive(right)) ++parted_right;
@@ -293,6 +296,9 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
           segment - 1 + static_cast<int>(std::count(value.begin(), value.end(), '@'));
       for (const int id : created) ASSERT_TRUE(segments.Alive(id));
       const std::vector<std::string> texts = PlainSegments(plain);
+      if (apart && texts[joined_last].size() < SegmentLine::kLook) {
+        ASSERT_EQ(segments.Text(joined.last), texts[joined_last]);
+      }
       index = 0;
       int previous = -1;
       for (int id = segments.Head(); id >= 0; previous = id, id = segments.Next(id)) {
