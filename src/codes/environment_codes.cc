@@ -185,9 +185,9 @@ class Rounds {
     for (const int id : kept) List(hash, id);
     // Copies that take the removals ahead look at the text before them, which a copy further
     // left changes: they are taken from the left.
-    if (cleared) {
-      std::sort(sites.begin(), sites.end(),
-                [&](int a, int b) { return line_.Key(a) < line_.Key(b); });
+    const auto left_of = [&](int a, int b) { return line_.Key(a) < line_.Key(b); };
+    if (cleared && !std::is_sorted(sites.begin(), sites.end(), left_of)) {
+      std::sort(sites.begin(), sites.end(), left_of);
     }
     ReplaceSites(sites, value, cleared ? &*cleared : nullptr);
 
