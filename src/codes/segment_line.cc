@@ -587,6 +587,11 @@ SegmentLine::Rope SegmentLine::CutFront(Rope& rope, bool& rest) {
       piece.size = static_cast<std::uint32_t>(at);
       piece.next = -1;
       front.place.chain.last = p;
+      // No piece of a text is empty: the readers step from piece to piece by sizes.
+      if (at == 0 && piece.prev >= 0) {
+        front.place.chain.last = piece.prev;
+        pieces_[piece.prev].next = -1;
+      }
       if (after.size == 0 && after.next >= 0) {
         back.place.chain.first = after.next;
         pieces_[after.next].prev = -1;

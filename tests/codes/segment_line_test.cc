@@ -218,6 +218,28 @@ TEST(SegmentLine, CopiesThatLeaveNothingLoneFoldIntoOne) {
   }
 }
 
+// A segment parted from the front of several, where an "@" begins a piece of their text,
+// reads and compares as its bytes do.
+TEST(SegmentLine, ATextPartedWhereAPieceBeginsReadsAsItsBytes) {
+  const auto lone = [](std::string_view head, bool opened, bool) {
+    return opened && head.starts_with("S");
+  };
+  const std::string b16(16, 'b');
+  // Segments: "", "", "S1", b16, "S2", "c", "S" and b16, "".
+  const std::string line = "@@S1@" + b16 + "@S2@c@S" + b16 + "@";
+  SegmentLine segments(line, lone);
+  std::vector<int> created;
+  segments.Replace(4, SegmentLine::Split("@"), created);  // b16, then a piece "@c"
+  ASSERT_EQ(segments.Text(3), b16 + "@c");
+  segments.Replace(2, SegmentLine::Split("S"), created);  // "S" and b16 parted from "c"
+  EXPECT_EQ(segments.Text(1), "S" + b16);
+  EXPECT_EQ(segments.Text(3), "c");
+  EXPECT_TRUE(segments.SameText(1, 6));
+  EXPECT_TRUE(segments.SameText(6, 1));
+  EXPECT_EQ(segments.Hash(1), segments.Hash(6));
+  EXPECT_EQ(segments.Join(), "@S" + b16 + "@c@S" + b16 + "@");
+}
+
 // With segments kept together, random replacements of single segments against a plain
 // string: after each, the joined line must follow the string, no segment kept with others
 // may be lone, single segments must read as their texts do, keys must follow the line, and
