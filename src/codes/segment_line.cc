@@ -139,7 +139,8 @@ SegmentLine::Joined SegmentLine::Replace(int site, const Value& value, std::vect
   const int right = Next(site);
   const int after = Next(right);
   const bool left_plural = Plural(left), right_plural = Plural(right);
-  Rope left_text = TextOf(left, !left_plural), right_text = TextOf(right, !right_plural);
+  // Hashed only where the joined text is one segment: most are put together with others.
+  Rope left_text = TextOf(left), right_text = TextOf(right);
   const std::size_t last = value.size() - 1;
 
   // Which of the texts the replacement makes are lone. The segment that ends the left text
@@ -171,20 +172,26 @@ SegmentLine::Joined SegmentLine::Replace(int site, const Value& value, std::vect
   if (!lone_first && !lone_last && !lone_middle) {
     // Nothing lone: the left text, the value and the right text become one, and so do the
     // segments beside them that are not lone either, so that a line of copies folds into one.
+    const bool with_next = after >= 0 && !LoneMember(after);
+    const bool with_prev = Prev(left) >= 0 && !LoneMember(Prev(left));
+    if (last == 0 && !left_plural && !right_plural && !with_next && !with_prev) {
+      left_text = Hashed(left_text);
+      right_text = Hashed(right_text);
+    }
     Append(left_text, WholeValue(value));
     Append(left_text, right_text);
     Kill(right);
     int first = left, next = after;
-    if (next >= 0 && !LoneMember(next)) {
+    if (with_next) {
       Append(left_text, kAtRope);
-      Append(left_text, TextOf(next, !Plural(next)));
+      Append(left_text, TextOf(next));
       const int beyond = Next(next);
       Kill(next);
       next = beyond;
     }
-    if (Prev(left) >= 0 && !LoneMember(Prev(left))) {
+    if (with_prev) {
       first = Prev(left);
-      Rope text = TextOf(first, !Plural(first));
+      Rope text = TextOf(first);
       Append(text, kAtRope);
       Append(text, left_text);
       left_text = text;
@@ -202,6 +209,8 @@ SegmentLine::Joined SegmentLine::Replace(int site, const Value& value, std::vect
 
   // Otherwise the texts in order, each lone one alone; what ends the left text and begins
   // the right one is parted from the rest when it turns lone.
+  if (!left_plural) left_text = Hashed(left_text);
+  if (!right_plural) right_text = Hashed(right_text);
   units_.clear();
   Rope joined = left_text;
   if (lone_first && left_plural) {
@@ -473,6 +482,7 @@ SegmentLine::Rope SegmentLine::TextOf(int id, bool hashed) const {
 }
 
 SegmentLine::Rope SegmentLine::Hashed(Rope rope) const {
+  if (!(rope.hash & kUnhashed)) return rope;
   std::uint64_t hash = 0;
   if (rope.size != 0) {
     for (int p = FirstPart(rope);; p = pieces_[p].next) {

@@ -206,7 +206,7 @@ class SegmentLine {
   /// Takes the text up to the rope's first "@" and that "@" off the rope and returns the text,
   /// hashed; `rest` tells whether an "@" was there, else the rope is all taken.
   Rope CutFront(Rope& rope, bool& rest);
-  /// The rope with its hash worked out.
+  /// The rope with its hash worked out, if it has none.
   Rope Hashed(Rope rope) const;
   /// A copy of a short text, hashed.
   Rope Copied(std::string_view text);
