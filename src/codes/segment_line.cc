@@ -203,12 +203,11 @@ SegmentLine::Joined SegmentLine::Replace(int site, const Value& value, std::vect
     return {first, first};
   }
 
-  // The joined text takes the left segment's place and id: a new node for each join would
-  // leave the old one behind, and a hostile line joins millions of times.
-  Node& node = Reach(left);  // blocks never move: the reference holds while nodes are added
-
   // Otherwise the texts in order, each lone one alone; what ends the left text and begins
-  // the right one is parted from the rest when it turns lone.
+  // the right one is parted from the rest when it turns lone. The first takes the left
+  // segment's place and id: a new node for each join would leave the old one behind, and a
+  // hostile line joins millions of times.
+  Node& node = Reach(left);  // blocks never move: the reference holds while nodes are added
   if (!left_plural) left_text = Hashed(left_text);
   if (!right_plural) right_text = Hashed(right_text);
   units_.clear();
