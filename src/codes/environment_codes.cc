@@ -238,13 +238,18 @@ class Rounds {
     bool last_joined = false;  // the value's last "@" went
   };
   std::optional<Cleared> ClearedValue(const SegmentLine::Value& value) {
-    Cleared cleared;
+    // The first "CLREOL" between the value's "@"s always goes: most values hold none.
     const std::size_t last = value.size() - 1;
+    if (std::none_of(value.begin() + std::min<std::size_t>(1, last), value.end() - 1,
+                     [](const SegmentLine::Part& part) { return part.text == kClear; })) {
+      return std::nullopt;
+    }
+    Cleared cleared;
     std::string text(value[0].text);
-    bool any = false, removed = false;  // the part before went, and the "@" after it with it
+    bool removed = false;  // the part before went, and the "@" after it with it
     for (std::size_t k = 1; k <= last; ++k) {
       if (k < last && !removed && value[k].text == kClear) {
-        any = removed = true;
+        removed = true;
         cleared.last_joined |= k + 1 == last;
         continue;
       }
@@ -252,7 +257,6 @@ class Rounds {
       text += value[k].text;
       removed = false;
     }
-    if (!any) return std::nullopt;
     cleared.value = Split(std::move(text));
     return cleared;
   }

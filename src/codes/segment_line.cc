@@ -23,8 +23,8 @@ std::uint64_t MultiplyMod(std::uint64_t a, std::uint64_t b) {
                 static_cast<std::uint64_t>(product >> 61));
 }
 
-std::uint64_t HashOf(std::string_view text) {
-  std::uint64_t hash = 0;
+// The hash of `text`, or of a text that `hash` is the hash of with `text` after it.
+std::uint64_t HashOf(std::string_view text, std::uint64_t hash = 0) {
   for (const char c : text)
     hash = Reduce(MultiplyMod(hash, kBase) + static_cast<unsigned char>(c) + 1);
   return hash;
@@ -233,7 +233,7 @@ SegmentLine::Joined SegmentLine::Replace(int site, const Value& value, std::vect
     units_.push_back({joined, lone_first});
     for (std::size_t k = 1; k < last; ++k) {
       units_.push_back({MakeRope(value[k].text, value[k].hash), false});
-      units_.back().lone = LoneText({value[k].text}, true, true);
+      units_.back().lone = lone_middle && LoneText({value[k].text}, true, true);
     }
     Rope end = MakeRope(value[last].text, value[last].hash);
     Append(end, right_part(lone_last));
@@ -485,9 +485,7 @@ SegmentLine::Rope SegmentLine::Hashed(Rope rope) const {
   std::uint64_t hash = 0;
   if (rope.size != 0) {
     for (int p = FirstPart(rope);; p = pieces_[p].next) {
-      for (const char c : PartText(rope, p)) {
-        hash = Reduce(MultiplyMod(hash, kBase) + static_cast<unsigned char>(c) + 1);
-      }
+      hash = HashOf(PartText(rope, p), hash);
       if (LastPart(rope, p)) break;
     }
   }

@@ -107,6 +107,24 @@ std::vector<std::string> PlainSegments(const std::string& line) {
   return texts;
 }
 
+// Numbers and texts drawn from a fixed seed, for the random tests below.
+class Draw {
+ public:
+  explicit Draw(unsigned seed) : random_(seed) {}
+  int Below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+  // Up to `longest` bytes, each one of `letters`.
+  std::string Text(int longest, std::string_view letters) {
+    std::string text;
+    for (int n = Below(longest + 1); n > 0; --n) {
+      text.push_back(letters[Below(static_cast<int>(letters.size()))]);
+    }
+    return text;
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
 // Random replacements against a plain string in which "@text@" is replaced by the value:
 // after each, the joined line, the texts, the order keys and which texts compare equal must
 // follow the string. Two letters make equal texts common, some built by joins and some
@@ -114,18 +132,12 @@ std::vector<std::string> PlainSegments(const std::string& line) {
 // keys, so the keys are given out anew too. Some rounds copy joined short texts into tiny
 // blocks, so that the copies cross from block to block or find no room.
 TEST(SegmentLine, RandomReplacementsFollowAPlainString) {
-  std::mt19937 random(20261226);
-  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  auto any_text = [&](int longest, std::string_view letters) {
-    std::string text;
-    for (int n = below(longest + 1); n > 0; --n) text.push_back(letters[below(letters.size())]);
-    return text;
-  };
+  Draw draw(20261226);
   int renumbered = 0;
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
     std::deque<std::string> kept;  // the segments view the line and the values
-    std::string plain = kept.emplace_back("@" + any_text(12, "ab@") + "@" + any_text(12, "ab@"));
+    std::string plain = kept.emplace_back("@" + draw.Text(12, "ab@") + "@" + draw.Text(12, "ab@"));
     constexpr std::size_t kCopyBlocks[] = {1 << 16, 13, 30};
     SegmentLine segments(kept.back(), nullptr, kCopyBlocks[round % 3]);
     const int generation = segments.KeyGeneration();
@@ -137,16 +149,17 @@ TEST(SegmentLine, RandomReplacementsFollowAPlainString) {
       ids.clear();
       for (int id = segments.Head(); id >= 0; id = segments.Next(id)) ids.push_back(id);
       if (ids.size() < 3) break;
-      int place = 1 + below(static_cast<int>(ids.size()) - 2);
+      int place = 1 + draw.Below(static_cast<int>(ids.size()) - 2);
       if (deep && created.size() > 1) {
         place = static_cast<int>(std::find(ids.begin(), ids.end(), created[1]) - ids.begin());
-      } else if (created.size() > 1 && below(2) == 0) {
-        const auto last = std::find(ids.begin(), ids.end(), created[1 + below(created.size() - 1)]);
+      } else if (created.size() > 1 && draw.Below(2) == 0) {
+        const auto last =
+            std::find(ids.begin(), ids.end(), created[1 + draw.Below(created.size() - 1)]);
         if (last + 1 != ids.end()) place = static_cast<int>(last - ids.begin());
       }
       // Values with "@"s while the line is short, so that it grows and shrinks.
-      std::string made = any_text(3, "ab@");
-      for (int n = deep ? 9 : ids.size() < 30 ? 2 : 0; n > 0; --n) made += "@" + any_text(2, "ab");
+      std::string made = draw.Text(3, "ab@");
+      for (int n = deep ? 9 : ids.size() < 30 ? 2 : 0; n > 0; --n) made += "@" + draw.Text(2, "ab");
       const std::string& value = kept.emplace_back(made);
       std::size_t at = 0;
       for (int n = 0; n < place; ++n) at = plain.find('@', at) + 1;
@@ -244,24 +257,18 @@ TEST(SegmentLine, ATextPartedWhereAPieceBeginsReadsAsItsBytes) {
 // string: after each, the joined line must follow the string, no segment kept with others
 // may be lone, single segments must read as their texts do, keys must follow the line, and
 // the ids given back must hold the texts joined to the value's first and last parts, a short
-// last one alone when asked. Long texts,
-// which take pieces, and tiny copy blocks let the texts be parted across pieces and blocks.
+// last one alone when asked. Long texts, which take pieces, and tiny copy blocks let the texts
+// be parted across pieces and blocks.
 TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
-  std::mt19937 random(20261227);
-  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  auto any_text = [&](int longest, std::string_view letters) {
-    std::string text;
-    for (int n = below(longest + 1); n > 0; --n) text.push_back(letters[below(letters.size())]);
-    return text;
-  };
+  Draw draw(20261227);
   int parted = 0, steps = 0, parted_left = 0, parted_right = 0;
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
     std::deque<std::string> kept;
     std::string start;
-    for (int n = 1 + below(60); n > 0; --n) {
-      start +=
-          "@" + (below(4) == 0 ? std::string(13 + below(8), "ab"[below(2)]) : any_text(3, "ab"));
+    for (int n = 1 + draw.Below(60); n > 0; --n) {
+      start += "@" + (draw.Below(4) == 0 ? std::string(13 + draw.Below(8), "ab"[draw.Below(2)])
+                                         : draw.Text(3, "ab"));
     }
     std::string plain = kept.emplace_back(start);
     constexpr std::size_t kCopyBlocks[] = {1 << 16, 13, 30};
@@ -286,16 +293,16 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
           lone.push_back(id);
         }
       }
-      const std::vector<int>& from = lone.empty() || below(4) == 0 ? sites : lone;
-      const int site = from[below(from.size())];
+      const std::vector<int>& from = lone.empty() || draw.Below(4) == 0 ? sites : lone;
+      const int site = from[draw.Below(from.size())];
       const int member =
           static_cast<int>(std::find(members.begin(), members.end(), site) - members.begin());
       const int segment = firsts[member];
       // Values of pieces that make lone segments and parts of them.
       std::string made;
-      for (int n = below(4); n > 0; --n) {
+      for (int n = draw.Below(4); n > 0; --n) {
         constexpr const char* kPieces[] = {"@", "a", "b", "ab", "@b@", "@a", "b@"};
-        made += kPieces[below(std::size(kPieces))];
+        made += kPieces[draw.Below(std::size(kPieces))];
       }
       const std::string& value = kept.emplace_back(made);
       std::size_t at = 0;
@@ -303,7 +310,7 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
       plain.replace(at - 1, plain.find('@', at) - at + 2, value);
       created.clear();
       const int right = segments.Next(site);
-      const bool apart = below(4) == 0;
+      const bool apart = draw.Below(4) == 0;
       const SegmentLine::Joined joined =
           segments.Replace(site, SegmentLine::Split(value), created, apart);
       ++steps;
