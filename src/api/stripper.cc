@@ -1,18 +1,15 @@
 #include "api/stripper.h"
 
-#include <cstring>
 #include <utility>
 
 #include "platform/local_clock.h"
 #include "runtime/port_options.h"
-#include "strip/line_split.h"
 
 namespace codewash {
 namespace {
 
-constexpr char kCtrlZ = 26;
-// The most input one call of the line pipeline takes: its output stays small however large
-// the pieces are that the caller feeds.
+// The most input one call of the line pipeline takes, where the lines allow: its output stays
+// small however large the pieces are that the caller feeds.
 constexpr std::size_t kMostChunk = 256 * 1024;
 
 PortOptions ReadingOptions(const StreamSettings& settings) {
@@ -30,7 +27,7 @@ std::string Stripper::Readings::Date() { return settings_.date ? *settings_.date
 std::string Stripper::Readings::Time() { return settings_.time ? *settings_.time : LocalTime(); }
 
 Stripper::Stripper(StreamSettings settings, StreamSink& sink)
-    : settings_(std::move(settings)), sink_(sink) {
+    : settings_(std::move(settings)), sink_(sink), chunker_(settings_.lf_ends_line) {
   context_.all_codes = settings_.all_codes;
   context_.lf_ends_line = settings_.lf_ends_line;
   context_.source = &readings_;
@@ -40,40 +37,22 @@ Stripper::Stripper(StreamSettings settings, StreamSink& sink)
 }
 
 int Stripper::Feed(std::string_view bytes) {
-  if (status_ != 0 || ended_ || bytes.empty()) return status_;
-  if (const void* z = std::memchr(bytes.data(), kCtrlZ, bytes.size())) {
-    bytes = bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(z) - bytes.data()));
-    ended_ = true;
-  }
-  pending_.append(bytes);
-  const std::string_view all(pending_);
-  const bool lf = settings_.lf_ends_line;
-  std::size_t from = 0;
+  if (status_ != 0 || chunker_.ended() || bytes.empty()) return status_;
+  chunker_.Add(bytes);
   while (status_ == 0) {
-    std::size_t cut;
-    if (all.size() - from > kMostChunk) {
-      cut = FindLastLineCut(all.substr(0, from + kMostChunk), from, lf);
-      // A line longer than a chunk goes whole.
-      if (cut == std::string_view::npos || cut <= from)
-        cut = FindLineCut(all, from + kMostChunk, lf);
-    } else {
-      cut = FindLastLineCut(all, std::max(from, searched_), lf);
-    }
-    if (cut == std::string_view::npos || cut <= from) break;
-    Strip(all.substr(from, cut - from));
-    from = cut;
+    const std::size_t cut = chunker_.NextCut(0, kMostChunk);
+    if (cut == LineChunker::kAll) break;
+    Strip(chunker_.held().substr(0, cut));
+    chunker_.Drop(cut);
   }
-  pending_.erase(0, from);
-  // A cut depends on the bytes just before it: the last few are looked at again.
-  searched_ = pending_.size() > 4 ? pending_.size() - 4 : 0;
   return status_;
 }
 
 int Stripper::Finish() {
   finished_ = true;
   if (status_ != 0) return status_;
-  if (!pending_.empty()) Strip(pending_);
-  pending_.clear();
+  if (!chunker_.held().empty()) Strip(chunker_.held());
+  chunker_.Drop(chunker_.held().size());
   if (status_ != 0) return status_;
   if (reading_) {
     Start();

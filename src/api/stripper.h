@@ -10,6 +10,7 @@
 #include "strings/output_format.h"
 #include "strip/chunk_reading.h"
 #include "strip/chunk_strip.h"
+#include "strip/line_chunker.h"
 #include "strip/strip_options.h"
 
 namespace codewash {
@@ -36,9 +37,9 @@ class StreamSink {
 };
 
 /// One input stream through the line core: bytes in, in pieces of any size; whole lines out
-/// as soon as they are complete. The input is cut where the program's reader may cut it, so
-/// the output is the program's whatever the pieces. Failures stick: the lines before a
-/// failing line go out, then every call gives the failure's code.
+/// as soon as they are complete. The input is read and cut by the program's own reader, so
+/// the output is the program's whatever the pieces, and each piece costs its own size. Failures
+/// stick: the lines before a failing line go out, then every call gives the failure's code.
 class Stripper {
  public:
   Stripper(StreamSettings settings, StreamSink& sink);
@@ -78,10 +79,8 @@ class Stripper {
   std::optional<SecondReading> reading_;  // a format other than the plain text
   ChunkResult result_;
   std::string formatted_;
-  std::string pending_;       // the bytes after the last cut
-  std::size_t searched_ = 0;  // how far `pending_` is known to hold no cut
-  bool started_ = false;      // a format's start has gone out
-  bool ended_ = false;        // a Ctrl-Z ended the input
+  LineChunker chunker_;   // the input after the last cut
+  bool started_ = false;  // a format's start has gone out
   bool finished_ = false;
   int status_ = 0;
 };
