@@ -1,8 +1,10 @@
 #include "api/stripper.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/local_clock.h"
+#include "runtime/failure_line.h"
 #include "runtime/port_options.h"
 
 namespace codewash {
@@ -12,11 +14,15 @@ namespace {
 // small however large the pieces are that the caller feeds.
 constexpr std::size_t kMostChunk = 256 * 1024;
 
+// Of the bytes after a Ctrl-Z, as many as a SAUCE record takes.
+constexpr std::size_t kSauce = 128;
+
 PortOptions ReadingOptions(const StreamSettings& settings) {
   PortOptions port;
   port.format = settings.format;
   port.ice = settings.ice;
   port.all_codes = settings.all_codes;
+  port.report = settings.report;
   return port;
 }
 
@@ -31,14 +37,14 @@ Stripper::Stripper(StreamSettings settings, StreamSink& sink)
   context_.all_codes = settings_.all_codes;
   context_.lf_ends_line = settings_.lf_ends_line;
   context_.source = &readings_;
-  if (settings_.format != OutputFormat::kText) {
+  if (settings_.format != OutputFormat::kText || settings_.report) {
     reading_.emplace(ReadingOptions(settings_), settings_.strip);
   }
 }
 
 int Stripper::Feed(std::string_view bytes) {
-  if (status_ != 0 || chunker_.ended() || bytes.empty()) return status_;
-  chunker_.Add(bytes);
+  if (status_ != 0 || bytes.empty()) return status_;
+  KeepTail(chunker_.Add(bytes));
   while (status_ == 0) {
     const std::size_t cut = chunker_.NextCut(0, kMostChunk);
     if (cut == LineChunker::kAll) break;
@@ -53,34 +59,55 @@ int Stripper::Finish() {
   if (status_ != 0) return status_;
   if (!chunker_.held().empty()) Strip(chunker_.held());
   chunker_.Drop(chunker_.held().size());
-  if (status_ != 0) return status_;
-  if (reading_) {
-    Start();
-    formatted_.clear();
-    reading_->writer.AppendEnd(formatted_);
-    if (!formatted_.empty()) sink_.Take(formatted_);
-  }
+  if (status_ != 0 || !reading_ || !reading_->formatted) return status_;
+  Start();
+  formatted_.clear();
+  reading_->writer.AppendEnd(formatted_);
+  Hand(formatted_);
   return status_;
 }
 
+void Stripper::FailWith(int code) {
+  status_ = code;
+  failure_text_ = code == kSinkFailed ? "the sink could not take the output" : FailureInWords(code);
+}
+
+std::string Stripper::ReportJson(std::string_view name) const {
+  CodeReport report = reading_ && reading_->report ? *reading_->report : CodeReport{};
+  if (chunker_.ended()) report.SawTail(tail_);
+  return codewash::ReportJson(name, report);
+}
+
 void Stripper::Start() {
-  if (started_ || !reading_) return;
+  if (started_ || !reading_ || !reading_->formatted) return;
   started_ = true;
   formatted_.clear();
   reading_->writer.AppendStart(settings_.title, formatted_);
-  if (!formatted_.empty()) sink_.Take(formatted_);
+  Hand(formatted_);
 }
 
 void Stripper::Strip(std::string_view chunk) {
   if (reading_) {
     Start();
+    if (status_ != 0) return;
     StripChunkReading(context_, settings_.strip, chunk, *reading_, result_, formatted_);
   } else {
     StripChunk(context_, settings_.strip, chunk, result_);
   }
-  const std::string& out = reading_ ? formatted_ : result_.out;
-  if (!out.empty()) sink_.Take(out);
-  if (result_.failed) status_ = result_.failure.code;
+  Hand(reading_ && reading_->formatted ? formatted_ : result_.out);
+  if (!result_.failed || status_ != 0) return;
+  status_ = result_.failure.code;
+  failure_text_ = result_.failure.cause.empty() ? FailureInWords(status_) : result_.failure.cause;
+}
+
+void Stripper::Hand(std::string_view bytes) {
+  if (status_ == 0 && !bytes.empty() && !sink_.Take(bytes)) FailWith(kSinkFailed);
+}
+
+void Stripper::KeepTail(std::string_view bytes) {
+  if (!settings_.report || bytes.empty()) return;
+  tail_.append(bytes.substr(bytes.size() - std::min(bytes.size(), kSauce)));
+  if (tail_.size() > 2 * kSauce) tail_.erase(0, tail_.size() - kSauce);
 }
 
 }  // namespace codewash

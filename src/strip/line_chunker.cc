@@ -51,8 +51,8 @@ std::string_view LineChunker::Take(std::size_t count) {
   return after;
 }
 
-void LineChunker::Add(std::string_view piece) {
-  if (ended_) return;
+std::string_view LineChunker::Add(std::string_view piece) {
+  if (ended_) return piece;
   const void* z = std::memchr(piece.data(), kCtrlZ, piece.size());
   // Nothing after a Ctrl-Z is copied: it may be most of the piece.
   const std::size_t count =
@@ -61,7 +61,9 @@ void LineChunker::Add(std::string_view piece) {
   const std::size_t had = bytes_.size();
   bytes_.Grow(count);
   Settle(had);
-  if (z) ended_ = true;
+  if (z == nullptr) return {};
+  ended_ = true;
+  return piece.substr(count + 1);
 }
 
 void LineChunker::Settle(std::size_t had) {

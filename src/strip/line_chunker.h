@@ -44,8 +44,9 @@ class LineChunker {
   /// Takes in the first `count` bytes of the room; returns the bytes after the Ctrl-Z that
   /// ends the input in them (empty when none), valid until the next Room.
   std::string_view Take(std::size_t count);
-  /// Takes in a copy of `piece`; nothing once the input has ended.
-  void Add(std::string_view piece);
+  /// Takes in a copy of `piece`; returns the bytes of it after the Ctrl-Z that ends the
+  /// input, all of them once the input has ended.
+  std::string_view Add(std::string_view piece);
   /// True once a Ctrl-Z has ended the input.
   bool ended() const { return ended_; }
 

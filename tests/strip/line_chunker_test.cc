@@ -117,8 +117,9 @@ TEST(LineChunker, ARunOfNulsIsHeldAsOneNulAcrossPieces) {
 
 TEST(LineChunker, TheFirstCtrlZEndsTheInput) {
   LineChunker added(false);
-  added.Add("one\r\ntwo\x1athree\x1a"s);
-  added.Add("more\r\n"s);
+  EXPECT_EQ(added.Add("one\r\n"), "");
+  EXPECT_EQ(added.Add("two\x1athree\x1a"), "three\x1a");
+  EXPECT_EQ(added.Add("more\r\n"), "more\r\n");
   EXPECT_TRUE(added.ended());
   EXPECT_EQ(added.held(), "one\r\ntwo");
 
