@@ -416,8 +416,9 @@ TEST(CodewashApi, ReportTellsWhatTheInputHeld) {
             "\"ctrl_z_with_bytes_after\":false,\"sauce\":false}");
   EXPECT_EQ(status, CODEWASH_OK);
   // The bytes after a Ctrl-Z: a SAUCE record is the last 128 of them.
-  const std::string sauce = "\x1a" + std::string(300, 'z') + "SAUCE00" + std::string(121, ' ');
-  const std::string json = Report(Options(0), nullptr, "text\r\n" + sauce, &status);
+  std::string input = "text\r\n\x1a";
+  input.append(300, 'z').append("SAUCE00").append(121, ' ');
+  const std::string json = Report(Options(0), nullptr, input, &status);
   EXPECT_EQ(status, CODEWASH_OK);
   EXPECT_NE(json.find("\"file\":\"\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"ctrl_z_with_bytes_after\":true,\"sauce\":true"), std::string::npos)
