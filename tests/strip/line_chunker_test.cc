@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "strip/line_split.h"
+#include "support/literal_line_chunker.h"
 
 namespace codewash {
 namespace {
@@ -16,32 +16,6 @@ namespace {
 using namespace std::string_literals;
 
 constexpr std::size_t kNone = LineChunker::kAll;
-
-// What NextCut gives, found afresh in `held` with nothing remembered.
-std::size_t PlainNextCut(std::string_view held, std::size_t least, std::size_t most,
-                         bool lf_ends_line) {
-  std::size_t last = kNone;
-  for (std::size_t at = least, cut;
-       (cut = FindLineCut(held, at, lf_ends_line)) != std::string_view::npos; at = cut) {
-    if (cut - 1 >= most) {
-      // None before `most`: the first after it.
-      return last != kNone ? last : cut;
-    }
-    last = cut;
-  }
-  return last;
-}
-
-// `bytes` with every run of NULs made one NUL, up to the first Ctrl-Z.
-std::string Settled(const std::string& bytes) {
-  std::string settled;
-  for (char c : bytes) {
-    if (c == 26) break;
-    if (c == '\0' && !settled.empty() && settled.back() == '\0') continue;
-    settled.push_back(c);
-  }
-  return settled;
-}
 
 // Random input of the bytes cuts depend on, with long stretches and runs of NULs.
 std::string RandomInput(std::mt19937& random, std::size_t size) {
@@ -63,42 +37,10 @@ std::string RandomInput(std::mt19937& random, std::size_t size) {
 TEST(LineChunker, CutsWhereTheHeldBytesAloneWouldBeCutWhateverThePieces) {
   std::mt19937 random(27);
   for (int round = 0; round < 400; ++round) {
-    const bool lf_ends_line = round % 4 == 3;
     const std::string input = RandomInput(random, 1 + random() % 3000);
-    SCOPED_TRACE("round " + std::to_string(round));
-    LineChunker chunker(lf_ends_line);
-    std::string handed_on;
-    for (std::size_t at = 0; at < input.size();) {
-      const std::size_t piece = 1 + random() % (random() % 2 ? 8 : 700);
-      const std::string_view bytes = std::string_view(input).substr(at, piece);
-      if (random() % 2) {
-        chunker.Add(bytes);
-      } else {
-        std::copy(bytes.begin(), bytes.end(), chunker.Room(bytes.size()));
-        chunker.Take(bytes.size());
-      }
-      at += bytes.size();
-      // A few asks of every kind, each taken or not, against the plain search.
-      for (int ask = static_cast<int>(random() % 4); ask > 0; --ask) {
-        const std::string held(chunker.held());
-        const std::size_t least = random() % 3 ? 0 : random() % (held.size() + 2);
-        const std::size_t most = random() % 2 ? kNone : random() % (held.size() + 2);
-        const std::size_t cut = chunker.NextCut(least, most);
-        ASSERT_EQ(cut, PlainNextCut(held, least, most, lf_ends_line))
-            << testing::PrintToString(held) << " least " << least << " most " << most;
-        if (cut == kNone || random() % 3 == 0) continue;
-        handed_on.append(held, 0, cut);
-        if (random() % 2) {
-          chunker.Drop(cut);
-        } else {
-          InputBytes chunk;
-          chunker.MoveInto(chunk, cut);
-          ASSERT_EQ(chunk.view(), held.substr(0, cut));
-        }
-        ASSERT_EQ(chunker.held(), held.substr(cut));
-      }
-    }
-    EXPECT_EQ(handed_on + std::string(chunker.held()), Settled(input));
+    const std::string fault =
+        CheckLineChunker(input, round % 4 == 3, [&]() -> std::size_t { return random(); });
+    ASSERT_EQ(fault, "") << "round " << round;
   }
 }
 
