@@ -52,12 +52,13 @@ typedef enum codewash_format {
   CODEWASH_FORMAT_HTML_FRAGMENT = 4 /* only its <pre>, for a page to embed */
 } codewash_format;
 
-/* Results. 5 and 7 are the program's own failure codes and exit codes. */
+/* Results. 5 and 7 are the program's own failure codes and exit codes. A bad date or time is
+ * one of the wrong shape or that no calendar or clock shows. */
 typedef enum codewash_status {
   CODEWASH_OK = 0,
   CODEWASH_INVALID_CODE = 5, /* a line's @DELAY: or @POS: code cannot be done */
   CODEWASH_OUT_OF_MEMORY = 7,
-  CODEWASH_BAD_ARGUMENT = -1,     /* a null pointer, an unknown flag or format, a bad date */
+  CODEWASH_BAD_ARGUMENT = -1,     /* a null pointer, unknown flag or format, bad date or time */
   CODEWASH_BUFFER_TOO_SMALL = -2, /* codewash_strip: the output needs more room */
   CODEWASH_SINK_FAILED = -3       /* a codewash_checked_sink could not take the output */
 } codewash_status;
@@ -71,7 +72,8 @@ typedef struct codewash_options {
   /* Today as "MM-DD-YYYY", a day of the calendar ("02-30-2020" is refused); NULL: the local
    * clock, read per line. */
   const char* date;
-  const char* time; /* the time of day as "HH:MM:SS", 00:00:00 to 23:59:59; NULL: the local clock */
+  /* The time of day as "HH:MM:SS", 00:00:00 to 23:59:59; NULL: the local clock. */
+  const char* time;
   /* "NAME=value" strings for @ENV= codes, ended by a NULL pointer. NULL: none, so every
    * @ENV= code shows nothing. The program reads its own environment; a library does not. */
   const char* const* environment;
@@ -121,8 +123,8 @@ CODEWASH_API void codewash_free(codewash_stripper* stripper) CODEWASH_NOEXCEPT;
 
 /* What ended the stream, in the words of the program's failure line: which code failed and
  * why ("position code @POS:1@ stands left of its column"), "out of memory", or that the sink
- * failed; "" while the stream has not failed, and for a NULL stripper. Valid until the next
- * call with the same stripper. */
+ * failed; "" while the stream has not failed, and for a NULL stripper. Valid until the
+ * stripper is freed. */
 CODEWASH_API const char* codewash_error_text(const codewash_stripper* stripper) CODEWASH_NOEXCEPT;
 
 /* The whole input at once into `out`, which holds `capacity` bytes. *out_size is set to the

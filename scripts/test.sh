@@ -4,8 +4,8 @@
 # against the program, builds the Debian package and checks what it installs, and draws the
 # screen picture. With CI=true (or --all) it also runs the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, fuzzes the line rewriting for a minute, and the line reader, the
-# chunk's shortcuts, whole runs with injected faults and the coloured formats for twenty
-# seconds each, and
+# chunk's shortcuts, whole runs with injected faults, the coloured formats and the reader that
+# gathers the input into chunks for twenty seconds each, and
 # cross-compiles for Windows, runs
 # that suite under wine and checks that the Windows program writes the Linux program's work
 # files.
@@ -42,12 +42,13 @@ if [ "$full" = true ]; then
   cmake --build build-sanitize -j "$jobs"
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
-  echo "== fuzz the line rewriting, the line reader, the chunk's shortcuts, whole runs and the formats"
+  echo "== fuzz the line rewriting, the line reader, the chunk's shortcuts, whole runs, the formats and the chunker"
   fuzz/run.sh 60
   FUZZ_TARGET=line_reader fuzz/run.sh 20
   FUZZ_TARGET=chunk fuzz/run.sh 20
   FUZZ_TARGET=whole_run fuzz/run.sh 20
   FUZZ_TARGET=format fuzz/run.sh 20
+  FUZZ_TARGET=chunker fuzz/run.sh 20
 
   echo "== build for Windows, test under wine, compare the work files with the Linux build's"
   scripts/build-windows.sh --compare-with build/codewash

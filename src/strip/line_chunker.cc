@@ -39,6 +39,7 @@ char* LineChunker::Room(std::size_t count) {
 std::string_view LineChunker::Take(std::size_t count) {
   const std::size_t had = bytes_.size();
   char* const piece = bytes_.data() + had;
+  if (ended_) return {piece, count};
   std::string_view after;
   if (const void* z = std::memchr(piece, kCtrlZ, count)) {
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(z) - piece);

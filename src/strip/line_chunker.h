@@ -42,7 +42,8 @@ class LineChunker {
   /// Room to read a piece of up to `count` bytes into, for Take.
   char* Room(std::size_t count);
   /// Takes in the first `count` bytes of the room; returns the bytes after the Ctrl-Z that
-  /// ends the input in them (empty when none), valid until the next Room.
+  /// ends the input in them (empty when none; all of them once the input has ended), valid
+  /// until the next Room.
   std::string_view Take(std::size_t count);
   /// Takes in a copy of `piece`; returns the bytes of it after the Ctrl-Z that ends the
   /// input, all of them once the input has ended.

@@ -37,7 +37,9 @@ std::string RandomInput(std::mt19937& random, std::size_t size) {
 TEST(LineChunker, CutsWhereTheHeldBytesAloneWouldBeCutWhateverThePieces) {
   std::mt19937 random(27);
   for (int round = 0; round < 400; ++round) {
-    const std::string input = RandomInput(random, 1 + random() % 3000);
+    std::string input = RandomInput(random, 1 + random() % 3000);
+    // Now and then a Ctrl-Z, after which nothing is input.
+    if (round % 5 == 4) input[random() % input.size()] = 26;
     const std::string fault =
         CheckLineChunker(input, round % 4 == 3, [&]() -> std::size_t { return random(); });
     ASSERT_EQ(fault, "") << "round " << round;
