@@ -174,7 +174,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         const std::vector<const option*> matches =
             long_form ? LongMatches(word) : std::vector<const option*>{};
         const int letter = long_form && matches.size() == 1 ? matches.front()->val : optopt;
-        needs = letter == 'o'      ? "a file name"
+        // Some getopt_longs answer ':' also for a flag given "=VALUE".
+        const bool flag =
+            long_form && matches.size() == 1 && matches.front()->has_arg == no_argument;
+        needs = flag               ? "no value"
+                : letter == 'o'    ? "a file name"
                 : letter == 'd'    ? "a folder name"
                 : letter == 'j'    ? "a number of threads, 1 or more"
                 : letter == kWords ? "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, "
@@ -191,7 +195,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (matches.size() > 1) {
           line.conflict = "option '" + typed + "' is ambiguous: it may be";
           for (const option* match : matches) {
-            line.conflict += std::string(match == matches.front() ? " " : " or ") + "--" + match->name;
+            line.conflict +=
+                std::string(match == matches.front() ? " " : " or ") + "--" + match->name;
           }
         } else {
           needs = {};

@@ -115,7 +115,8 @@ TEST(ParseCommandLine, TheLineForABadOptionSaysWhatIsWrong) {
       {{"-qj0", "IN"}, "codewash: option '-j0' takes a number of threads, 1 or more" + help},
       {{"--jo=x", "IN"}, "codewash: option '--jo=x' takes a number of threads, 1 or more" + help},
       {{"--qu=1", "IN"}, "codewash: option '--qu=1' takes no value" + help},
-      {{"--form"}, "codewash: option '--form' takes text, utf8, ansi, html or html-fragment" + help},
+      {{"--form"},
+       "codewash: option '--form' takes text, utf8, ansi, html or html-fragment" + help},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
