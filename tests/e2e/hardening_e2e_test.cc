@@ -309,7 +309,11 @@ TEST(MemoryLimits, EndARunWithCodeSevenOrLetItFinish) {
         ASSERT_TRUE(result.exit_code == 0 || result.exit_code == 7)
             << result.exit_code << ": " << result.err;
         if (result.exit_code == 7) {
-          EXPECT_EQ(result.err.find("Out of memory"), 0u) << result.err;
+          // The DOS report for a DOS-style line; with options in front, the one line alone.
+          EXPECT_EQ(result.err.find(*output.options == '\0' ? "Out of memory"
+                                                            : "codewash: in.pcb: out of memory\n"),
+                    0u)
+              << result.err;
           const std::string text =
               *output.options == '\0' ? sandbox.work().Read("Strip.$$$") : result.out;
           EXPECT_TRUE(text.empty() || text.ends_with(output.line_end));
