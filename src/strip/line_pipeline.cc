@@ -28,6 +28,7 @@ bool NeedsRewrite(const std::string& line) {
 
 bool ShapeLine(LineContext& context, const StripOptions& options, std::string& line) {
   LineClock clock(context);
+  context.most_line_size = MostGrownSize(line.size());
   if (NeedsRewrite(line)) RewriteLineWithClock(context, line, clock);
   if (context.all_codes) ApplyAllCodes(context, line, clock);
   if (options.locase) MakeLowerCase(line);
