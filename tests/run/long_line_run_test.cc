@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/format_text.h"
 #include "support/sim_host.h"
 
 namespace codewash {
@@ -59,6 +60,27 @@ TEST(LongLineRun, ALineThatGrowsFarPastItsSizeEndsAsMemoryThatRanOutAfterTheLine
   const Output out = RunLines(line + "\r\n", {});
   EXPECT_EQ(out.exit_code, 0);
   EXPECT_EQ(out.text, Copies("Zmodem  (Batch U/L and D/L)" + std::string(2000, 'V'), 4000) + "\r\n");
+}
+
+TEST(LongLineRun, ALineWhoseFormattedTextIsLongerThanTheBufferComesOutWhole) {
+  // About 3 MB of ansi or html from each line, written part by part as it is made.
+  const std::string line = Copies("@X1F<&@X4E x", 100000);
+  const std::string input = "first\r\n" + line + "\r\n" + line + "\r\nlast\r\n";
+  const Output ansi = RunLines(input, {"--format=ansi"});
+  EXPECT_EQ(ansi.exit_code, 0);
+  const std::string described = Copies("{1F}<&{4E} x", 100000) + "\n";
+  // Compared whole, not shown: each text is megabytes long.
+  EXPECT_TRUE(DescribeAnsi(ansi.text) == "first\n" + described + described + "{4E}last\n");
+  const std::string text = "first\n" + Copies("<& x", 100000) + "\n" + Copies("<& x", 100000) +
+                           "\nlast\n";
+  for (const auto& [name, format] : {std::pair{"utf8", OutputFormat::kUtf8},
+                                     std::pair{"html", OutputFormat::kHtml},
+                                     std::pair{"html-fragment", OutputFormat::kHtmlFragment}}) {
+    SCOPED_TRACE(name);
+    const Output out = RunLines(input, {std::string("--format=") + name});
+    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_TRUE(TextOfFormat(format, out.text) == text);
+  }
 }
 
 }  // namespace
