@@ -73,6 +73,11 @@ class Host {
   /// Puts the closed `temporary` in the place of the output `name` (a link's end, the link
   /// kept), replacing what was there in one step. Delete removes a temporary not wanted.
   virtual int CommitOutput(const std::string& temporary, const std::string& name) = 0;
+  /// From now on a folder read to match a name ignoring case is read once and kept, and the
+  /// program's own changes are applied to what is kept: for a run that looks up many names
+  /// in folders no other process changes meanwhile. A host whose names need no reading
+  /// ignores it.
+  virtual void KeepFolderListings() {}
 
   // Clock and devices.
   /// The BIOS timer tick count, 1193182/65536 ticks a second.

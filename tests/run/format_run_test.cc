@@ -117,6 +117,28 @@ TEST(FormatRun, ColoursFollowTheBoardsReading) {
   }
 }
 
+TEST(FormatRun, ColoursFromDarkGreyUpAreBoldOrBright) {
+  const struct {
+    const char* code;
+    std::vector<std::string> options;
+    std::string sgr;
+  } cases[] = {
+      {"@X17", {}, "\x1b[0;37;44m"},
+      {"@X18", {}, "\x1b[0;1;30;44m"},  // dark grey: bold black
+      {"@X08", {}, "\x1b[0;1;30;40m"},
+      {"@X1F", {}, "\x1b[0;1;37;44m"},
+      {"@X71", {"--ice"}, "\x1b[0;34;47m"},
+      {"@X81", {"--ice"}, "\x1b[0;34;100m"},  // dark grey behind, bright black
+      {"@X81", {}, "\x1b[0;5;34;40m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::vector<std::string> options = c.options;
+    options.push_back("--format=ansi");
+    EXPECT_EQ(RunFormat(std::string(c.code) + "a\r\n", "", options).text, c.sgr + "a\x1b[0m\n");
+  }
+}
+
 TEST(FormatRun, TheHighBackgroundBitBlinksOrBrightensWithIce) {
   EXPECT_EQ(RunFormat("@XCEa\r\n", "", {"--format=ansi"}).text, "\x1b[0;1;5;33;41ma\x1b[0m\n");
   EXPECT_EQ(RunFormat("@XCEa\r\n", "", {"--format=ansi", "--ice"}).text,

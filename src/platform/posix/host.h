@@ -47,6 +47,7 @@ class PosixHost : public Host {
   /// A terminal named as the output is written as glyphs, as standard output is.
   int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) override;
   int CommitOutput(const std::string& temporary, const std::string& name) override;
+  void KeepFolderListings() override { files_.KeepFolderListings(); }
   std::uint32_t Ticks() override;
   /// Draws a waiting frame, then sleeps until the next tick, a key or the waiting frame's
   /// time, whichever is first.
