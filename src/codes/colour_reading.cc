@@ -27,16 +27,52 @@ bool IsRemovedColourCode(std::string_view line, std::size_t at, bool all_codes) 
          LaterColourCodeIndex(first, second) != 0;
 }
 
+void ColourReader::MarkRun(Attribute attribute) {
+  if (!cut_runs_.empty()) {
+    const std::uint64_t last = cut_runs_.back();
+    if ((last & 0xFF) == attribute) return;
+    if (last >> 8 == cut_.size()) {
+      // The last run is empty: it takes the new attribute, or goes when the one before has it.
+      cut_runs_.pop_back();
+      if (!cut_runs_.empty() && (cut_runs_.back() & 0xFF) == attribute) return;
+    }
+  }
+  cut_runs_.push_back(static_cast<std::uint64_t>(cut_.size()) << 8 | attribute);
+}
+
+Attribute ColourReader::AttributeAt(std::size_t at) const {
+  auto after = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
+                                static_cast<std::uint64_t>(at) << 8 | 0xFF);
+  return static_cast<Attribute>(*(after - 1) & 0xFF);
+}
+
+void ColourReader::CopyAttributes(std::size_t from, std::size_t to, Attribute* out) const {
+  if (from >= to) return;
+  auto run = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
+                              static_cast<std::uint64_t>(from) << 8 | 0xFF) -
+             1;
+  for (std::size_t at = from; at < to; ++run) {
+    const std::size_t end = run + 1 == cut_runs_.end() ? to : std::min<std::size_t>(run[1] >> 8, to);
+    std::fill(out + (at - from), out + (end - from), static_cast<Attribute>(*run & 0xFF));
+    at = end;
+  }
+}
+
 void ColourReader::Cut(std::string_view source, ColourState& state) {
   cut_.clear();
-  cut_attributes_.clear();
+  cut_runs_.clear();
+  // Appends text in the attribute in force.
+  auto append = [&](std::string_view text) {
+    if (text.empty()) return;
+    MarkRun(state.current);
+    cut_.append(text);
+  };
   for (std::size_t at = 0; at < source.size();) {
     const void* hit = std::memchr(source.data() + at, '@', source.size() - at);
     const std::size_t next =
         hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - source.data())
             : source.size();
-    cut_.append(source.substr(at, next - at));
-    cut_attributes_.insert(cut_attributes_.end(), next - at, state.current);
+    append(source.substr(at, next - at));
     if (next == source.size()) break;
     if (!IsRemovedColourCode(source, next, all_codes_)) {
       // A macro with a fixed value goes in as that value: the match then has only the
@@ -44,13 +80,11 @@ void ColourReader::Cut(std::string_view source, ColourState& state) {
       const CodeTable& table = FixedCodeTable();
       const int index = table.FindAt(source, next, 0);
       if (index != 0 && table[index].rule == CodeRule::kSample) {
-        cut_.append(table[index].sample);
-        cut_attributes_.insert(cut_attributes_.end(), table[index].sample.size(), state.current);
+        append(table[index].sample);
         at = next + table.Compare(index).size();
         continue;
       }
-      cut_.push_back('@');
-      cut_attributes_.push_back(state.current);
+      append("@");
       at = next + 1;
       continue;
     }
@@ -65,7 +99,7 @@ void ColourReader::Cut(std::string_view source, ColourState& state) {
     }
     at = next + 4;
   }
-  cut_attributes_.push_back(state.current);
+  MarkRun(state.current);  // in force after the line
 }
 
 bool ColourReader::Same(char a, char b) const {
@@ -92,7 +126,8 @@ void ColourReader::ReadLine(std::string_view source, std::string_view plain, Col
   std::size_t prefix = 0;
   while (prefix < plain_size && prefix < cut_size && Same(plain[prefix], cut_[prefix])) ++prefix;
   if (prefix == plain_size && prefix == cut_size) {
-    attributes.assign(cut_attributes_.begin(), cut_attributes_.end() - 1);
+    attributes.resize(plain_size);
+    CopyAttributes(0, cut_size, attributes.data());
     return;
   }
   std::size_t suffix = 0;
@@ -101,11 +136,8 @@ void ColourReader::ReadLine(std::string_view source, std::string_view plain, Col
     ++suffix;
   }
   attributes.resize(plain_size);
-  std::copy(cut_attributes_.begin(), cut_attributes_.begin() + static_cast<long>(prefix),
-            attributes.begin());
-  for (std::size_t k = 0; k < suffix; ++k) {
-    attributes[plain_size - 1 - k] = cut_attributes_[cut_size - 1 - k];
-  }
+  CopyAttributes(0, prefix, attributes.data());
+  CopyAttributes(cut_size - suffix, cut_size, attributes.data() + (plain_size - suffix));
   Match(plain, prefix, plain_size - suffix, cut_size - suffix, attributes);
 }
 
@@ -117,7 +149,6 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
   const int m = static_cast<int>(plain_end - from);  // inserted: what the codes became
   const char* const a = cut_.data() + from;
   const char* const b = plain.data() + from;
-  const Attribute* const in_force = cut_attributes_.data() + from;
   // Row d of the frontier holds the furthest x on diagonals -d..d, at furthest_[d * d + d + k].
   furthest_.clear();
   int found = -1;
@@ -140,46 +171,50 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
       if (x >= n && y >= m) found = d;
     }
   }
+  Attribute* const out = attributes.data() + from;
   if (found < 0) {
     // Too far apart to match in bounded time: the colours follow the position.
+    std::size_t run = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
+                                       static_cast<std::uint64_t>(from) << 8 | 0xFF) -
+                      cut_runs_.begin() - 1;
     for (int y = 0; y < m; ++y) {
-      attributes[from + y] = in_force[n == 0 ? 0 : static_cast<long>(y) * n / m];
+      const std::size_t at = from + (n == 0 ? 0 : static_cast<std::size_t>(y) * n / m);
+      while (run + 1 < cut_runs_.size() && cut_runs_[run + 1] >> 8 <= at) ++run;
+      out[y] = static_cast<Attribute>(cut_runs_[run] & 0xFF);
     }
     return;
   }
-  // Back from the end: which x each y of the plain text matched, or -1 for inserted text.
-  std::vector<int>& matched = matched_;
-  matched.assign(static_cast<std::size_t>(m), -1);
+  // Back from the end: the snakes of the script, each a stretch of plain text matched.
+  snakes_.clear();
   int x = n, y = m;
   for (int d = found; d >= 0; --d) {
     const int k = x - y;
     int start_x = 0, start_y = 0;  // where this edit's snake begins
+    int from_x = 0, from_y = 0;
     if (d > 0) {
       const std::size_t row = static_cast<std::size_t>(d - 1) * (d - 1);
       auto previous = [&](int j) { return furthest_[row + (d - 1) + j]; };
       const bool down = k == -d || (k != d && previous(k - 1) < previous(k + 1));
       const int from_k = down ? k + 1 : k - 1;
-      const int from_x = previous(from_k), from_y = from_x - from_k;
+      from_x = previous(from_k);
+      from_y = from_x - from_k;
       start_x = down ? from_x : from_x + 1;
       start_y = down ? from_y + 1 : from_y;
-      while (x > start_x && y > start_y) matched[--y] = --x;
-      x = from_x;
-      y = from_y;
-    } else {
-      while (x > 0 && y > 0) matched[--y] = --x;
     }
+    if (x > start_x) snakes_.push_back({start_x, start_y, x - start_x});
+    x = from_x;
+    y = from_y;
   }
   // Inserted text takes the attribute where the edit began: at the first code byte it
   // replaced, or at the text after the last match.
-  int edit_at = 0;
-  for (int j = 0; j < m; ++j) {
-    if (matched[j] >= 0) {
-      attributes[from + j] = in_force[matched[j]];
-      edit_at = matched[j] + 1;
-    } else {
-      attributes[from + j] = in_force[edit_at];
-    }
+  int edit_at = 0, next_y = 0;
+  for (auto snake = snakes_.rbegin(); snake != snakes_.rend(); ++snake) {
+    std::fill(out + next_y, out + snake->y, AttributeAt(from + edit_at));
+    CopyAttributes(from + snake->x, from + snake->x + snake->size, out + snake->y);
+    edit_at = snake->x + snake->size;
+    next_y = snake->y + snake->size;
   }
+  std::fill(out + next_y, out + m, AttributeAt(from + edit_at));
 }
 
 }  // namespace codewash

@@ -45,18 +45,32 @@ class ColourReader {
   static constexpr int kMostEdits = 256;
 
  private:
-  // Cuts the colour codes out of `source` into cut_, with the attribute of each byte in
-  // cut_attributes_ and, one past its end, the attribute in force after the line.
+  // Cuts the colour codes out of `source` into cut_, with the attribute of its bytes in
+  // cut_runs_ and, at its end, the attribute in force after the line.
   void Cut(std::string_view source, ColourState& state);
+  // Gives the bytes of cut_ from here on `attribute`.
+  void MarkRun(Attribute attribute);
+  // The attribute of cut_[at]; at its end, the one in force after the line.
+  Attribute AttributeAt(std::size_t at) const;
+  // Gives `out` the attributes of cut_[from, to).
+  void CopyAttributes(std::size_t from, std::size_t to, Attribute* out) const;
   bool Same(char a, char b) const;
   void Match(std::string_view plain, std::size_t from, std::size_t plain_end, std::size_t cut_end,
              std::vector<Attribute>& attributes);
 
+  // A stretch of the plain text the edit script matched: plain bytes from `y` on are the cut
+  // bytes from `x` on, for `size` bytes.
+  struct Snake {
+    int x, y, size;
+  };
+
   bool all_codes_, fold_case_;
   std::string cut_;
-  std::vector<Attribute> cut_attributes_;
+  // Where the attribute of cut_ changes, as start << 8 | attribute, in order: a line holds
+  // far fewer changes than bytes, and one byte each would cost as much as cut_ again.
+  std::vector<std::uint64_t> cut_runs_;
   std::vector<int> furthest_;  // the edit search's frontier, one row per edit count
-  std::vector<int> matched_;   // for each plain byte, the cut byte it matched, or -1
+  std::vector<Snake> snakes_;  // the edit script's matches, last first
 };
 
 }  // namespace codewash
