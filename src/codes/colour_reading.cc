@@ -27,17 +27,29 @@ bool IsRemovedColourCode(std::string_view line, std::size_t at, bool all_codes) 
          LaterColourCodeIndex(first, second) != 0;
 }
 
-void ColourReader::MarkRun(Attribute attribute) {
-  if (!cut_runs_.empty()) {
-    const std::uint64_t last = cut_runs_.back();
+void AddRun(AttributeRuns& runs, std::size_t start, Attribute attribute) {
+  if (!runs.empty()) {
+    const std::uint64_t last = runs.back();
     if ((last & 0xFF) == attribute) return;
-    if (last >> 8 == cut_.size()) {
-      // The last run is empty: it takes the new attribute, or goes when the one before has it.
-      cut_runs_.pop_back();
-      if (!cut_runs_.empty() && (cut_runs_.back() & 0xFF) == attribute) return;
+    if (last >> 8 == start) {
+      // The last run would be empty: it goes, and the one before goes on when it has this
+      // attribute.
+      runs.pop_back();
+      if (!runs.empty() && (runs.back() & 0xFF) == attribute) return;
     }
   }
-  cut_runs_.push_back(static_cast<std::uint64_t>(cut_.size()) << 8 | attribute);
+  runs.push_back(static_cast<std::uint64_t>(start) << 8 | attribute);
+}
+
+std::vector<Attribute> AttributesOf(const AttributeRuns& runs, std::size_t size) {
+  std::vector<Attribute> attributes(size, kPlainAttribute);
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const std::size_t end = k + 1 < runs.size() ? runs[k + 1] >> 8 : size;
+    for (std::size_t at = runs[k] >> 8; at < end && at < size; ++at) {
+      attributes[at] = static_cast<Attribute>(runs[k] & 0xFF);
+    }
+  }
+  return attributes;
 }
 
 Attribute ColourReader::AttributeAt(std::size_t at) const {
@@ -46,25 +58,28 @@ Attribute ColourReader::AttributeAt(std::size_t at) const {
   return static_cast<Attribute>(*(after - 1) & 0xFF);
 }
 
-void ColourReader::CopyAttributes(std::size_t from, std::size_t to, Attribute* out) const {
+void ColourReader::CopyRuns(std::size_t from, std::size_t to, std::size_t at,
+                            AttributeRuns& runs) const {
   if (from >= to) return;
   auto run = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
                               static_cast<std::uint64_t>(from) << 8 | 0xFF) -
              1;
-  for (std::size_t at = from; at < to; ++run) {
-    const std::size_t end = run + 1 == cut_runs_.end() ? to : std::min<std::size_t>(run[1] >> 8, to);
-    std::fill(out + (at - from), out + (end - from), static_cast<Attribute>(*run & 0xFF));
-    at = end;
+  for (; run != cut_runs_.end() && (*run >> 8) < to; ++run) {
+    const std::size_t start = std::max<std::size_t>(*run >> 8, from);
+    AddRun(runs, at + (start - from), static_cast<Attribute>(*run & 0xFF));
   }
 }
 
 void ColourReader::Cut(std::string_view source, ColourState& state) {
   cut_.clear();
   cut_runs_.clear();
+  // No fixed value is more than three times as long as its code: room for the longest cut,
+  // taken once, keeps a long line from growing the cut step by step.
+  cut_.reserve(3 * source.size());
   // Appends text in the attribute in force.
   auto append = [&](std::string_view text) {
     if (text.empty()) return;
-    MarkRun(state.current);
+    AddRun(cut_runs_, cut_.size(), state.current);
     cut_.append(text);
   };
   for (std::size_t at = 0; at < source.size();) {
@@ -99,7 +114,7 @@ void ColourReader::Cut(std::string_view source, ColourState& state) {
     }
     at = next + 4;
   }
-  MarkRun(state.current);  // in force after the line
+  AddRun(cut_runs_, cut_.size(), state.current);  // in force after the line
 }
 
 bool ColourReader::Same(char a, char b) const {
@@ -114,11 +129,11 @@ void ColourReader::SkipLine(std::string_view source, ColourState& state) {
 }
 
 void ColourReader::ReadLine(std::string_view source, std::string_view plain, ColourState& state,
-                            std::vector<Attribute>& attributes) {
-  attributes.clear();
+                            AttributeRuns& runs) {
+  runs.clear();
   if (source.find('@') == std::string_view::npos) {
     // No colour code: every byte the line can hold is in the one attribute in force.
-    attributes.assign(plain.size(), state.current);
+    if (!plain.empty()) runs.push_back(state.current);
     return;
   }
   Cut(source, state);
@@ -126,8 +141,9 @@ void ColourReader::ReadLine(std::string_view source, std::string_view plain, Col
   std::size_t prefix = 0;
   while (prefix < plain_size && prefix < cut_size && Same(plain[prefix], cut_[prefix])) ++prefix;
   if (prefix == plain_size && prefix == cut_size) {
-    attributes.resize(plain_size);
-    CopyAttributes(0, cut_size, attributes.data());
+    // The cut's runs are the line's, less the one in force after it.
+    runs.swap(cut_runs_);
+    if (!runs.empty() && (runs.back() >> 8) >= plain_size) runs.pop_back();
     return;
   }
   std::size_t suffix = 0;
@@ -135,16 +151,17 @@ void ColourReader::ReadLine(std::string_view source, std::string_view plain, Col
          Same(plain[plain_size - 1 - suffix], cut_[cut_size - 1 - suffix])) {
     ++suffix;
   }
-  attributes.resize(plain_size);
-  CopyAttributes(0, prefix, attributes.data());
-  CopyAttributes(cut_size - suffix, cut_size, attributes.data() + (plain_size - suffix));
-  Match(plain, prefix, plain_size - suffix, cut_size - suffix, attributes);
+  CopyRuns(0, prefix, 0, runs);
+  Match(plain, prefix, plain_size - suffix, cut_size - suffix, runs);
+  CopyRuns(cut_size - suffix, cut_size, plain_size - suffix, runs);
+  // A run that the middle began at the line's end is empty.
+  while (!runs.empty() && (runs.back() >> 8) >= plain_size) runs.pop_back();
 }
 
 // A shortest edit script between plain[from, plain_end) and cut_[from, cut_end) (Myers'
 // greedy search, O((n + m) d)), kept to kMostEdits edits.
 void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t plain_end,
-                         std::size_t cut_end, std::vector<Attribute>& attributes) {
+                         std::size_t cut_end, AttributeRuns& runs) {
   const int n = static_cast<int>(cut_end - from);    // deleted: the codes' own bytes
   const int m = static_cast<int>(plain_end - from);  // inserted: what the codes became
   const char* const a = cut_.data() + from;
@@ -171,7 +188,6 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
       if (x >= n && y >= m) found = d;
     }
   }
-  Attribute* const out = attributes.data() + from;
   if (found < 0) {
     // Too far apart to match in bounded time: the colours follow the position.
     std::size_t run = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
@@ -180,7 +196,7 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
     for (int y = 0; y < m; ++y) {
       const std::size_t at = from + (n == 0 ? 0 : static_cast<std::size_t>(y) * n / m);
       while (run + 1 < cut_runs_.size() && cut_runs_[run + 1] >> 8 <= at) ++run;
-      out[y] = static_cast<Attribute>(cut_runs_[run] & 0xFF);
+      AddRun(runs, from + y, static_cast<Attribute>(cut_runs_[run] & 0xFF));
     }
     return;
   }
@@ -209,12 +225,12 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
   // replaced, or at the text after the last match.
   int edit_at = 0, next_y = 0;
   for (auto snake = snakes_.rbegin(); snake != snakes_.rend(); ++snake) {
-    std::fill(out + next_y, out + snake->y, AttributeAt(from + edit_at));
-    CopyAttributes(from + snake->x, from + snake->x + snake->size, out + snake->y);
+    if (next_y < snake->y) AddRun(runs, from + next_y, AttributeAt(from + edit_at));
+    CopyRuns(from + snake->x, from + snake->x + snake->size, from + snake->y, runs);
     edit_at = snake->x + snake->size;
     next_y = snake->y + snake->size;
   }
-  std::fill(out + next_y, out + m, AttributeAt(from + edit_at));
+  if (next_y < m) AddRun(runs, from + next_y, AttributeAt(from + edit_at));
 }
 
 }  // namespace codewash
