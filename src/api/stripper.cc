@@ -36,6 +36,7 @@ Stripper::Stripper(StreamSettings settings, StreamSink& sink)
   context_.source = &readings_;
   if (settings_.format != OutputFormat::kText) {
     reading_.emplace(ReadingOptions(settings_), settings_.strip);
+    reading_->spill = [this](std::string& text) { sink_.Take(text); };
   }
 }
 

@@ -37,6 +37,7 @@ bool DroppedAsBlank(std::string_view line, bool rblank) {
 
 bool ShapeLine(LineContext& context, const StripOptions& options, std::string& line) {
   LineClock clock(context);
+  context.most_line_size = MostGrownSize(line.size());
   if (NeedsRewrite(line)) RewriteLineWithClock(context, line, clock);
   if (context.all_codes) ApplyAllCodes(context, line, clock);
   if (options.locase) MakeLowerCase(line);

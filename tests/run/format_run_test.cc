@@ -26,6 +26,30 @@ Output RunFormat(const std::string& input, const std::string& words,
   return {exit_code, sim.standard_output()};
 }
 
+// Only the formats the writers make of glyphs are passed to a terminal as they are; the plain
+// text is CP437 and a terminal must still show each byte as its glyph.
+TEST(FormatRun, TheHostIsToldWhichOutputsTakeUtf8) {
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> utf8;
+  } kCases[] = {
+      {{"-o", "-"}, {}},
+      {{"--format=text", "-o", "-"}, {}},
+      {{"--format=utf8", "-o", "-"}, {"<STDOUT>"}},
+      {{"--format=ansi", "-o", "-"}, {"<STDOUT>"}},
+      {{"--format=html-fragment", "-o", "out.html"}, {"OUT.HTML~1"}},  // its temporary, by key
+      {{"--format=html"}, {}},  // the work file is made anew: never a terminal
+  };
+  for (const auto& c : kCases) {
+    SimHost sim;
+    sim.AddFile("IN.PCB", "@X1Fhello\r\n");
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("in.pcb");
+    ASSERT_EQ(sim.RunArguments(arguments), 0);
+    EXPECT_EQ(sim.utf8_outputs(), c.utf8) << testing::PrintToString(c.options);
+  }
+}
+
 TEST(FormatRun, ColoursFollowTheBoardsReading) {
   struct Case {
     const char* name;
