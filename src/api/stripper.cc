@@ -39,6 +39,7 @@ Stripper::Stripper(StreamSettings settings, StreamSink& sink)
   context_.source = &readings_;
   if (settings_.format != OutputFormat::kText || settings_.report) {
     reading_.emplace(ReadingOptions(settings_), settings_.strip);
+    reading_->spill = [this](std::string& text) { Hand(text); };
   }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/files.h"
+#include "strings/text.h"
 #include "strip/line_split.h"
 
 namespace codewash {
