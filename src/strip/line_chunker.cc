@@ -41,7 +41,7 @@ std::string_view LineChunker::Take(std::size_t count) {
   char* const piece = bytes_.data() + had;
   if (ended_) return {piece, count};
   std::string_view after;
-  if (const void* z = std::memchr(piece, kCtrlZ, count)) {
+  if (const void* z = count != 0 ? std::memchr(piece, kCtrlZ, count) : nullptr) {
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(z) - piece);
     after = {piece + at + 1, count - at - 1};
     count = at;
@@ -53,7 +53,7 @@ std::string_view LineChunker::Take(std::size_t count) {
 }
 
 std::string_view LineChunker::Add(std::string_view piece) {
-  if (ended_) return piece;
+  if (ended_ || piece.empty()) return ended_ ? piece : std::string_view();
   const void* z = std::memchr(piece.data(), kCtrlZ, piece.size());
   // Nothing after a Ctrl-Z is copied: it may be most of the piece.
   const std::size_t count =
@@ -69,6 +69,7 @@ std::string_view LineChunker::Add(std::string_view piece) {
 
 void LineChunker::Settle(std::size_t had) {
   const std::string_view bytes = bytes_.view();
+  if (had == bytes.size()) return;
   const void* first = std::memchr(bytes.data() + had, '\0', bytes.size() - had);
   if (first == nullptr) return;
   char* const data = bytes_.data();

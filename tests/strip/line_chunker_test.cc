@@ -67,6 +67,16 @@ TEST(LineChunker, TheFirstCtrlZEndsTheInput) {
   EXPECT_TRUE(added.ended());
   EXPECT_EQ(added.held(), "one\r\ntwo");
 
+  // A Ctrl-Z first: nothing is ever held.
+  LineChunker at_once(false);
+  EXPECT_EQ(at_once.Add(""), "");
+  EXPECT_EQ(at_once.Add("\x1a"
+                        "after"),
+            "after");
+  EXPECT_TRUE(at_once.ended());
+  EXPECT_EQ(at_once.held(), "");
+  EXPECT_EQ(at_once.NextCut(0), kNone);
+
   LineChunker read(false);
   const std::string piece =
       "one\r\n\0\0\x1a"
