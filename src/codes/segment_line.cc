@@ -17,10 +17,21 @@ std::uint64_t Reduce(std::uint64_t value) {
 }
 
 std::uint64_t MultiplyMod(std::uint64_t a, std::uint64_t b) {
+#ifdef __SIZEOF_INT128__
   __extension__ using Wide = unsigned __int128;
   const Wide product = static_cast<Wide>(a) * b;
-  return Reduce(static_cast<std::uint64_t>(product & kModulus) +
-                static_cast<std::uint64_t>(product >> 61));
+  const std::uint64_t low = static_cast<std::uint64_t>(product);
+  const std::uint64_t high = static_cast<std::uint64_t>(product >> 64);
+#else
+  // Where no 128-bit type is (32-bit hosts): the product from four of 32 bits by 32.
+  constexpr std::uint64_t kHalf = 0xffffffff;
+  const std::uint64_t low_low = (a & kHalf) * (b & kHalf), high_low = (a >> 32) * (b & kHalf);
+  const std::uint64_t cross = (low_low >> 32) + (high_low & kHalf) + (a & kHalf) * (b >> 32);
+  const std::uint64_t low = cross << 32 | (low_low & kHalf);
+  const std::uint64_t high = (a >> 32) * (b >> 32) + (high_low >> 32) + (cross >> 32);
+#endif
+  // Both below 2^61: the product is below 2^122, and 2^61 is 1 modulo the prime.
+  return Reduce((low & kModulus) + (high << 3 | low >> 61));
 }
 
 // The hash of `text`, or of a text that `hash` is the hash of with `text` after it.
@@ -56,7 +67,7 @@ SegmentLine::SegmentLine(std::string_view line, Lone lone, std::size_t copy_bloc
   for (std::size_t from = 0;;) {
     const std::size_t at = line.find('@', from);
     const std::size_t end = at == std::string_view::npos ? line.size() : at;
-    while (wraps_.size() < end >> 32) wraps_.push_back(static_cast<int>(ends_.size()));
+    while (wraps_.size() < std::uint64_t{end} >> 32) wraps_.push_back(static_cast<int>(ends_.size()));
     ends_.push_back(static_cast<std::uint32_t>(end));
     slots_.push_back(kAsItStands);
     if (at == std::string_view::npos) break;
@@ -459,8 +470,9 @@ std::uint64_t SegmentLine::PowerOf(std::size_t size) const {
 std::string_view SegmentLine::AsItStands(int id) const {
   const auto end = [&](int k) -> std::size_t {
     if (wraps_.empty()) return ends_[k];
-    const std::size_t high = std::upper_bound(wraps_.begin(), wraps_.end(), k) - wraps_.begin();
-    return high << 32 | ends_[k];
+    // Only a line past 4 GB has wraps, and only where size_t holds such a size.
+    const std::uint64_t high = std::upper_bound(wraps_.begin(), wraps_.end(), k) - wraps_.begin();
+    return static_cast<std::size_t>(high << 32 | ends_[k]);
   };
   const std::size_t begin = id == 0 ? 0 : end(id - 1) + 1;
   return line_.substr(begin, end(id) - begin);
