@@ -62,6 +62,8 @@ class SegmentLine {
   /// The bytes a verdict on a segment sees: a text of this many bytes or more is judged by
   /// its first kLook bytes and by whether an "@" opens it, alone. A caller's verdict that looks
   /// at whether an "@" closes a text must do so only for texts shorter than this.
+  /// Seven is one more than "CLREOL", the longest text whose verdict in the environment
+  /// rounds depends on whether it is closed.
   static constexpr std::size_t kLook = 7;
   static_assert(kLook <= Edge::kMost);
   /// True when a segment must keep a place of its own: `head` is its first kLook bytes or
