@@ -381,5 +381,61 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
   EXPECT_GT(parted_right, 100);
 }
 
+// The environment rounds' verdict: a code, and a "CLREOL" between two "@"s.
+bool LoneAsInTheRounds(std::string_view head, bool opened, bool closed) {
+  return opened && (head.starts_with("ENV=") || (closed && head == "CLREOL"));
+}
+
+// A verdict sees seven bytes, one more than "CLREOL", so that a text that only begins with it
+// is judged as the longer text it is: copies that leave "CLREOLx" between "@"s fold into one
+// member. Seeing six, the verdict would take each for a "CLREOL" and keep it apart; seeing five
+// or fewer, it would never see a "CLREOL" at all, which the rounds' literal-walk rows show.
+TEST(SegmentLine, ATextLongerThanCLREOLIsNotTakenForOne) {
+  std::string line, expected;
+  for (int n = 0; n < 50; ++n) {
+    line += "@ENV=A@CLREOLx";
+    expected += "@CLREOLx";
+  }
+  SegmentLine segments(line, LoneAsInTheRounds);
+  std::vector<int> sites, created;
+  for (int id = segments.Head(); id >= 0; id = segments.Next(id)) {
+    if (segments.OpensExactly(id, "ENV=A")) sites.push_back(id);
+  }
+  const SegmentLine::Value parts = SegmentLine::Split("@");
+  for (const int site : sites) {
+    segments.Replace(site, parts, created);
+    ASSERT_NO_THROW(segments.CheckInvariants());
+  }
+  EXPECT_EQ(segments.Join(), expected);
+  EXPECT_EQ(segments.Next(segments.Head()), -1);
+}
+
+// The worked example of the class's opening comment, step by step.
+TEST(SegmentLine, TheWorkedExample) {
+  const std::string line = "x@ENV=A@y@ENV=A@CLR@ENV=B@@z";
+  SegmentLine segments(line, LoneAsInTheRounds);
+  const auto members = [&] {
+    std::vector<std::string> texts;
+    for (int id = segments.Head(); id >= 0; id = segments.Next(id)) {
+      texts.push_back(std::to_string(id) + " " + segments.Text(id));
+    }
+    return texts;
+  };
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(members(), (Texts{"0 x", "1 ENV=A", "2 y", "3 ENV=A", "4 CLR", "5 ENV=B", "6 ", "7 z"}));
+  std::vector<int> created;
+  const SegmentLine::Value a = SegmentLine::Split("1@");
+  segments.Replace(1, a, created);
+  EXPECT_EQ(members(), (Texts{"0 x1@y", "3 ENV=A", "4 CLR", "5 ENV=B", "6 ", "7 z"}));
+  segments.Replace(3, a, created);
+  EXPECT_EQ(members(), (Texts{"0 x1@y1@CLR", "5 ENV=B", "6 ", "7 z"}));
+  const SegmentLine::Joined joined = segments.Replace(5, SegmentLine::Split("EOL"), created);
+  EXPECT_EQ(members(), (Texts{"0 x1@y1", "8 CLREOL", "7 z"}));
+  EXPECT_EQ(joined.first, 8);
+  EXPECT_EQ(joined.last, 8);
+  EXPECT_EQ(created, (std::vector<int>{0, 0, 0, 8}));
+  ASSERT_NO_THROW(segments.CheckInvariants());
+}
+
 }  // namespace
 }  // namespace codewash
