@@ -298,6 +298,19 @@ class Rounds {
   // the value as the removals leave it at once, and a line of them makes no segments for them.
   // What the removals join, and a "CLREOL" they leave between "@"s, is registered after the
   // round's removals, as it would be.
+  //
+  // With G set to "A@CLREOL@B@C", the line "x@ENV=G@y" becomes "xA@CLREOL@B@Cy" and then,
+  // once the round removes "@CLREOL@", "xAB@Cy". The cleared value is "AB@C": the copy takes
+  // it at once, making the segments "xAB" and "Cy" (one member here: neither is lone). What
+  // holds "xAB" is marked ahead and registered after the round's removals, as what a removal
+  // joined: a "CLREOL" there would wait for the next round. What holds "Cy" is registered at
+  // once: the value's last "@", which opens it, is still there when the round removes, so a
+  // "@CLREOL@" it began would go in this round.
+  //
+  // With E set to "EOL@CLREOL@CL", the line "@CLR@ENV=E@x" becomes "@CLREOL@CLREOL@CLx": the
+  // text before the copy and "EOL" make the first "@CLREOL@", whose removal takes the "@"
+  // before the value's own "CLREOL", which stays: "CLREOL@CLx". MakesAClear sees that, and
+  // that copy takes the whole value, as the literal round does.
   struct Cleared {
     SegmentLine::Value value;
     bool last_joined = false;  // the value's last "@" went

@@ -24,29 +24,27 @@ namespace codewash {
 /// of a value with "@"s folds into a few members.
 ///
 /// A worked example, with the environment rounds' verdict (a code, "ENV=" and more after an
-/// "@", and a "CLREOL" between two "@"s are lone) and A set to "1@2":
+/// "@", and a "CLREOL" between two "@"s, are lone), A set to "1@" and B to "EOL":
 ///
-///   line   x@ENV=A@y@ENV=A@CLR@EOL@z
-///   list   [0 "x"] [1 "ENV=A"] [2 "y"] [3 "ENV=A"] [4 "CLR"] [5 "EOL"] [6 "z"]
+///   line   x@ENV=A@y@ENV=A@CLR@ENV=B@@z
+///   list   [0 x] [1 ENV=A] [2 y] [3 ENV=A] [4 CLR] [5 ENV=B] [6 ] [7 z]
 ///
-/// Replace(1, "1@2") looks around the site (Sides): "x" before it, "y" behind it, and what
-/// each end of them shows (Edge). It judges the texts it will make (Verdicts): "x1" and "2y",
-/// neither lone. With nothing lone it folds: "x1" "@" "2y" and the members beside that are
-/// not lone either become one, keeping the id of the segment before the site:
+/// Replace(1, A): LookAround finds "x" before the site and "y" behind it, and what each end
+/// shows; Judge finds that neither "x1" nor "y" is lone; so FoldIntoOne makes one member of
+/// "x1", "@" and "y" under the id of the segment before, 0, and kills 1 and 2:
 ///
-///   list   [0 "x1@2y"] [3 "ENV=A"] [4 "CLR"] [5 "EOL"] [6 "z"]
+///   list   [0 x1@y] [3 ENV=A] [4 CLR] [5 ENV=B] [6 ] [7 z]
 ///
-/// Replace(3, "1@2") makes "x1@2y1" and "2CLR"... no: behind the site is "CLR", so it makes
-/// "2CLR", not lone, and the member before holds several. Again nothing is lone: one member.
+/// Replace(3, A) folds the same way: "y1" and "CLR" are not lone, and 0 holds several now.
 ///
-///   list   [0 "x1@2y1@2CLR"] [5 "EOL"] [6 "z"]
+///   list   [0 x1@y1@CLR] [5 ENV=B] [6 ] [7 z]
 ///
-/// Had the value been "1@CLR", the text behind the site "CLR" would have been joined into a
-/// lone... (see the step list below): where a verdict says lone, the replacement lays out
-/// the texts in order as units (LayOut), a lone one alone and those that are not lone
-/// together (MergeUnits), parts a lone text off the end of the member before or the start of
-/// the member behind, and links the units into the list, the first under the id of the
-/// segment before (LinkUnits).
+/// Replace(5, B) makes "CLREOL" from the last segment of 0, the value and the empty segment
+/// 6, and an "@" closes it: lone. LayOut parts "CLR" off the end of 0 and lays out the units
+/// "x1@y1" and "CLREOL"; MergeUnits finds no two side by side that are not lone; LinkUnits
+/// gives 0 the first, a new segment 8 the second, kills 6 and links 8 before 7:
+///
+///   list   [0 x1@y1] [8 CLREOL] [7 z]
 ///
 /// What holds after every step, as CheckInvariants() checks:
 ///   - the head, segment 0, is alive and no segment stands before it;
