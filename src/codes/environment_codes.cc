@@ -198,7 +198,11 @@ class Rounds {
     }
   }
 
-  std::string Join() const { return line_.Join(); }
+  // The line as the rounds left it, when it does not grow past what the line may.
+  std::string Join() const {
+    state_.context().CheckGrowth(line_.Size());
+    return line_.Join();
+  }
 
  private:
   void Register(int id, bool queue = true) {

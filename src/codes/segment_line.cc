@@ -286,15 +286,19 @@ void SegmentLine::RankBetween(int from, int to) {
 }
 
 std::string SegmentLine::Join() const {
-  std::size_t size = 0;
-  for (int id = Head(); id >= 0; id = Next(id)) size += TextOf(id).size + (id != Head());
   std::string line;
-  line.reserve(size);
+  line.reserve(Size());
   for (int id = Head(); id >= 0; id = Next(id)) {
     if (id != Head()) line += '@';
     ropes_.AppendTo(line, TextOf(id));
   }
   return line;
+}
+
+std::size_t SegmentLine::Size() const {
+  std::size_t size = 0;
+  for (int id = Head(); id >= 0; id = Next(id)) size += TextOf(id).size + (id != Head());
+  return size;
 }
 
 void SegmentLine::CheckInvariants() const {

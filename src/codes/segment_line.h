@@ -155,6 +155,8 @@ class SegmentLine {
 
   /// The whole line.
   std::string Join() const;
+  /// The size of the whole line.
+  std::size_t Size() const;
 
   /// Throws std::logic_error, saying which, when one of the invariants above does not hold.
   /// Takes a pass over the whole list: for tests and the fuzz targets' builds.
