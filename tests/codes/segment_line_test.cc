@@ -203,23 +203,44 @@ bool LoneForTest(std::string_view head, bool opened, bool closed) {
   return opened && (head.starts_with("ab") || (closed && head == "b"));
 }
 
+// The environment rounds' verdict: a code, and a "CLREOL" between two "@"s.
+bool LoneAsInTheRounds(std::string_view head, bool opened, bool closed) {
+  return opened && (head.starts_with("ENV=") || (closed && head == "CLREOL"));
+}
+
 // A line of copies whose replacements leave nothing lone folds into one segment, whether the
 // value's "@"s or the texts between the copies would part it.
 TEST(SegmentLine, CopiesThatLeaveNothingLoneFoldIntoOne) {
-  const auto lone = [](std::string_view head, bool opened, bool) { return opened && head == "s"; };
-  for (const std::string value : {"y", "@", "@@", "a@b"}) {
-    SCOPED_TRACE(value);
+  const auto lone_s = [](std::string_view head, bool opened, bool) {
+    return opened && head == "s";
+  };
+  const struct {
+    SegmentLine::Lone lone;
+    std::string copy, site, value, left;  // the line is 200 copies; each leaves `left`
+  } kCases[] = {
+      {lone_s, "@s@x@", "s", "y", "yx@"},
+      {lone_s, "@s@x@", "s", "@", "@x@"},
+      {lone_s, "@s@x@", "s", "@@", "@@x@"},
+      {lone_s, "@s@x@", "s", "a@b", "a@bx@"},
+      // A verdict sees seven bytes, one more than "CLREOL", so that a text that only begins
+      // with it is judged as the longer text it is. Seeing six, it would take each "CLREOLx"
+      // for a "CLREOL" and keep it apart; seeing five or fewer, it would never see a "CLREOL"
+      // at all, which the rounds' literal-walk rows show.
+      {LoneAsInTheRounds, "@ENV=A@CLREOLx", "ENV=A", "@", "@CLREOLx"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.copy + " " + c.value);
     std::string line, expected;
     for (int n = 0; n < 200; ++n) {
-      line += "@s@x@";
-      expected += value + "x@";
+      line += c.copy;
+      expected += c.left;
     }
-    SegmentLine segments(line, lone);
+    SegmentLine segments(line, c.lone);
     std::vector<int> sites, created;
     for (int id = segments.Head(); id >= 0; id = segments.Next(id)) {
-      if (segments.OpensExactly(id, "s")) sites.push_back(id);
+      if (segments.OpensExactly(id, c.site)) sites.push_back(id);
     }
-    const SegmentLine::Value parts = SegmentLine::Split(value);
+    const SegmentLine::Value parts = SegmentLine::Split(c.value);
     for (const int site : sites) {
       segments.Replace(site, parts, created);
       ASSERT_NO_THROW(segments.CheckInvariants());
@@ -379,35 +400,6 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
   EXPECT_GT(parted, 5000);
   EXPECT_GT(parted_left, 100);
   EXPECT_GT(parted_right, 100);
-}
-
-// The environment rounds' verdict: a code, and a "CLREOL" between two "@"s.
-bool LoneAsInTheRounds(std::string_view head, bool opened, bool closed) {
-  return opened && (head.starts_with("ENV=") || (closed && head == "CLREOL"));
-}
-
-// A verdict sees seven bytes, one more than "CLREOL", so that a text that only begins with it
-// is judged as the longer text it is: copies that leave "CLREOLx" between "@"s fold into one
-// member. Seeing six, the verdict would take each for a "CLREOL" and keep it apart; seeing five
-// or fewer, it would never see a "CLREOL" at all, which the rounds' literal-walk rows show.
-TEST(SegmentLine, ATextLongerThanCLREOLIsNotTakenForOne) {
-  std::string line, expected;
-  for (int n = 0; n < 50; ++n) {
-    line += "@ENV=A@CLREOLx";
-    expected += "@CLREOLx";
-  }
-  SegmentLine segments(line, LoneAsInTheRounds);
-  std::vector<int> sites, created;
-  for (int id = segments.Head(); id >= 0; id = segments.Next(id)) {
-    if (segments.OpensExactly(id, "ENV=A")) sites.push_back(id);
-  }
-  const SegmentLine::Value parts = SegmentLine::Split("@");
-  for (const int site : sites) {
-    segments.Replace(site, parts, created);
-    ASSERT_NO_THROW(segments.CheckInvariants());
-  }
-  EXPECT_EQ(segments.Join(), expected);
-  EXPECT_EQ(segments.Next(segments.Head()), -1);
 }
 
 // The worked example of the class's opening comment, step by step.
