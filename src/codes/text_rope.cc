@@ -172,33 +172,40 @@ void Ropes::Append(Rope& to, const Rope& more) {
   // A text with "@"s in it is never hashed, nor is one put together with it.
   const bool known = to.hash.IsKnown() && more.hash.IsKnown();
   const RopeHash hash = to.hash.Joined(more.hash, known ? PowerOf(more.size) : 0);
-  if (more.size <= kShort) {
-    // Both short, or the text joined last ends where the copies do: the joined text is copied
-    // bytes alone, at most kShort of them more than it had. A copy beyond a piece's size limit
-    // goes the long way.
-    const bool extend = EndsAtCopies(to) && !copy_blocks_.empty() &&
-                        copy_block_ - copied_ >= more.size &&
-                        (!to.InPieces() || pieces_[to.place.chain.last].size + more.size <=
-                                               std::numeric_limits<std::uint32_t>::max());
-    if (extend) {
-      CopyOut(more);
-      if (to.InPieces()) pieces_[to.place.chain.last].size += more.size;
-      to.hash = hash.WithPieces(to.InPieces());
-      to.size += more.size;
-      return;
-    }
-    if (to.size <= kShort && RoomForCopies(to.size + more.size)) {
-      const char* at = copy_blocks_.back().get() + copied_;
-      CopyOut(to);
-      CopyOut(more);
-      to.place.at = at;
-      to.hash = hash;
-      to.size += more.size;
-      return;
-    }
+  if (more.size <= kShort && AppendAsCopy(to, more, hash)) return;
+  AppendAsPieces(to, more, hash);
+}
+
+// Both short, or the text joined last ends where the copies do: the joined text is copied
+// bytes alone, at most kShort of them more than it had. A copy beyond a piece's size limit
+// goes the long way.
+bool Ropes::AppendAsCopy(Rope& to, const Rope& more, RopeHash hash) {
+  const bool extend = EndsAtCopies(to) && !copy_blocks_.empty() &&
+                      copy_block_ - copied_ >= more.size &&
+                      (!to.InPieces() || pieces_[to.place.chain.last].size + more.size <=
+                                             std::numeric_limits<std::uint32_t>::max());
+  if (extend) {
+    CopyOut(more);
+    if (to.InPieces()) pieces_[to.place.chain.last].size += more.size;
+    to.hash = hash.WithPieces(to.InPieces());
+    to.size += more.size;
+    return true;
   }
-  // A short text chained to a long one is copied as well, so that the next short one joined
-  // to it extends the copy instead of taking a piece.
+  if (to.size <= kShort && RoomForCopies(to.size + more.size)) {
+    const char* at = copy_blocks_.back().get() + copied_;
+    CopyOut(to);
+    CopyOut(more);
+    to.place.at = at;
+    to.hash = hash;
+    to.size += more.size;
+    return true;
+  }
+  return false;
+}
+
+// A short text chained to a long one is copied as well, so that the next short one joined
+// to it extends the copy instead of taking a piece.
+void Ropes::AppendAsPieces(Rope& to, const Rope& more, RopeHash hash) {
   Rope moved = more;
   if (more.size <= kShort && RoomForCopies(more.size)) {
     moved.hash = moved.hash.WithPieces(false);
@@ -251,28 +258,7 @@ Rope Ropes::CutFront(Rope& rope, bool& rest) {
     if (p == kWhole) {
       back.place.at = rope.place.at + at + 1;
     } else {
-      // The piece is parted: the front keeps its beginning, a new piece holds the rest.
-      Piece& piece = pieces_[p];
-      const Piece after{piece.data + at + 1, static_cast<std::uint32_t>(piece.size - at - 1),
-                        piece.next, -1};
-      piece.size = static_cast<std::uint32_t>(at);
-      piece.next = -1;
-      front.place.chain.last = p;
-      // No piece of a text is empty: the readers step from piece to piece by sizes.
-      if (at == 0 && piece.prev >= 0) {
-        front.place.chain.last = piece.prev;
-        pieces_[piece.prev].next = -1;
-      }
-      if (after.size == 0 && after.next >= 0) {
-        back.place.chain.first = after.next;
-        pieces_[after.next].prev = -1;
-      } else {
-        const int id = pieces_.size();
-        pieces_.push_back(after);
-        if (after.next >= 0) pieces_[after.next].prev = id;
-        back.place.chain.first = id;
-        if (p == rope.place.chain.last) back.place.chain.last = id;
-      }
+      PartPiece(rope, p, at, front, back);
     }
     rope = back.size == 0 ? Rope{} : back;
     break;
@@ -281,6 +267,31 @@ Rope Ropes::CutFront(Rope& rope, bool& rest) {
   if (front.size == 0) return Rope{};
   front.hash = front.hash.Single();
   return Hashed(front);
+}
+
+// The piece is parted at its "@": the front keeps its beginning, a new piece holds the rest.
+void Ropes::PartPiece(const Rope& rope, int p, std::size_t at, Rope& front, Rope& back) {
+  Piece& piece = pieces_[p];
+  const Piece after{piece.data + at + 1, static_cast<std::uint32_t>(piece.size - at - 1),
+                    piece.next, -1};
+  piece.size = static_cast<std::uint32_t>(at);
+  piece.next = -1;
+  front.place.chain.last = p;
+  // No piece of a text is empty: the readers step from piece to piece by sizes.
+  if (at == 0 && piece.prev >= 0) {
+    front.place.chain.last = piece.prev;
+    pieces_[piece.prev].next = -1;
+  }
+  if (after.size == 0 && after.next >= 0) {
+    back.place.chain.first = after.next;
+    pieces_[after.next].prev = -1;
+    return;
+  }
+  const int id = pieces_.size();
+  pieces_.push_back(after);
+  if (after.next >= 0) pieces_[after.next].prev = id;
+  back.place.chain.first = id;
+  if (p == rope.place.chain.last) back.place.chain.last = id;
 }
 
 Rope Ropes::Copied(std::string_view text) {

@@ -149,6 +149,12 @@ class Ropes {
     return part == kWhole ? std::string_view(rope.place.at, rope.size) : pieces_[part].text();
   }
 
+  /// The two ways of joining: as copied bytes, when they fit (false when not), or by
+  /// chaining the pieces.
+  bool AppendAsCopy(Rope& to, const Rope& more, RopeHash hash);
+  void AppendAsPieces(Rope& to, const Rope& more, RopeHash hash);
+  /// Parts piece `p` of `rope` at its byte `at`, an "@", between `front` and `back`.
+  void PartPiece(const Rope& rope, int p, std::size_t at, Rope& front, Rope& back);
   /// The rope with its text in pieces.
   Rope Chained(const Rope& rope);
   /// Where the rope's text ends, when that is the end of the bytes copied so far.
