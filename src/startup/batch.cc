@@ -12,6 +12,7 @@
 #include "runtime/error_log.h"
 #include "runtime/failure_line.h"
 #include "runtime/run.h"
+#include "startup/file_list.h"
 #include "startup/run_codewash.h"
 #include "strings/output_format.h"
 #include "strings/text.h"
@@ -226,15 +227,24 @@ int RunBatch(Host& host, const CommandLine& line) {
   // Every output is looked up a few times in one folder of perhaps 100,000 names: reading it
   // each time would make the batch's time grow with the square of its size.
   host.KeepFolderListings();
+  std::vector<std::string> words = line.tail_words;
+  if (!line.files_from.empty()) {
+    if (const int code = ReadFileList(host, line.files_from, line.null_separated, &words)) {
+      const std::string list = line.files_from == kStandardInput ? "(stdin)" : line.files_from;
+      host.Notice("codewash: " + list + ": cannot read the list of files: " +
+                  FailureInWords(code));
+      return code;
+    }
+  }
   if (const int code = host.MakeFolder(folder)) {
     host.Notice("codewash: " + folder + ": cannot create the folder: " + FailureInWords(code));
     return code;
   }
-  std::vector<Job> jobs(line.tail_words.size());
+  std::vector<Job> jobs(words.size());
   std::set<std::string> outputs;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     Job& job = jobs[i];
-    job.word = line.tail_words[i];
+    job.word = std::move(words[i]);
     job.name = std::string(TrimBlanks(std::string_view(job.word).substr(0, job.word.find(';'))));
     const std::string_view file_name = FileNameOf(job.name);
     job.output = line.options.output_dir + "/" + std::string(file_name) +
@@ -298,7 +308,7 @@ int RunBatch(Host& host, const CommandLine& line) {
     if (status_shown) host.ShowStatus("");
     status_shown = false;
   };
-  if (progress) show_status(0, jobs.front().name);
+  if (progress && !jobs.empty()) show_status(0, jobs.front().name);
 
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < workers; ++i) threads.emplace_back(work);

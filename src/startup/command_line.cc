@@ -99,6 +99,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       needs = "a folder name";
       read = folder && !folder->empty();
       if (read) line.options.output_dir = *folder;
+    } else if (name == "--files-from") {
+      const std::optional<std::string> list = value();
+      needs = "a file name, or - for standard input";
+      read = list && !list->empty();
+      if (read) line.files_from = *list;
+    } else if (name == "-0" || name == "--null") {
+      read = flag(line.null_separated);
     } else if (name == "--words") {
       const std::optional<std::string> words = value();
       needs = "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, with \",\" between";
@@ -124,9 +131,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     line.conflict = "-o and -d cannot be used together: -d names every output";
     return line;
   }
+  if (!line.files_from.empty() && line.options.output_dir.empty()) {
+    line.action = CommandLine::Action::kBadOption;
+    line.conflict = "--files-from lists the inputs of -d: give -d DIR too";
+    return line;
+  }
   // With options in front the usage screen would let a script "succeed" with nothing written.
   if (line.action == CommandLine::Action::kRun && line.options.dash_reads_input &&
-      line.tail_words.empty()) {
+      line.tail_words.empty() && line.files_from.empty()) {
     line.action = CommandLine::Action::kNoInput;
   }
   return line;

@@ -18,6 +18,8 @@ struct CommandLine {
   std::string option_needs;             // what its value must be; empty: no such option
   std::string conflict;                 // options that cannot stand together, in words
   std::vector<std::string> tail_words;  // joined into the command tail as DOS would
+  std::string files_from;               // more inputs of -d, listed in this file; "-": stdin
+  bool null_separated = false;          // the list's names end in NUL bytes, not line ends
 };
 
 /// Reads options GNU style up to the first argument that is not one, or up to "--"; every

@@ -43,6 +43,9 @@ expect "codewash -d txt BULLET1 BUL" $'BULLET1\nBULLET2'
 expect "codewash --words=RBLANK -d txt --q" "--quiet"
 expect "codewash --output-d" "--output-dir="
 expect "codewash --words " ""
+expect "codewash --files-from " $'BULLET1\nBULLET2\ntxt\nwelcome.pcb'
+expect "codewash --files-from LIST -0 --nu" "--null"
+expect "codewash --fi" "--files-from="
 
 [ "$failures" -eq 0 ] && echo "completion: all cases pass"
 exit "$((failures > 0))"
