@@ -57,6 +57,10 @@ class Host {
   /// terminal the bytes show as PC glyphs, with CR and LF kept as line ends. Standard output
   /// that was closed when the program started fails with kOutputClosed.
   virtual int OpenStandardOutput(FileHandle* file) = 0;
+  /// From now on `file` (standard output or an output the user named) takes the program's own
+  /// UTF-8: a writer's glyphs and colour codes. A terminal then gets the bytes as they are,
+  /// instead of each one as its PC glyph.
+  virtual void TakeUtf8(FileHandle file) = 0;
   /// A handle that reads standard input; closing it leaves standard input open.
   virtual int OpenStandardInput(FileHandle* file) = 0;
   /// Opens an output the user named, with a link followed to its end. A regular file or a

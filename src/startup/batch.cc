@@ -87,6 +87,9 @@ class FileHost : public Host {
   int OpenStandardOutput(FileHandle* file) override {
     return Call([&] { return host_.OpenStandardOutput(file); });
   }
+  void TakeUtf8(FileHandle file) override {
+    Call([&] { host_.TakeUtf8(file); });
+  }
   int OpenStandardInput(FileHandle* file) override {
     return Call([&] { return host_.OpenStandardInput(file); });
   }

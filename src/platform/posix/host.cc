@@ -167,6 +167,14 @@ int PosixHost::OpenStandardOutput(FileHandle* file) {
   return 0;
 }
 
+void PosixHost::TakeUtf8(FileHandle file) {
+  // Its bytes are glyphs already: a terminal shows them as they come.
+  FileHandle mapped = file;
+  output_to_terminal_.compare_exchange_strong(mapped, -1);
+  mapped = file;
+  named_terminal_.compare_exchange_strong(mapped, -1);
+}
+
 int PosixHost::OpenStandardInput(FileHandle* file) { return files_.OpenStandardInput(file); }
 
 int PosixHost::OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) {

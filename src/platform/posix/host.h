@@ -41,6 +41,7 @@ class PosixHost : public Host {
   int MoveAside(const std::string& name, std::string* aside) override;
   /// A duplicate of standard output's descriptor; kOutputClosed when it was closed at start.
   int OpenStandardOutput(FileHandle* file) override;
+  void TakeUtf8(FileHandle file) override;
   /// A duplicate of standard input's descriptor.
   int OpenStandardInput(FileHandle* file) override;
   /// A terminal named as the output is written as glyphs, as standard output is.
@@ -98,6 +99,7 @@ class PosixHost : public Host {
   // Atomic, since the files of a batch are written from several threads.
   std::atomic<FileHandle> output_to_terminal_{-1};  // standard output's handle, on a terminal
   std::atomic<FileHandle> named_terminal_{-1};      // an output the user named that is one
+  // Both only while they take CP437 text: a terminal shows its bytes as PC glyphs.
 };
 
 }  // namespace codewash
