@@ -272,7 +272,7 @@ int RunBatch(Host& host, const CommandLine& line) {
   std::mutex calls, log, state;
   std::condition_variable finished;
   std::atomic<std::size_t> next{0};
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = host.Processors();
   const std::size_t workers = std::min<std::size_t>(
       jobs.size(), line.options.jobs > 0
                        ? static_cast<std::size_t>(std::min(line.options.jobs, kMostJobs))
