@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/failure_line.h"
@@ -23,22 +24,45 @@ namespace {
 // A refused input: its output would be the input itself, or another input's output.
 constexpr int kRefused = 58;
 
-// One input of the batch and what became of it.
-struct Job {
-  std::string word;     // the argument: the name and its own option words
-  std::string name;     // the name as given
-  std::string output;   // the output path
-  std::string refusal;  // why it is not run, or empty
-  int code = 0;
+// What a file of the batch has to say, kept only for a file that has something.
+struct Lines {
   std::vector<std::string> report;   // its failure lines for standard error, in order
   std::vector<std::string> notices;  // its other lines: the codes report
-  std::uint64_t bytes = 0;
+};
+
+// One input of the batch and what became of it: small, since an archive has 100,000.
+struct Job {
+  std::string word;  // the argument: the name and its own option words
+  int code = 0;
   bool done = false;
+  std::unique_ptr<Lines> lines;
+
+  // The name as given.
+  std::string_view Name() const {
+    return TrimBlanks(std::string_view(word).substr(0, word.find(';')));
+  }
+  Lines& Said() {
+    if (!lines) lines = std::make_unique<Lines>();
+    return *lines;
+  }
 };
 
 std::string_view FileNameOf(std::string_view path) {
   const std::size_t cut = path.find_last_of("/\\");
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+bool HasOutputName(std::string_view name) {
+  return !FileNameOf(name).empty() && name != kStandardInput;
+}
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Orders names as their capitals do, without making the capitals.
+bool CapitalsLess(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(UpperAscii(x)) < static_cast<unsigned char>(UpperAscii(y));
+  });
 }
 
 // The files of one call with -d: planned in argument order, run by workers side by side, and
@@ -67,40 +91,61 @@ class Batch {
     status_.Erase();
     WriteCodesReport();
     if (status_.on()) {
-      host_.Notice(std::to_string(jobs_.size()) + " files, " + std::to_string(failed_) + " failed");
+      host_.Notice(std::to_string(jobs_.size()) + " files, " + std::to_string(failed_) +
+                   " failed");
     }
     return exit_code_;
   }
 
  private:
-  // Each input's output name, and the refusals: an input without a file name, one whose
-  // output an earlier input takes, and one whose output would be itself.
+  std::string OutputOf(const Job& job) const {
+    return line_.options.output_dir + "/" + std::string(FileNameOf(job.Name())) +
+           std::string(OutputExtension(line_.options.format));
+  }
+
+  // The refusals: an input without a file name, one whose output an earlier input takes, and
+  // one whose output would be itself.
   void Plan(std::vector<std::string> words) {
-    const std::string& folder = line_.options.output_dir;
     jobs_.resize(words.size());
-    std::set<std::string> outputs;
+    for (std::size_t i = 0; i < jobs_.size(); ++i) jobs_[i].word = std::move(words[i]);
+    words = {};
+    const std::vector<bool> taken = TakenEarlier();
     for (std::size_t i = 0; i < jobs_.size(); ++i) {
       Job& job = jobs_[i];
-      job.word = std::move(words[i]);
-      job.name = std::string(TrimBlanks(std::string_view(job.word).substr(0, job.word.find(';'))));
-      const std::string_view file_name = FileNameOf(job.name);
-      job.output = folder + "/" + std::string(file_name) +
-                   std::string(OutputExtension(line_.options.format));
-      // Names are found ignoring case, so two names in different case are one output.
+      const std::string name(job.Name());
+      std::string refusal;
       bool same = false;
-      if (file_name.empty() || job.name == kStandardInput) {
-        job.refusal = "has no file name for its output in " + folder;
-      } else if (!outputs.insert(UpperCase(file_name)).second) {
-        job.refusal = "refused: an earlier input has the same file name";
-      } else if (host_.SameFile(job.name, job.output, &same) == 0 && same) {
-        job.refusal = "refused: its output " + job.output + " is the input itself";
+      if (!HasOutputName(name)) {
+        refusal = "has no file name for its output in " + line_.options.output_dir;
+      } else if (taken[i]) {
+        refusal = "refused: an earlier input has the same file name";
+      } else if (const std::string output = OutputOf(job);
+                 host_.SameFile(name, output, &same) == 0 && same) {
+        refusal = "refused: its output " + output + " is the input itself";
       }
-      if (!job.refusal.empty()) {
+      if (!refusal.empty()) {
         job.code = kRefused;
-        job.report.push_back("codewash: " + job.name + ": " + job.refusal);
+        job.Said().report.push_back("codewash: " + name + ": " + refusal);
         job.done = true;
       }
     }
+  }
+
+  // For each input, whether an earlier one has its file name. Names are found ignoring case,
+  // so two names in different case are one output.
+  std::vector<bool> TakenEarlier() const {
+    std::vector<std::pair<std::string_view, std::size_t>> names;
+    for (std::size_t i = 0; i < jobs_.size(); ++i) {
+      const std::string_view name = jobs_[i].Name();
+      if (HasOutputName(name)) names.emplace_back(FileNameOf(name), i);
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const auto& a, const auto& b) { return CapitalsLess(a.first, b.first); });
+    std::vector<bool> taken(jobs_.size());
+    for (std::size_t k = 1; k < names.size(); ++k) {
+      taken[names[k].second] = !CapitalsLess(names[k - 1].first, names[k].first);
+    }
+    return taken;
   }
 
   std::size_t Workers() const {
@@ -124,8 +169,7 @@ class Batch {
       if (signal != 0) {
         job.code = 128 + signal;
       } else {
-        RunFile(job);
-        bytes_ += job.bytes;
+        bytes_ += RunFile(job);
       }
       std::lock_guard lock(state_);
       job.done = true;
@@ -133,12 +177,13 @@ class Batch {
     }
   }
 
-  // One file, as a run of its own with -o would make it, its lines kept for the report.
-  void RunFile(Job& job) {
+  // One file, as a run of its own with -o would make it, its lines kept for the report; the
+  // bytes it read.
+  std::uint64_t RunFile(Job& job) {
     BatchFileHost file_host(host_, calls_, log_);
     codewash::Run run(file_host);
     run.options = line_.options;
-    run.options.output = job.output;
+    run.options.output = OutputOf(job);
     // Each output is the user's, as one named with -o is: it changes only when its file
     // succeeds.
     run.options.output_named = true;
@@ -150,28 +195,36 @@ class Batch {
     run.options.report_file.clear();
     job.code = ExecuteTail(run, {job.word + line_.options.words});
     if (job.code != 0) {
-      job.report.push_back(run.failure.summary.empty()
-                               ? "codewash: " + job.name + ": " + FailureInWords(job.code)
-                               : run.failure.summary);
+      job.Said().report.push_back(
+          run.failure.summary.empty()
+              ? "codewash: " + std::string(job.Name()) + ": " + FailureInWords(job.code)
+              : run.failure.summary);
     }
-    for (const std::string& unlogged : run.failure.unlogged) job.report.push_back(unlogged);
-    job.notices = std::move(run.notices);
-    job.bytes = file_host.bytes_read;
+    for (const std::string& unlogged : run.failure.unlogged) job.Said().report.push_back(unlogged);
+    if (!run.notices.empty()) job.Said().notices = std::move(run.notices);
+    return file_host.bytes_read;
   }
 
   // Writes the lines of the files done since the last call, in argument order; true once
   // every file is reported.
   bool ReportDone() {
+    const bool to_report_file = !line_.options.report_file.empty();
     std::unique_lock lock(state_);
     while (reported_ < jobs_.size() && jobs_[reported_].done) {
-      const Job& job = jobs_[reported_++];
+      Job& job = jobs_[reported_++];
       lock.unlock();
       std::lock_guard host_lock(calls_);
-      const bool to_report_file = !line_.options.report_file.empty();
-      if (!job.report.empty() || (!job.notices.empty() && !to_report_file)) status_.Erase();
-      for (const std::string& text : job.report) host_.Notice(text);
-      if (!to_report_file) {
-        for (const std::string& text : job.notices) host_.Notice(text);
+      if (job.lines) {
+        const Lines& lines = *job.lines;
+        if (!lines.report.empty() || (!lines.notices.empty() && !to_report_file)) {
+          status_.Erase();
+        }
+        for (const std::string& text : lines.report) host_.Notice(text);
+        if (!to_report_file) {
+          for (const std::string& text : lines.notices) host_.Notice(text);
+        }
+        // Only the codes report still needs a file's lines once they are out.
+        if (!to_report_file) job.lines.reset();
       }
       if (job.code != 0) {
         ++failed_;
@@ -183,8 +236,9 @@ class Batch {
   }
 
   void ShowProgress() {
-    status_.Show("codewash: " + std::to_string(reported_) + " of " + std::to_string(jobs_.size()) +
-                 " files, " + std::to_string(bytes_ / 1024) + " KiB; " + jobs_[reported_].name);
+    status_.Show("codewash: " + std::to_string(reported_) + " of " +
+                 std::to_string(jobs_.size()) + " files, " + std::to_string(bytes_ / 1024) +
+                 " KiB; " + std::string(jobs_[reported_].Name()));
   }
 
   // The codes report of every file, in argument order, as one file put in place whole.
@@ -193,7 +247,8 @@ class Batch {
     if (name.empty()) return;
     std::string text;
     for (const Job& job : jobs_) {
-      for (const std::string& line : job.notices) text += line + "\r\n";
+      if (!job.lines) continue;
+      for (const std::string& line : job.lines->notices) text += line + "\r\n";
     }
     if (const int code = WriteWhole(name, text)) {
       host_.Notice("codewash: " + name + ": cannot write: " + FailureInWords(code));
@@ -240,7 +295,8 @@ int RunBatch(Host& host, const CommandLine& line) {
   if (!line.files_from.empty()) {
     if (const int code = ReadFileList(host, line.files_from, line.null_separated, &words)) {
       const std::string list = line.files_from == kStandardInput ? "(stdin)" : line.files_from;
-      host.Notice("codewash: " + list + ": cannot read the list of files: " + FailureInWords(code));
+      host.Notice("codewash: " + list + ": cannot read the list of files: " +
+                  FailureInWords(code));
       return code;
     }
   }

@@ -122,6 +122,30 @@ TEST(Batch, NamesThatDifferOnlyInCaseAreOneOutput) {
   EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
 }
 
+// Of the inputs whose file names differ at most in case, the first in argument order has the
+// output and every later one is refused, among inputs refused for having no file name.
+TEST(Batch, TheFirstInputOfAFileNameHasItsOutput) {
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    SimHost sim;
+    AddInputs(sim);
+    EXPECT_EQ(sim.RunArguments({"-j", jobs, "-d", "txt", "gen/welcome", "gen/blt1", "gen/",
+                                "elsewhere/BLT1", "gen/blt2", "more/Welcome;RBLANK", "-",
+                                "last/bLt1"}),
+              58);
+    EXPECT_EQ(sim.notices(),
+              (std::vector<std::string>{
+                  "codewash: gen/: has no file name for its output in txt",
+                  "codewash: elsewhere/BLT1: refused: an earlier input has the same file name",
+                  "codewash: more/Welcome: refused: an earlier input has the same file name",
+                  "codewash: -: has no file name for its output in txt",
+                  "codewash: last/bLt1: refused: an earlier input has the same file name"}));
+    EXPECT_EQ(sim.FileText("TXT/WELCOME"), Alone({}, "gen/welcome"));
+    EXPECT_EQ(sim.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+    EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
+  }
+}
+
 TEST(Batch, OnATerminalAProgressLineThenASummary) {
   SimHost sim;
   AddInputs(sim);
