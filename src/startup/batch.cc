@@ -302,7 +302,11 @@ int RunBatch(Host& host, const CommandLine& line) {
   }
   const std::string& folder = line.options.output_dir;
   if (const int code = host.MakeFolder(folder)) {
-    host.Notice("codewash: " + folder + ": cannot create the folder: " + FailureInWords(code));
+    // A file in the folder's place is most often the first input, its folder forgotten.
+    const std::string why = code == 58 ? "a file has that name; -d takes the folder first: "
+                                         "codewash -d DIR FILE..."
+                                       : FailureInWords(code);
+    host.Notice("codewash: " + folder + ": cannot create the folder: " + why);
     return code;
   }
   Batch batch(host, line);
