@@ -7,6 +7,7 @@ namespace codewash {
 std::string HelpText() {
   return R"(Usage: codewash [OPTION]... FILENAME.EXT[;OPTION[;OPTION]]
   or:  codewash [OPTION]... -d DIR FILE...
+  or:  codewash [OPTION]... [-0] --files-from=LIST -d DIR [FILE]...
 Strip PCBoard @-codes from a display file. The plain text goes to the work file
 Strip.$$$ in the current folder; the input file is only read.
 
@@ -29,6 +30,9 @@ Options, in front of the file name:
   -d, --output-dir=DIR
                      many files in one call: every argument is one input, and
                      its output is DIR/<the input's file name>
+      --files-from=LIST  with -d: more inputs, one a line in the file LIST
+                     ("-": standard input), after the arguments
+  -0, --null         the names in LIST end in a NUL byte, not a line end
       --words=WORDS  option words for every file, "," between: RBLANK,UPCASE
   -q, --quiet        no screen and no waits; only errors go to standard error
   -j, --jobs=N       use N threads for big files, or N files at a time with -d

@@ -66,6 +66,8 @@ class PosixHost : public Host {
   int PendingSignal() override;
   /// See MeasureFreeMemory().
   Memory FreeMemory() override;
+  /// See AllowedProcessors().
+  unsigned Processors() override;
   /// Standard output is a terminal that addresses its cursor (see TERM), and DrawNothing()
   /// has not been called.
   bool HasTerminal() override;
