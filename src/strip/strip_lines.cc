@@ -20,8 +20,8 @@
 #include "strip/chunk_strip.h"
 #include "strip/host_line_context.h"
 #include "strip/line_split.h"
-#include "strip/work_files.h"
 #include "strip/output_target.h"
+#include "strip/work_files.h"
 
 // The strip pipeline, from the input's bytes to the work file. Each stage below that takes a
 // shortcut must give, byte for byte, what its plain rule gives; the tests and fuzz targets
