@@ -94,6 +94,11 @@ class Host {
   /// console's Ctrl-C counts as 2 and its closing as 1), 0 while none came. It stays set.
   /// Waits (Idle) and reads return early once it is set.
   virtual int PendingSignal() = 0;
+  /// Cuts short the file calls that other threads wait in for as long as another process
+  /// likes (a pipe without a writer or a reader, a full pipe), so that they see
+  /// PendingSignal(); a thread about to start one may still miss it, so a caller that waits
+  /// for them calls it again while it waits. Callable from any thread, without a turn.
+  virtual void InterruptWaits() {}
   /// Free memory for the out-of-memory report, in bytes.
   struct Memory {
     std::uint64_t string_space = 0;

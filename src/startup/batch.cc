@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/end_on_signal.h"
 #include "runtime/error_log.h"
 #include "runtime/failure_line.h"
 #include "runtime/run.h"
@@ -324,9 +325,17 @@ int RunBatch(Host& host, const CommandLine& line) {
       lock.lock();
     }
   };
+  int signal = 0;
   for (;;) {
     report_done();
     if (reported == jobs.size()) break;
+    // After a signal a worker may still wait on a pipe that nobody opens or reads; it is
+    // woken each round until every one has seen the signal.
+    if (signal == 0) {
+      std::lock_guard host_lock(calls);
+      signal = host.PendingSignal();
+    }
+    if (signal != 0) host.InterruptWaits();
     // About ten updates a second at most: a tick is 55 ms.
     if (progress && Ticks(host, calls) - last_status >= 2) {
       show_status(reported, jobs[reported].name);
@@ -335,6 +344,8 @@ int RunBatch(Host& host, const CommandLine& line) {
     finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return jobs[reported].done; });
   }
   for (std::thread& thread : threads) thread.join();
+  // A batch that a signal ended says so, whatever its files did before.
+  if (signal != 0) exit_code = kSignalExitBase + signal;
   erase_status();
   if (!line.options.report_file.empty()) {
     const int code = WriteReport(host, line.options.report_file, jobs);

@@ -214,6 +214,8 @@ bool PosixHost::NetWareShellLoaded() { return false; }
 
 int PosixHost::PendingSignal() { return PendingEndSignal(); }
 
+void PosixHost::InterruptWaits() { InterruptWaitingCalls(); }
+
 Host::Memory PosixHost::FreeMemory() { return MeasureFreeMemory(); }
 
 bool PosixHost::HasTerminal() { return has_terminal_; }

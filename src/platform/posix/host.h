@@ -62,6 +62,8 @@ class PosixHost : public Host {
   bool NetWareShellLoaded() override;
   /// SIGINT, SIGTERM or SIGHUP once one came.
   int PendingSignal() override;
+  /// See InterruptWaitingCalls().
+  void InterruptWaits() override;
   /// See MeasureFreeMemory().
   Memory FreeMemory() override;
   /// Standard output is a terminal that addresses its cursor (see TERM), and DrawNothing()
