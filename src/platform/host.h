@@ -16,6 +16,9 @@ using FileHandle = int;
 /// The failure code of an output that is closed: standard output was closed from the start,
 /// or the reader of a pipe went away. It is also the exit code, as a pipe's signal gives.
 inline constexpr int kOutputClosed = 141;
+/// The failure code of a file number that is not open, as standard input closed from the
+/// start is: there is nothing to read, which is not an empty input.
+inline constexpr int kBadFileNumber = 52;
 
 /// What the machine under the program provides. Every primitive that can fail returns the
 /// program's failure code (0 on success): 53 not found, 70 denied, 61 disk full, and so on.
@@ -57,7 +60,8 @@ class Host {
   /// terminal the bytes show as PC glyphs, with CR and LF kept as line ends. Standard output
   /// that was closed when the program started fails with kOutputClosed.
   virtual int OpenStandardOutput(FileHandle* file) = 0;
-  /// A handle that reads standard input; closing it leaves standard input open.
+  /// A handle that reads standard input; closing it leaves standard input open. Standard
+  /// input that was closed when the program started fails with kBadFileNumber.
   virtual int OpenStandardInput(FileHandle* file) = 0;
   /// Opens an output the user named, with a link followed to its end. A regular file or a
   /// name not there yet gets a new temporary file beside it, named in `*temporary`, which

@@ -494,6 +494,26 @@ TEST(StandardDescriptors, ClosedOnesTakeNoFileOfTheRun) {
   EXPECT_EQ(work.Read("Strip.$$$"), "one\r\n");
 }
 
+// "-" with standard input closed reads no empty input: the run fails with the bad file
+// number and says why, and the output named is not made.
+TEST(StandardDescriptors, AClosedStandardInputIsNoEmptyInput) {
+  // The failure goes to the error log in "/": a sandbox keeps it from the machine's own.
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
+  for (const char* output : {"out.txt", "-"}) {
+    SCOPED_TRACE(output);
+    Sandbox sandbox;
+    const std::string script = std::string("exec /opt/codewash -o ") + output + " - <&-";
+    const ProcessResult result = RunWithoutTerminal(
+        sandbox.Command(sandbox.WithWork(), {"/bin/sh", "-c", script}), Environment(), "");
+    EXPECT_EQ(result.exit_code, 52) << result.err;
+    EXPECT_NE(result.err.find("codewash: (standard input): cannot open: it is closed\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(Entries(sandbox.work().path()).empty());
+  }
+}
+
 TEST(SpecialFiles, APipeAsTheInputIsReadOnce) {
   ScratchDir work;
   const std::string fifo = work / "IN.PCB";

@@ -41,7 +41,8 @@ class PosixHost : public Host {
   int MoveAside(const std::string& name, std::string* aside) override;
   /// A duplicate of standard output's descriptor; kOutputClosed when it was closed at start.
   int OpenStandardOutput(FileHandle* file) override;
-  /// A duplicate of standard input's descriptor.
+  /// A duplicate of standard input's descriptor; kBadFileNumber when it was closed at
+  /// start.
   int OpenStandardInput(FileHandle* file) override;
   /// A terminal named as the output is written as glyphs, as standard output is.
   int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) override;
@@ -87,7 +88,8 @@ class PosixHost : public Host {
  private:
   void GiveBackTerminal();
 
-  bool standard_output_closed_;  // before the next: standard output was closed at start
+  bool standard_input_closed_;   // before the next: standard input was closed at start
+  bool standard_output_closed_;  // likewise standard output
   bool standard_files_open_;     // nothing may be opened before descriptors 0-2 are
   bool has_terminal_;
   PosixFiles files_;
