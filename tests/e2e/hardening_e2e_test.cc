@@ -217,8 +217,8 @@ TEST(Signals, EndTheRunWithTheLinesDoneWhileTheInputStalls) {
 // Out of memory on a line that never ends: the failure report pauses, and a signal then
 // ends the run with the lines before it on disk.
 TEST(Signals, DuringTheFailurePauseKeepTheLinesBeforeTheFailure) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "a memory limit and the address sanitizer do not mix";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a memory limit and a sanitizer do not mix";
 #endif
   // The failure goes to the error log in "/": a sandbox keeps it from the machine's own.
   if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
@@ -422,8 +422,8 @@ TEST(Signals, EndABatchWhateverItsWorkerWaitsOn) {
 // Whatever a memory limit cuts short (the worker threads, the reading, a long line's rewrite),
 // the run ends as the program ends, with the lines before it: never killed, never hung.
 TEST(MemoryLimits, EndARunWithCodeSevenOrLetItFinish) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "a memory limit and the address sanitizer do not mix";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a memory limit and a sanitizer do not mix";
 #endif
   if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
   std::string many, long_line;
