@@ -87,6 +87,9 @@ class FileHost : public Host {
   int OpenStandardOutput(FileHandle* file) override {
     return Call([&] { return host_.OpenStandardOutput(file); });
   }
+  void TakeUtf8(FileHandle file) override {
+    Call([&] { host_.TakeUtf8(file); });
+  }
   int OpenStandardInput(FileHandle* file) override {
     return Call([&] { return host_.OpenStandardInput(file); });
   }
@@ -224,8 +227,15 @@ std::string Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
 
 int RunBatch(Host& host, const CommandLine& line) {
   const std::string& folder = line.options.output_dir;
+  // Every output is looked up a few times in one folder of perhaps 100,000 names: reading it
+  // each time would make the batch's time grow with the square of its size.
+  host.KeepFolderListings();
   if (const int code = host.MakeFolder(folder)) {
-    host.Notice("codewash: " + folder + ": cannot create the folder: " + FailureInWords(code));
+    // A file in the folder's place is most often the first input, its folder forgotten.
+    const std::string why = code == 58 ? "a file has that name; -d takes the folder first: "
+                                         "codewash -d DIR FILE..."
+                                       : FailureInWords(code);
+    host.Notice("codewash: " + folder + ": cannot create the folder: " + why);
     return code;
   }
   std::vector<Job> jobs(line.tail_words.size());

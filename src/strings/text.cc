@@ -92,4 +92,21 @@ std::string Translate(std::string_view text, std::string_view from, std::string_
   return result;
 }
 
+bool IsUtf8(std::string_view text) {
+  for (std::size_t k = 0; k < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[k]);
+    const int more = c < 0x80         ? 0
+                     : (c >> 5) == 6  ? 1
+                     : (c >> 4) == 14 ? 2
+                     : (c >> 3) == 30 ? 3
+                                      : -1;
+    if (more < 0) return false;
+    for (int j = 1; j <= more; ++j) {
+      if (k + j >= text.size() || (static_cast<unsigned char>(text[k + j]) >> 6) != 2) return false;
+    }
+    k += 1 + static_cast<std::size_t>(more);
+  }
+  return true;
+}
+
 }  // namespace codewash

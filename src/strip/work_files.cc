@@ -51,6 +51,7 @@ RunFiles OpenRunFiles(Run& run, const std::string& input) {
     failure.doing.clear();
     FileHandle handle = -1;
     Retrying(run, [&] { return run.host.OpenStandardOutput(&handle); });
+    if (run.options.format != OutputFormat::kText) run.host.TakeUtf8(handle);
     files.work = run.files.Add(handle);
     return files;
   }
@@ -58,6 +59,9 @@ RunFiles OpenRunFiles(Run& run, const std::string& input) {
     // The input is only replaced at the commit, after it has been read to its end.
     files.input = failure.input = OpenInput(run, input);
     files.named = OpenOutputTarget(run, work);
+    if (run.options.format != OutputFormat::kText) {
+      run.host.TakeUtf8(run.files.Get(files.named.file)->handle);
+    }
     files.work = files.named.file;
     failure.doing.clear();
     return files;
@@ -74,6 +78,7 @@ RunFiles OpenRunFiles(Run& run, const std::string& input) {
   // Made anew even when the removal above failed, so a link planted under the work file's
   // name cannot send the output elsewhere.
   files.work = CreateForAppending(run, work);
+  run.work_file_made = true;
   failure.about = about;
   failure.doing.clear();
   return files;

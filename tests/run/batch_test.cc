@@ -111,6 +111,27 @@ TEST(Batch, AnOutputThatIsAnInputOrTakenTwiceIsRefused) {
   EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
 }
 
+TEST(Batch, AFileWhereTheFolderShouldBeSaysTheFolderWasForgotten) {
+  SimHost sim;
+  AddInputs(sim);
+  sim.AddFault({.op = SimHost::Op::kOpenAppend, .name = "GEN\\WELCOME", .code = 58});
+  EXPECT_EQ(sim.RunArguments({"-d", "gen/welcome", "gen/blt1"}), 58);
+  EXPECT_EQ(sim.notices(), std::vector<std::string>{
+                               "codewash: gen/welcome: cannot create the folder: a file has that "
+                               "name; -d takes the folder first: codewash -d DIR FILE..."});
+}
+
+TEST(Batch, NamesThatDifferOnlyInCaseAreOneOutput) {
+  SimHost sim;
+  AddInputs(sim);
+  sim.AddFile("OTHER/BLT2", "a second blt2\r\n");
+  EXPECT_EQ(sim.RunArguments({"-d", "txt", "gen/blt2", "other/BLT2"}), 58);
+  EXPECT_EQ(sim.notices(), (std::vector<std::string>{
+                               "codewash: other/BLT2: refused: an earlier input has the same file "
+                               "name"}));
+  EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
+}
+
 TEST(Batch, OnATerminalAProgressLineThenASummary) {
   SimHost sim;
   AddInputs(sim);

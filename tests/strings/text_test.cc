@@ -101,5 +101,25 @@ TEST(Translate, MapsEachCharacterByItsFirstPlaceInFrom) {
   }
 }
 
+TEST(IsUtf8, TakesWholeCharactersOnly) {
+  const struct {
+    std::string text;
+    bool utf8;
+  } cases[] = {
+      {"", true},
+      {"plain \x01 ASCII\x7f", true},
+      {"\xc3\xa9 \xe2\x96\x91 \xf0\x9f\x99\x82", true},
+      {"\xe9", false},              // CP437's or Latin-1's single byte
+      {"\xc3", false},              // cut at the end
+      {"\xe2\x96x", false},         // a plain byte where a following one belongs
+      {"\x80", false},              // a following byte with no lead
+      {"\xf8\x88\x80\x80", false},  // no lead of five bytes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(IsUtf8(c.text), c.utf8);
+  }
+}
+
 }  // namespace
 }  // namespace codewash

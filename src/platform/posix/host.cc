@@ -104,7 +104,7 @@ void PosixHost::GiveBackTerminal() {
 int PosixHost::OpenForReading(const std::string& name, FileHandle* file) {
   return files_.OpenForReading(name, file);
 }
-int PosixHost::CheckReadable(const std::string& name) { return PosixFiles::CheckReadable(name); }
+int PosixHost::CheckReadable(const std::string& name) { return files_.CheckReadable(name); }
 int PosixHost::OpenForAppending(const std::string& name, FileHandle* file) {
   return files_.OpenForAppending(name, file);
 }
@@ -151,12 +151,12 @@ int PosixHost::Close(FileHandle file) {
   return files_.Close(file);
 }
 int PosixHost::Delete(const std::string& name) { return files_.Delete(name); }
-int PosixHost::MakeFolder(const std::string& name) { return PosixFiles::MakeFolder(name); }
+int PosixHost::MakeFolder(const std::string& name) { return files_.MakeFolder(name); }
 int PosixHost::SameFile(const std::string& a, const std::string& b, bool* same) {
-  return PosixFiles::SameFile(a, b, same);
+  return files_.SameFile(a, b, same);
 }
 int PosixHost::MoveAside(const std::string& name, std::string* aside) {
-  return PosixFiles::MoveAside(name, aside);
+  return files_.MoveAside(name, aside);
 }
 
 int PosixHost::OpenStandardOutput(FileHandle* file) {
@@ -166,6 +166,14 @@ int PosixHost::OpenStandardOutput(FileHandle* file) {
   if (const int code = files_.OpenStandardOutput(file)) return code;
   if (isatty(STDOUT_FILENO)) output_to_terminal_ = *file;
   return 0;
+}
+
+void PosixHost::TakeUtf8(FileHandle file) {
+  // Its bytes are glyphs already: a terminal shows them as they come.
+  FileHandle mapped = file;
+  output_to_terminal_.compare_exchange_strong(mapped, -1);
+  mapped = file;
+  named_terminal_.compare_exchange_strong(mapped, -1);
 }
 
 int PosixHost::OpenStandardInput(FileHandle* file) {
@@ -182,7 +190,7 @@ int PosixHost::OpenOutput(const std::string& name, FileHandle* file, std::string
 }
 
 int PosixHost::CommitOutput(const std::string& temporary, const std::string& name) {
-  return PosixFiles::CommitOutput(temporary, name);
+  return files_.CommitOutput(temporary, name);
 }
 
 std::uint32_t PosixHost::Ticks() { return TicksAt(MonotonicNanoseconds()); }
