@@ -354,8 +354,16 @@ int RunBatch(Host& host, const CommandLine& line) {
     finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return jobs[reported].done; });
   }
   for (std::thread& thread : threads) thread.join();
-  // A batch that a signal ended says so, whatever its files did before.
-  if (signal != 0) exit_code = kSignalExitBase + signal;
+  // A batch that a signal cut short says so, whatever its files did before.
+  {
+    std::lock_guard host_lock(calls);
+    signal = host.PendingSignal();
+  }
+  const int signalled = kSignalExitBase + signal;
+  if (signal != 0 &&
+      std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) { return job.code == signalled; })) {
+    exit_code = signalled;
+  }
   erase_status();
   if (!line.options.report_file.empty()) {
     const int code = WriteReport(host, line.options.report_file, jobs);
