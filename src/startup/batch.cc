@@ -360,8 +360,8 @@ int RunBatch(Host& host, const CommandLine& line) {
     signal = host.PendingSignal();
   }
   const int signalled = kSignalExitBase + signal;
-  if (signal != 0 &&
-      std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) { return job.code == signalled; })) {
+  if (signal != 0 && std::any_of(jobs.begin(), jobs.end(),
+                                 [&](const Job& job) { return job.code == signalled; })) {
     exit_code = signalled;
   }
   erase_status();
