@@ -359,6 +359,30 @@ TEST(Signals, NoneLeavesATemporaryBesideTheOutput) {
   }
 }
 
+// A signal that kills the program on a terminal leaves the terminal as the program found it,
+// as a second Ctrl-C does: the cursor shown and the colours plain.
+TEST(Signals, ThatKillGiveTheTerminalBack) {
+  for (int signal : {SIGUSR1, SIGALRM}) {
+    SCOPED_TRACE(strsignal(signal));
+    ScratchDir work;
+    const std::string fifo = work / "IN.PCB";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    PtyTerminal terminal;
+    terminal.Run({CODEWASH_BINARY, "in.pcb"}, Environment(), work.path());
+    const int writer = OpenWriter(fifo);
+    ASSERT_GE(writer, 0);
+    WriteAll(writer, Lines(kLines));
+    ASSERT_TRUE(terminal.WaitForText("line " + std::to_string(kLines))) << terminal.ScreenText();
+    terminal.Signal(signal);
+    const auto exit = terminal.WaitExit();
+    close(writer);
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_EQ(exit->signal, signal);
+    EXPECT_TRUE(terminal.CursorVisible());
+    EXPECT_TRUE(terminal.PenIsDefault());
+  }
+}
+
 // A batch whose worker waits on a pipe (one nobody writes, one nobody opens for reading, one
 // whose reader takes nothing) ends at the signal: the file before it is done and in place,
 // and no temporary is left.
