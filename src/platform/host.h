@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace codewash {
@@ -119,6 +121,8 @@ class Host {
     std::uint64_t stack = 0;
   };
   virtual Memory FreeMemory() = 0;
+  /// The processors the program may run on, at least 1: the default number of threads.
+  virtual unsigned Processors() { return std::max(1u, std::thread::hardware_concurrency()); }
 
   // Presentation.
   /// True when the screen is shown to a user; without one nothing is drawn and no key comes.

@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/local_clock.h"
 #include "platform/posix/memory.h"
+#include "platform/posix/processors.h"
 #include "platform/posix/signals.h"
 
 extern char** environ;
@@ -231,6 +232,8 @@ int PosixHost::PendingSignal() { return PendingEndSignal(); }
 void PosixHost::InterruptWaits() { InterruptWaitingCalls(); }
 
 Host::Memory PosixHost::FreeMemory() { return MeasureFreeMemory(); }
+
+unsigned PosixHost::Processors() { return AllowedProcessors(); }
 
 bool PosixHost::HasTerminal() { return has_terminal_; }
 

@@ -69,6 +69,8 @@ class PosixHost : public Host {
   void InterruptWaits() override;
   /// See MeasureFreeMemory().
   Memory FreeMemory() override;
+  /// See AllowedProcessors().
+  unsigned Processors() override;
   /// Standard output is a terminal that addresses its cursor (see TERM), and DrawNothing()
   /// has not been called.
   bool HasTerminal() override;
