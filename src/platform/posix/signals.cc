@@ -18,9 +18,9 @@
 namespace codewash {
 namespace {
 
-// What a signal nobody here asks for does by default, ends the program: then only the
-// temporaries go and the terminal is given back before the signal does its usual work, so
-// the parent still sees the program killed by it.
+// The other signals whose default ends the program; the run has no use for them. Their
+// handler removes the temporaries and gives the terminal back, then lets the signal do its
+// usual work, so the parent still sees the program killed by it.
 constexpr int kDyingSignals[] = {
     SIGQUIT, SIGABRT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU,
 #ifdef SIGPOLL
