@@ -230,7 +230,11 @@ int RunBatch(Host& host, const CommandLine& line) {
   // each time would make the batch's time grow with the square of its size.
   host.KeepFolderListings();
   if (const int code = host.MakeFolder(folder)) {
-    host.Notice("codewash: " + folder + ": cannot create the folder: " + FailureInWords(code));
+    // A file in the folder's place is most often the first input, its folder forgotten.
+    const std::string why = code == 58 ? "a file has that name; -d takes the folder first: "
+                                         "codewash -d DIR FILE..."
+                                       : FailureInWords(code);
+    host.Notice("codewash: " + folder + ": cannot create the folder: " + why);
     return code;
   }
   std::vector<Job> jobs(line.tail_words.size());

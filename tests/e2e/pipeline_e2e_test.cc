@@ -76,8 +76,8 @@ TEST(Pipeline, AFailureWithoutTheScreenNamesTheFile) {
   dir.Write("in.pcb", kInput);
   const ProcessResult run = Codewash({"-q", "-o", "nosuch/x.txt", "in.pcb"}, dir);
   EXPECT_EQ(run.exit_code, 76);  // path not found: 53 would say the input was not found
-  EXPECT_TRUE(run.err.ends_with("\ncodewash: nosuch/x.txt: cannot create: no such folder\n"))
-      << run.err;
+  // -q: the one line, not the screen's report with its "????????.???".
+  EXPECT_EQ(run.err, "codewash: nosuch/x.txt: cannot create: no such folder\n");
 }
 
 }  // namespace

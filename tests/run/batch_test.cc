@@ -111,6 +111,16 @@ TEST(Batch, AnOutputThatIsAnInputOrTakenTwiceIsRefused) {
   EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
 }
 
+TEST(Batch, AFileWhereTheFolderShouldBeSaysTheFolderWasForgotten) {
+  SimHost sim;
+  AddInputs(sim);
+  sim.AddFault({.op = SimHost::Op::kOpenAppend, .name = "GEN\\WELCOME", .code = 58});
+  EXPECT_EQ(sim.RunArguments({"-d", "gen/welcome", "gen/blt1"}), 58);
+  EXPECT_EQ(sim.notices(), std::vector<std::string>{
+                               "codewash: gen/welcome: cannot create the folder: a file has that "
+                               "name; -d takes the folder first: codewash -d DIR FILE..."});
+}
+
 TEST(Batch, NamesThatDifferOnlyInCaseAreOneOutput) {
   SimHost sim;
   AddInputs(sim);

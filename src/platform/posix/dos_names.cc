@@ -104,8 +104,10 @@ std::string DosNames::Match(const std::string& folder, std::string_view part, bo
   *found = false;
   if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return {};  // no folder there
   std::lock_guard lock(mutex_);
-  auto [kept, fresh] = listings_.try_emplace({info.st_dev, info.st_ino});
-  if (fresh) {
+  // Not a structured binding: clang 14 cannot capture one in the lambda below.
+  const auto placed = listings_.try_emplace({info.st_dev, info.st_ino});
+  const auto kept = placed.first;
+  if (placed.second) {
     ++readings_;
     if (!ReadFolder(folder, [&](std::string_view entry) { kept->second.emplace(entry); })) {
       listings_.erase(kept);
