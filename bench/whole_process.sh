@@ -144,8 +144,10 @@ memory_row() { # NAME GOAL_MB SIZE_BYTES COMMAND...
     "$([ $((kb / 1024)) -le "$goal" ] && echo ok || echo OVER)"
 }
 # NAME MEGABYTES PYTHON_EXPRESSION_OF_N [EXTRA_GOAL_MB]: n is chosen for a line of about
-# that size; the goal is 12 times the line and EXTRA_GOAL_MB more. line_options go in front.
+# that size; the goal is 12 times the line and EXTRA_GOAL_MB more. line_options go in front,
+# line_words after the file name.
 line_options=()
+line_words=
 line_row() {
   python3 -c "
 import sys
@@ -155,7 +157,7 @@ sys.stdout.buffer.write(make(n) + b'\r\n')" >LINE.PCB
   local bytes
   bytes=$(stat -c %s LINE.PCB)
   memory_row "$1" $((bytes * 12 / 1048576 + ${4:-0})) "$bytes" "$(command -v timeout)" 300 \
-    "$bin" "${line_options[@]}" LINE.PCB
+    "$bin" "${line_options[@]}" "LINE.PCB$line_words"
   rm -f LINE.PCB
 }
 echo "== peak memory against its goals"
@@ -196,3 +198,7 @@ line_row "a short line of copies of a 2000-byte value" 0.06 "b'@ENV=L@ ' * n" 10
 line_options=(--format=html)
 line_row "the same, --format=html" 0.06 "b'@ENV=L@ ' * n" 100
 line_options=()
+line_words=";RBLANK"
+line_row "a line of line feeds, ;RBLANK" 50 "b'x' + b'\\n' * n" 100
+line_row "a line of line feeds and CRs, ;RBLANK" 50 "b'x\\n\\r' * n"
+line_words=
