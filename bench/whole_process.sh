@@ -95,7 +95,7 @@ fi
 
 # Hostile single lines at two sizes, side by side: doubling the line should about double the
 # time. Each is written by a Python expression of n; these variables are set for the run.
-hostile_environment=(A=xy C=@CLREOL@ D=@@ G=A@CLREOL@B@C "L=$(printf '%02000d' 0)")
+hostile_environment=(A=xy C=@CLREOL@ D=@@ G=A@CLREOL@B@C "L=$(printf '%02000d' 0)" "M=$(printf '%024d' 0)")
 hostile() {
   local name=$1 expression=$2 small large
   small=$(hostile_once "$expression" 40000)
@@ -173,6 +173,7 @@ line_row "a line of distinct codes set to @CLREOL@" 10 "b''.join(b'@ENV=C=%d@ ' 
 line_row "a line of copies of a code set to \"@@\"" 50 "b'@ENV=D@ ' * n"
 line_row "a line of copies of a code set to @CLREOL@" 50 "b'@ENV=C@ ' * n"
 line_row "a line of copies of a code set to \"A@CLREOL@B@C\"" 50 "b'@ENV=G@ ' * n"
+line_row "a line of copies of a code set to 24 bytes" 50 "b'@ENV=M@ ' * n"
 line_row "a line of codes whose joins stay" 50 "b'@ENV=A@x@' * n"
 line_row "a line of \"@\" after one code" 50 "b'@ENV=A@' + b'@' * n"
 line_row "a line of colour and other codes" 50 "b'@X1F@USER@@CLS@@SYSDATE@@INCONF@@X0@X1F9' * n"
@@ -180,7 +181,7 @@ line_row "a line of \"@\"" 50 "b'@' * n"
 line_row "a plain line" 50 "b'x' * n"
 # The coloured formats and --all-codes hold no more of a line than the plain text does.
 for format in text utf8 ansi html; do
-  line_options=(--format=$format)
+  line_options=("--format=$format")
   line_row "a line of @PRODESC@, --format=$format" 50 "b'@PRODESC@' * n"
   line_row "a line of colour codes, --format=$format" 50 "b'@X1F<&@X4E x' * n"
 done
