@@ -176,6 +176,12 @@ line_row "a line of copies of a code set to \"A@CLREOL@B@C\"" 50 "b'@ENV=G@ ' * 
 line_row "a line of copies of a code set to 24 bytes" 50 "b'@ENV=M@ ' * n"
 line_row "a line of codes whose joins stay" 50 "b'@ENV=A@x@' * n"
 line_row "a line of \"@\" after one code" 50 "b'@ENV=A@' + b'@' * n"
+# Four such lines in one file: the workers take only one at a time, so the goal is one line's.
+python3 -c "
+import sys
+sys.stdout.buffer.write((b'@ENV=A@ ' * (25 * 1048576 // 8) + b'\r\n') * 4)" >LINES.PCB
+memory_row "four 25 MB lines of copies of one set code" 300 "$(stat -c %s LINES.PCB)" "$bin" LINES.PCB
+rm -f LINES.PCB
 line_row "a line of colour and other codes" 50 "b'@X1F@USER@@CLS@@SYSDATE@@INCONF@@X0@X1F9' * n"
 line_row "a line of \"@\"" 50 "b'@' * n"
 line_row "a plain line" 50 "b'x' * n"
