@@ -35,11 +35,11 @@ bool ReadWords(std::string_view text, std::string* words) {
 }
 
 // Long options without a short form answer with these.
-enum : int { kLf = 256, kAllCodes, kFormat, kIce, kReport, kWords };
+enum : int { kLf = 256, kAllCodes, kFormat, kIce, kReport, kWords, kFilesFrom };
 
 // "+": the options stop at the first word that is none, where the DOS-style tail begins;
 // ":": a missing value is told apart from an unknown option.
-constexpr char kShortOptions[] = "+:hVqo:d:j:";
+constexpr char kShortOptions[] = "+:hVqo:d:j:0";
 constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -51,6 +51,8 @@ constexpr option kLongOptions[] = {
     {"report", optional_argument, nullptr, kReport},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
+    {"files-from", required_argument, nullptr, kFilesFrom},
+    {"null", no_argument, nullptr, '0'},
     {"words", required_argument, nullptr, kWords},
     {"jobs", required_argument, nullptr, 'j'},
     {nullptr, 0, nullptr, 0},
@@ -160,6 +162,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         read = !value->empty();
         if (read) line.options.output_dir = *value;
         break;
+      case kFilesFrom:
+        needs = "a file name, or - for standard input";
+        read = !value->empty();
+        if (read) line.files_from = *value;
+        break;
+      case '0':
+        line.null_separated = true;
+        break;
       case kWords:
         needs = "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, with \",\" between";
         read = ReadWords(*value, &line.options.words);
@@ -181,6 +191,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 : letter == 'o'    ? "a file name"
                 : letter == 'd'    ? "a folder name"
                 : letter == 'j'    ? "a number of threads, 1 or more"
+                : letter == kFilesFrom ? "a file name, or - for standard input"
                 : letter == kWords ? "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, "
                                      "with \",\" between"
                                    : "text, utf8, ansi, html or html-fragment";
@@ -221,9 +232,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     line.conflict = "-o and -d cannot be used together: -d names every output";
     return line;
   }
+  if (!line.files_from.empty() && line.options.output_dir.empty()) {
+    line.action = CommandLine::Action::kBadOption;
+    line.conflict = "--files-from lists the inputs of -d: give -d DIR too";
+    return line;
+  }
   // With options in front the usage screen would let a script "succeed" with nothing written.
   if (line.action == CommandLine::Action::kRun && line.options.dash_reads_input &&
-      line.tail_words.empty()) {
+      line.tail_words.empty() && line.files_from.empty()) {
     line.action = CommandLine::Action::kNoInput;
   }
   return line;

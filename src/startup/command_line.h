@@ -19,6 +19,8 @@ struct CommandLine {
   std::string conflict;                 // options that cannot stand together, or an
                                         // abbreviation of more than one, in words
   std::vector<std::string> tail_words;  // joined into the command tail as DOS would
+  std::string files_from;               // more inputs of -d, listed in this file; "-": stdin
+  bool null_separated = false;          // the list's names end in NUL bytes, not line ends
 };
 
 /// Reads options as getopt_long does (bundled short options, a value glued on or in the next

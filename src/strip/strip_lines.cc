@@ -262,7 +262,7 @@ void Deliver(Run& run, const StripOptions& options, int work, const ChunkResult&
 
 int WorkerCount(const Run& run) {
   if (run.options.jobs > 0) return std::min(run.options.jobs, kMostJobs);
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int cores = static_cast<int>(run.host.Processors());
   return std::clamp(cores, 1, kMostWorkers);
 }
 

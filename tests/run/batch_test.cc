@@ -2,6 +2,8 @@
 // only their own file, and reports in argument order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/sim_host.h"
 
 namespace codewash {
@@ -97,6 +99,27 @@ TEST(Batch, AFailingFileStopsOnlyItselfAndTheFirstFailureGivesTheCode) {
   }
 }
 
+// A signal while the batch runs ends it with the signal's code, whatever failed before: the
+// file done is in place, and neither the one it cut nor the one after is made.
+TEST(Batch, ASignalEndsItWithItsCode) {
+  const std::vector<std::string> arguments = {"-j",          "1",        "-d",       "txt",
+                                              "gen/missing", "gen/blt1", "gen/blt2", "gen/welcome"};
+  SimHost clean;
+  AddInputs(clean);
+  ASSERT_EQ(clean.RunArguments(arguments), 53);
+  const std::vector<std::string>& operations = clean.operations();
+  const auto commit = std::find(operations.begin(), operations.end(), "COMMIT TXT\\BLT1");
+  ASSERT_NE(commit, operations.end());
+  SimHost sim;
+  AddInputs(sim);
+  sim.SignalAfterOperations(static_cast<std::size_t>(commit - operations.begin()) + 1, 15);
+  EXPECT_EQ(sim.RunArguments(arguments), 128 + 15);
+  EXPECT_EQ(sim.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+  EXPECT_FALSE(sim.Exists("TXT/BLT2"));
+  EXPECT_FALSE(sim.Exists("TXT/WELCOME"));
+  EXPECT_EQ(sim.open_handles(), 0);
+}
+
 TEST(Batch, AnOutputThatIsAnInputOrTakenTwiceIsRefused) {
   SimHost sim;
   AddInputs(sim);
@@ -130,6 +153,30 @@ TEST(Batch, NamesThatDifferOnlyInCaseAreOneOutput) {
                                "codewash: other/BLT2: refused: an earlier input has the same file "
                                "name"}));
   EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
+}
+
+// Of the inputs whose file names differ at most in case, the first in argument order has the
+// output and every later one is refused, among inputs refused for having no file name.
+TEST(Batch, TheFirstInputOfAFileNameHasItsOutput) {
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    SimHost sim;
+    AddInputs(sim);
+    EXPECT_EQ(sim.RunArguments({"-j", jobs, "-d", "txt", "gen/welcome", "gen/blt1", "gen/",
+                                "elsewhere/BLT1", "gen/blt2", "more/Welcome;RBLANK", "-",
+                                "last/bLt1"}),
+              58);
+    EXPECT_EQ(sim.notices(),
+              (std::vector<std::string>{
+                  "codewash: gen/: has no file name for its output in txt",
+                  "codewash: elsewhere/BLT1: refused: an earlier input has the same file name",
+                  "codewash: more/Welcome: refused: an earlier input has the same file name",
+                  "codewash: -: has no file name for its output in txt",
+                  "codewash: last/bLt1: refused: an earlier input has the same file name"}));
+    EXPECT_EQ(sim.FileText("TXT/WELCOME"), Alone({}, "gen/welcome"));
+    EXPECT_EQ(sim.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+    EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
+  }
 }
 
 TEST(Batch, OnATerminalAProgressLineThenASummary) {
@@ -169,6 +216,72 @@ TEST(Batch, TheCodesReportHasOneLineAFileInArgumentOrder) {
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 3) << report;
     EXPECT_TRUE(sim.notices().empty());
   }
+}
+
+// The inputs may come as a list, as tar -T takes one: after the arguments, in the list's order.
+TEST(Batch, ListedInputsJoinTheArgumentsInOrder) {
+  using namespace std::string_literals;
+  struct Case {
+    std::vector<std::string> options;
+    std::string list_file;  // SimHost::kStandardInputFile for "-"
+    std::string list;
+  };
+  const std::string stdin_file = SimHost::kStandardInputFile;
+  const Case cases[] = {
+      {{"--files-from=LIST"}, "LIST", "gen/blt2;RBLANK\ngen/welcome\n\nother/news"},
+      {{"--files-from", "-"}, stdin_file, "gen/blt2;RBLANK\ngen/welcome\nother/news\n"},
+      {{"-0", "--files-from=-"}, stdin_file,
+       "gen/blt2;RBLANK\0gen/welcome\0other/news\0"s},
+      {{"--null", "--files-from=list"}, "LIST",
+       "gen/blt2;RBLANK\0\0gen/welcome\0other/news"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    for (const char* jobs : {"1", "3"}) {
+      SimHost sim;
+      AddInputs(sim);
+      sim.AddFile(c.list_file, c.list);
+      std::vector<std::string> arguments = c.options;
+      arguments.insert(arguments.end(), {"-j", jobs, "--report=codes.json", "-d", "txt"});
+      arguments.push_back("gen/blt1");
+      EXPECT_EQ(sim.RunArguments(arguments), 0);
+      EXPECT_TRUE(sim.notices().empty());
+      EXPECT_EQ(sim.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+      EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2;RBLANK"));
+      EXPECT_EQ(sim.FileText("TXT/WELCOME"), Alone({}, "gen/welcome"));
+      EXPECT_EQ(sim.FileText("TXT/NEWS"), Alone({}, "other/news"));
+      const std::string report = sim.FileText("CODES.JSON");
+      EXPECT_LT(report.find("BLT1"), report.find("BLT2")) << report;
+      EXPECT_LT(report.find("BLT2"), report.find("WELCOME")) << report;
+      EXPECT_LT(report.find("WELCOME"), report.find("NEWS")) << report;
+      EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4) << report;
+      EXPECT_EQ(sim.open_handles(), 0);
+    }
+  }
+}
+
+TEST(Batch, AListThatCannotBeReadEndsTheBatchBeforeAnyFile) {
+  SimHost missing;
+  AddInputs(missing);
+  EXPECT_EQ(missing.RunArguments({"--files-from=NOLIST", "-d", "txt", "gen/blt1"}), 53);
+  EXPECT_EQ(missing.notices(), std::vector<std::string>{
+                                   "codewash: NOLIST: cannot read the list of files: no such file"});
+  EXPECT_FALSE(missing.Exists("TXT/BLT1"));
+
+  SimHost failing;
+  AddInputs(failing);
+  failing.AddFile("LIST", "gen/blt1\n");
+  failing.AddFault({.op = SimHost::Op::kRead, .name = "LIST", .code = 70, .times = 100});
+  EXPECT_NE(failing.RunArguments({"--files-from=LIST", "-d", "txt"}), 0);
+  EXPECT_FALSE(failing.Exists("TXT/BLT1"));
+  EXPECT_EQ(failing.open_handles(), 0);
+
+  // An empty list is a batch of no files.
+  SimHost empty;
+  empty.AddFile(SimHost::kStandardInputFile, "");
+  empty.errors_to_terminal = true;
+  EXPECT_EQ(empty.RunArguments({"--files-from=-", "-d", "txt"}), 0);
+  EXPECT_EQ(empty.notices(), std::vector<std::string>{"0 files, 0 failed"});
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ TEST(ParseCommandLine, OptionsComeFirstAndTheRestIsTheTail) {
       {{"--jobs=2x"}, Action::kBadOption, {}},
       {{"-o", "OUT", "-d", "DIR", "A"}, Action::kBadOption, {}},  // -d names every output
       {{"-d", "DIR", "--output=OUT", "A"}, Action::kBadOption, {}},
+      {{"--files-from=LIST", "-d", "DIR"}, Action::kRun, {}},  // the inputs are in LIST
+      {{"-0", "--files-from", "-", "-d", "DIR", "A"}, Action::kRun, {"A"}},
+      {{"--files-from=LIST", "A"}, Action::kBadOption, {}},  // a list is for -d
+      {{"-0", "-d", "DIR"}, Action::kNoInput, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -84,6 +88,11 @@ TEST(ParseCommandLine, ReadsOptionValues) {
   EXPECT_EQ(ParseCommandLine({"-d", "OUT", "--words=locase, Rblank", "IN"}).options.words,
             ";LOCASE;RBLANK");
 
+  line = ParseCommandLine({"--null", "-d", "OUT", "--files-from", "names.txt"});
+  EXPECT_EQ(line.files_from, "names.txt");
+  EXPECT_TRUE(line.null_separated);
+  EXPECT_FALSE(ParseCommandLine({"-d", "OUT", "--files-from=-"}).null_separated);
+
   line = ParseCommandLine({"IN"});
   EXPECT_EQ(line.options.output, "Strip.$$$");
   EXPECT_FALSE(line.options.lf_ends_line || line.options.all_codes || line.options.quiet);
@@ -111,6 +120,11 @@ TEST(ParseCommandLine, TheLineForABadOptionSaysWhatIsWrong) {
       {{"--output-dir="}, "codewash: option '--output-dir=' takes a folder name" + help},
       {{"--output=", "IN"}, "codewash: option '--output=' takes a file name" + help},
       {{"--lf=yes", "IN"}, "codewash: option '--lf=yes' takes no value" + help},
+      {{"--files-from="},
+       "codewash: option '--files-from=' takes a file name, or - for standard input" + help},
+      {{"-d", "DIR", "--files-from"},
+       "codewash: option '--files-from' takes a file name, or - for standard input" + help},
+      {{"--nul=1", "IN"}, "codewash: option '--nul=1' takes no value" + help},
       {{"-hx"}, "codewash: invalid option '-x'" + help},  // -h and -x, bundled
       {{"-qj0", "IN"}, "codewash: option '-j0' takes a number of threads, 1 or more" + help},
       {{"--jo=x", "IN"}, "codewash: option '--jo=x' takes a number of threads, 1 or more" + help},
