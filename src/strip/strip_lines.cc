@@ -62,6 +62,9 @@ namespace {
 // enough that a frame never waits long and memory stays flat.
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr int kMostWorkers = 8;
+// A chunk this long holds a long line, which costs several times its size to rewrite: it is
+// rewritten on this thread alone, as one thread's lines reuse the memory the last one freed.
+constexpr std::size_t kLongChunk = 4 * 1024 * 1024;
 
 // The input read ahead, cut into chunks at line ends that start a line as a file's start
 // does. The first Ctrl-Z ends the input as the end of the file does.
@@ -291,9 +294,10 @@ LineReadings ReadHost(Run& run) {
   return {run.host.Date(), run.host.Time(), run.host.Environment()};
 }
 
-// The rest of the input, from `bytes` on, through the workers of `pool`.
+// The rest of the input, from `bytes` on, through the workers of `pool`; the long chunks on
+// this thread in `line_context`, once the chunks before them are written.
 void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSource& source,
-                      WorkerPool& pool, InputBytes& bytes) {
+                      WorkerPool& pool, InputBytes& bytes, LineContext& line_context) {
   // The host is asked on this thread only; the workers read what it said for their chunk.
   auto submit = [&](InputBytes& chunk) {
     std::unique_ptr<WorkerPool::Job> job = pool.FreshJob();
@@ -301,11 +305,20 @@ void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSour
     job->readings = ReadHost(run);
     pool.Submit(std::move(job));
   };
-  submit(bytes);
+  ChunkResult long_result;
+  bool long_chunk = bytes.size() >= kLongChunk;
+  if (!long_chunk) submit(bytes);
   for (;;) {
-    while (pool.in_flight() < 2 * pool.workers() &&
+    while (!long_chunk && pool.in_flight() < 2 * pool.workers() &&
            (pool.in_flight() == 0 || !source.must_drain()) && source.Next(bytes)) {
-      submit(bytes);
+      long_chunk = bytes.size() >= kLongChunk;
+      if (!long_chunk) submit(bytes);
+    }
+    if (long_chunk && pool.in_flight() == 0) {
+      StripChunk(line_context, options, bytes.view(), long_result);
+      Deliver(run, options, work, long_result);
+      long_chunk = false;
+      continue;
     }
     if (pool.in_flight() == 0) return;
     WorkerPool::Job& job = pool.Oldest();
@@ -326,7 +339,9 @@ void StripAllLines(Run& run, const StripOptions& options, int input, int work) {
     if (!source.Next(bytes)) return;
     if (workers > 1 && bytes.size() >= kChunk) {
       WorkerPool pool(run, options, workers);
-      if (pool.workers() != 0) return StripWithWorkers(run, options, work, source, pool, bytes);
+      if (pool.workers() != 0) {
+        return StripWithWorkers(run, options, work, source, pool, bytes, line_context);
+      }
       workers = 1;  // the system gave no thread: all on this one
     }
     StripChunk(line_context, options, bytes.view(), result);
