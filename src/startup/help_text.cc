@@ -46,7 +46,9 @@ Options, in front of the file name:
                      or to standard error
       --             end of the options: what follows is the file name
 A long option takes its value after "=" or as the next argument; the optional
-FILE of --report comes only after "=".
+FILE of --report comes only after "=". Short options may stand together
+(-qo -), and a long name may be cut short while it names one option
+(--form=html).
 
 With an option in front, the file name "-" reads standard input (a file named
 "-" is then ./-), and a missing file name is an error (exit 2).
@@ -59,13 +61,16 @@ Exit status:
   0      the plain text was written, or the usage screen was shown
   2      an option could not be read, or options came without a file name
   53     the file was not found
-  58     with -d: an output would be the input itself or another input's
+  58     with -d: an output would be an input itself or another input's, or a
+         file has the folder's name
   70     access was still denied after the retries
+  75     an output (the -o file or Strip.$$$) is a folder
   76     a folder on the way to the -o file does not exist
   141    the output was closed (a pipe's reader went away)
-  other  the failure code of what went wrong (61 disk full, 7 out of memory);
-         with -d, that of the first file in argument order that failed
   128+N  ended by signal N
+  other  the failure code of what went wrong (5 a code that cannot be applied,
+         61 disk full, 7 out of memory); with -d, that of the first file in
+         argument order that failed
 )";
 }
 
