@@ -76,7 +76,9 @@ for count in "${counts[@]}"; do
     mkdir -p loop
     loop() { while IFS= read -r -d '' f; do "$bin" -q -o "loop/${f#gen/}" -- "$f" || true; done <list; }
     loop_s=$(BEST_RUNS=3 best loop)
-    diff -r loop out >/dev/null || { echo "the batch's outputs differ from the loop's" >&2; exit 1; }
+    # The clock codes may see another minute in the second of two runs: then both again.
+    same_as_loop() { new_folder && batch >/dev/null 2>&1 && loop && diff -r loop out >/dev/null; }
+    same_as_loop || same_as_loop || { echo "the batch's outputs differ from the loop's" >&2; exit 1; }
     loop_note=$(printf '%d files: a loop of one call per file %.3f s, one call with -d %.3f s, ratio %.3f (at most 0.100)' \
       "$files" "$loop_s" "$new_s" "$(ratio "$new_s" "$loop_s")")
     rm -rf loop
