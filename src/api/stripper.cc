@@ -91,11 +91,11 @@ void Stripper::Strip(std::string_view chunk) {
   if (reading_) {
     Start();
     if (status_ != 0) return;
-    StripChunkReading(context_, settings_.strip, chunk, *reading_, result_, formatted_);
+    StripChunkReading(context_, settings_.strip, chunk, *reading_, result_, chunk_);
   } else {
     StripChunk(context_, settings_.strip, chunk, result_);
   }
-  Hand(reading_ && reading_->formatted ? formatted_ : result_.out);
+  Hand(reading_ && reading_->formatted ? chunk_.text : result_.out);
   if (!result_.failed || status_ != 0) return;
   status_ = result_.failure.code;
   failure_text_ = result_.failure.cause.empty() ? FailureInWords(status_) : result_.failure.cause;

@@ -92,7 +92,8 @@ class Stripper {
   LineContext context_;
   std::optional<SecondReading> reading_;  // a format other than the plain text, or a report
   ChunkResult result_;
-  std::string formatted_;
+  FormattedChunk chunk_;   // read from the colour the reading holds: none is pending
+  std::string formatted_;  // a format's start and end
   LineChunker chunker_;   // the input after the last cut
   bool started_ = false;  // a format's start has gone out
   bool finished_ = false;

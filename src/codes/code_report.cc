@@ -122,6 +122,14 @@ void CodeReport::CountLine(std::string_view source, std::string_view plain, bool
   }
 }
 
+void CodeReport::Add(const CodeReport& other) {
+  lines_in += other.lines_in;
+  lines_out += other.lines_out;
+  for (std::size_t k = 0; k < kCodeKinds; ++k) removed[k] += other.removed[k];
+  for (const auto& [token, count] : other.left_known) left_known[token] += count;
+  for (const auto& [token, count] : other.left_unknown) left_unknown[token] += count;
+}
+
 void CodeReport::SawTail(std::string_view tail) {
   if (tail.empty()) return;
   ctrl_z = true;

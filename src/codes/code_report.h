@@ -22,6 +22,8 @@ struct CodeReport {
   /// Counts one line: `source` as read, `plain` what the plain pass made of it, `kept` false
   /// when the line was dropped. `all_codes` when the --all-codes pass ran.
   void CountLine(std::string_view source, std::string_view plain, bool kept, bool all_codes);
+  /// Adds the lines and codes `other` counted, as if this report had counted them too.
+  void Add(const CodeReport& other);
   /// Looks at the bytes after the Ctrl-Z that ended the input (at most the last 128 are
   /// needed) to tell whether they end in a SAUCE record.
   void SawTail(std::string_view tail);

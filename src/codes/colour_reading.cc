@@ -52,6 +52,22 @@ std::vector<Attribute> AttributesOf(const AttributeRuns& runs, std::size_t size)
   return attributes;
 }
 
+ColourState ColourState::From(const ColourState& start) const {
+  ColourState state = start;
+  auto settle = [&](Attribute value, ColourOrigin origin, Attribute& to, ColourOrigin& to_from) {
+    if (origin == ColourOrigin::kText) {
+      to = value, to_from = origin;
+    } else if (origin == ColourOrigin::kStartCurrent) {
+      to = start.current, to_from = start.current_from;
+    } else {
+      to = start.saved, to_from = start.saved_from;
+    }
+  };
+  settle(current, current_from, state.current, state.current_from);
+  settle(saved, saved_from, state.saved, state.saved_from);
+  return state;
+}
+
 Attribute ColourReader::AttributeAt(std::size_t at) const {
   auto after = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
                                 static_cast<std::uint64_t>(at) << 8 | 0xFF);
@@ -70,7 +86,8 @@ void ColourReader::CopyRuns(std::size_t from, std::size_t to, std::size_t at,
   }
 }
 
-void ColourReader::Cut(std::string_view source, ColourState& state) {
+bool ColourReader::Cut(std::string_view source, ColourState& state) {
+  bool known = true;
   cut_.clear();
   cut_runs_.clear();
   // No fixed value is more than three times as long as its code: room for the longest cut,
@@ -79,6 +96,7 @@ void ColourReader::Cut(std::string_view source, ColourState& state) {
   // Appends text in the attribute in force.
   auto append = [&](std::string_view text) {
     if (text.empty()) return;
+    known = known && state.current_from == ColourOrigin::kText;
     AddRun(cut_runs_, cut_.size(), state.current);
     cut_.append(text);
   };
@@ -107,14 +125,20 @@ void ColourReader::Cut(std::string_view source, ColourState& state) {
     // PCBoard 15 saves the colour at "@X00" and brings it back at "@XFF".
     if (first == '0' && second == '0') {
       state.saved = state.current;
+      state.saved_from = state.current_from;
     } else if (first == 'F' && second == 'F') {
       state.current = state.saved;
+      state.current_from = state.saved_from;
     } else {
       state.current = static_cast<Attribute>(CapitalHexDigit(first) << 4 | CapitalHexDigit(second));
+      state.current_from = ColourOrigin::kText;
     }
     at = next + 4;
   }
-  AddRun(cut_runs_, cut_.size(), state.current);  // in force after the line
+  // In force after the line: text a fill put at its end takes it.
+  known = known && state.current_from == ColourOrigin::kText;
+  AddRun(cut_runs_, cut_.size(), state.current);
+  return known;
 }
 
 bool ColourReader::Same(char a, char b) const {
@@ -128,15 +152,17 @@ void ColourReader::SkipLine(std::string_view source, ColourState& state) {
   Cut(source, state);
 }
 
-void ColourReader::ReadLine(std::string_view source, std::string_view plain, ColourState& state,
+bool ColourReader::ReadLine(std::string_view source, std::string_view plain, ColourState& state,
                             AttributeRuns& runs) {
   runs.clear();
   if (source.find('@') == std::string_view::npos) {
     // No colour code: every byte the line can hold is in the one attribute in force.
-    if (!plain.empty()) runs.push_back(state.current);
-    return;
+    if (plain.empty()) return true;
+    runs.push_back(state.current);
+    return state.current_from == ColourOrigin::kText;
   }
-  Cut(source, state);
+  const bool known = Cut(source, state);
+  if (!known) return false;  // read again once the start is known
   const std::size_t plain_size = plain.size(), cut_size = cut_.size();
   std::size_t prefix = 0;
   while (prefix < plain_size && prefix < cut_size && Same(plain[prefix], cut_[prefix])) ++prefix;
@@ -144,7 +170,7 @@ void ColourReader::ReadLine(std::string_view source, std::string_view plain, Col
     // The cut's runs are the line's, less the one in force after it.
     runs.swap(cut_runs_);
     if (!runs.empty() && (runs.back() >> 8) >= plain_size) runs.pop_back();
-    return;
+    return true;
   }
   std::size_t suffix = 0;
   while (suffix < plain_size - prefix && suffix < cut_size - prefix &&
@@ -156,6 +182,7 @@ void ColourReader::ReadLine(std::string_view source, std::string_view plain, Col
   CopyRuns(cut_size - suffix, cut_size, plain_size - suffix, runs);
   // A run that the middle began at the line's end is empty.
   while (!runs.empty() && (runs.back() >> 8) >= plain_size) runs.pop_back();
+  return true;
 }
 
 // A shortest edit script between plain[from, plain_end) and cut_[from, cut_end) (Myers'

@@ -13,11 +13,29 @@ namespace codewash {
 using Attribute = std::uint8_t;
 inline constexpr Attribute kPlainAttribute = 0x07;  // grey on black, a file's start
 
+/// Where a value of the colour state came from: the text read, or, for a reading that began
+/// without knowing the state before it, that state's current or saved attribute.
+enum class ColourOrigin : std::uint8_t { kText, kStartCurrent, kStartSaved };
+
 /// The colour as the board reads a file, line after line: the attribute in force and the one
-/// "@X00" saved for "@XFF" to bring back.
+/// "@X00" saved for "@XFF" to bring back. A value whose origin is the start is not known yet:
+/// its attribute is a stand-in.
 struct ColourState {
   Attribute current = kPlainAttribute;
   Attribute saved = kPlainAttribute;
+  ColourOrigin current_from = ColourOrigin::kText;
+  ColourOrigin saved_from = ColourOrigin::kText;
+
+  /// The state at the start of a stretch of text read apart from what comes before it.
+  static ColourState Unknown() {
+    return {kPlainAttribute, kPlainAttribute, ColourOrigin::kStartCurrent,
+            ColourOrigin::kStartSaved};
+  }
+  bool known() const {
+    return current_from == ColourOrigin::kText && saved_from == ColourOrigin::kText;
+  }
+  /// This state, reached from an unknown start, once that start is known to be `start`.
+  ColourState From(const ColourState& start) const;
 };
 
 /// The attributes of a text as runs, in order: each entry is where a run starts, shifted left
@@ -46,7 +64,9 @@ class ColourReader {
   explicit ColourReader(bool all_codes, bool fold_case)
       : all_codes_(all_codes), fold_case_(fold_case) {}
 
-  void ReadLine(std::string_view source, std::string_view plain, ColourState& state,
+  /// Returns false when the runs took an attribute `state` did not know: the line must then
+  /// be read again once it does.
+  bool ReadLine(std::string_view source, std::string_view plain, ColourState& state,
                 AttributeRuns& runs);
   /// Moves `state` on over a line the plain pass dropped.
   void SkipLine(std::string_view source, ColourState& state);
@@ -56,8 +76,9 @@ class ColourReader {
 
  private:
   // Cuts the colour codes out of `source` into cut_, with the attribute of its bytes in
-  // cut_runs_ and, at its end, the attribute in force after the line.
-  void Cut(std::string_view source, ColourState& state);
+  // cut_runs_ and, at its end, the attribute in force after the line; false when one of
+  // those attributes was not known.
+  bool Cut(std::string_view source, ColourState& state);
   // The attribute of cut_[at]; at its end, the one in force after the line.
   Attribute AttributeAt(std::size_t at) const;
   // Gives the text from `at` on in `runs` the attributes of cut_[from, to).

@@ -19,16 +19,25 @@ SecondReading::SecondReading(const PortOptions& port, const StripOptions& option
   if (port.report) report.emplace();
 }
 
+void FormattedChunk::Clear() {
+  text.clear();
+  pending.clear();
+  lines.clear();
+}
+
+bool ReadsChunksApart(const SecondReading&) { return true; }
+
 void StripChunkReading(LineContext& context, const StripOptions& options, std::string_view bytes,
-                       SecondReading& reading, ChunkResult& result, std::string& formatted) {
+                       SecondReading& reading, ChunkResult& result, FormattedChunk& chunk) {
   result.Clear();
-  formatted.clear();
+  chunk.Clear();
+  std::string& formatted = chunk.text;
   const bool all_codes = context.all_codes;
   std::string& source = reading.source;
   std::string line;
   std::size_t pos = 0;
   std::size_t whole = 0, whole_lines = 0;  // the lines wholly in `out` and in `formatted`
-  std::size_t whole_formatted = 0;
+  std::size_t whole_formatted = 0, whole_pending = 0;
   // A spill empties the text: the lines wholly in it then start at its start.
   const FormatWriter::Spill spill = [&](std::string& text) {
     reading.spill(text);
@@ -53,21 +62,52 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
       result.out.reserve(result.out.size() + plain.size() + 2);
       result.out.append(plain).append("\r\n");
       if (reading.formatted) {
-        if (reading.coloured) {
-          reading.reader.ReadLine(source, line, reading.colours, reading.attributes);
+        const ColourState before = reading.colours;
+        if (!reading.coloured ||
+            reading.reader.ReadLine(source, line, reading.colours, reading.attributes)) {
+          reading.writer.AppendLine(line, reading.attributes, formatted,
+                                    reading.spill ? &spill : nullptr);
+        } else {
+          chunk.pending.push_back({formatted.size(), before, source.size(), line.size()});
+          chunk.lines.append(source).append(line);
         }
-        reading.writer.AppendLine(line, reading.attributes, formatted,
-                                  reading.spill ? &spill : nullptr);
       }
       whole = result.out.size(), whole_lines = result.lines, whole_formatted = formatted.size();
+      whole_pending = chunk.pending.size();
     }
+    chunk.end = reading.colours;
   } catch (const HandedBackFailure& failure) {
     result.Fail(failure);
   } catch (const std::bad_alloc&) {
     // Memory that ran out part way through a line leaves none of it, in either text.
     formatted.resize(std::min(whole_formatted, formatted.size()));
+    chunk.pending.resize(whole_pending);
     result.EndOutOfMemory(whole, whole_lines, context.group);
   }
+}
+
+void SettleChunk(SecondReading& reading, const FormattedChunk& chunk,
+                 const std::function<void(std::string_view)>& write) {
+  const std::string_view text = chunk.text, lines = chunk.lines;
+  const FormatWriter::Spill spill = [&](std::string& part) {
+    write(part);
+    part.clear();
+  };
+  std::size_t written = 0, line_at = 0;
+  for (const FormattedChunk::PendingLine& line : chunk.pending) {
+    if (line.at != written) write(text.substr(written, line.at - written));
+    written = line.at;
+    const std::string_view source = lines.substr(line_at, line.source_size);
+    const std::string_view plain = lines.substr(line_at + line.source_size, line.plain_size);
+    line_at += line.source_size + line.plain_size;
+    ColourState colours = line.colours.From(reading.colours);
+    reading.reader.ReadLine(source, plain, colours, reading.attributes);
+    reading.settled.clear();
+    reading.writer.AppendLine(plain, reading.attributes, reading.settled, &spill);
+    write(reading.settled);
+  }
+  if (written != text.size()) write(text.substr(written));
+  reading.colours = chunk.end.From(reading.colours);
 }
 
 }  // namespace codewash

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -177,11 +178,33 @@ void EchoChunk(const ChunkResult& result, const StripOptions& options, PendingEc
   }
 }
 
-// Writes a chunk's lines (`out`, else the plain text) and echo; a failure in it is handled
-// now, after its lines.
-void Deliver(Run& run, const StripOptions& options, int work, const ChunkResult& result,
-             const std::string* out = nullptr) {
-  WriteBytes(run, work, out ? *out : result.out);
+// A chunk's lines, plain or in the second reading's format.
+struct ChunkLines {
+  ChunkResult result;
+  FormattedChunk formatted;
+};
+
+// Rewrites a chunk on this thread, with the second reading when there is one.
+void StripHere(LineContext& context, const StripOptions& options, SecondReading* reading,
+               std::string_view bytes, ChunkLines& lines) {
+  if (reading) {
+    StripChunkReading(context, options, bytes, *reading, lines.result, lines.formatted);
+  } else {
+    StripChunk(context, options, bytes, lines.result);
+  }
+}
+
+// Writes a chunk's lines (formatted when the reading formats them, settled from the colour
+// before them) and echo; a failure in it is handled now, after its lines.
+void Deliver(Run& run, const StripOptions& options, int work, const ChunkLines& lines,
+             SecondReading* reading) {
+  const ChunkResult& result = lines.result;
+  if (reading && reading->formatted) {
+    SettleChunk(*reading, lines.formatted,
+                [&](std::string_view bytes) { WriteBytes(run, work, bytes); });
+  } else {
+    WriteBytes(run, work, result.out);
+  }
   EchoChunk(result, options, run.echo);
   if (result.failed) {
     HandlerScope scope(run, result.failure.group);
@@ -203,20 +226,27 @@ class WorkerPool {
   struct Job {
     InputBytes bytes;
     LineReadings readings;
-    ChunkResult result;
+    ChunkLines lines;
     bool done = false;
   };
 
-  WorkerPool(const Run& run, const StripOptions& options, int workers)
-      : options_(options), contexts_(workers) {
+  // With `reading`, each worker reads its chunks a second time as it does, from an unknown
+  // colour.
+  WorkerPool(const Run& run, const StripOptions& options, const SecondReading* reading,
+             int workers)
+      : options_(options), workers_(workers) {
     // Off the main thread the lines read the host's answers for their chunk, never the host.
-    for (LineContext& context : contexts_) {
-      context.all_codes = run.options.all_codes;
-      context.lf_ends_line = run.options.lf_ends_line;
+    for (Worker& worker : workers_) {
+      worker.context.all_codes = run.options.all_codes;
+      worker.context.lf_ends_line = run.options.lf_ends_line;
+      if (reading) {
+        worker.reading.emplace(run.options, options);
+        worker.reading->writer = reading->writer;
+      }
     }
-    // Every context exists before the first thread looks at the list.
+    // Every worker exists before the first thread looks at the list.
     try {
-      for (int k = 0; k < workers; ++k) threads_.emplace_back([this, k] { Work(contexts_[k]); });
+      for (int k = 0; k < workers; ++k) threads_.emplace_back([this, k] { Work(workers_[k]); });
     } catch (const std::system_error&) {
       // No more threads to be had (a limit on processes or on memory): those started do.
     }
@@ -257,9 +287,20 @@ class WorkerPool {
     spare_.push_back(std::move(jobs_.front()));
     jobs_.pop_front();
   }
+  // Adds what the workers counted into `report`, once no job is in flight.
+  void AddReports(CodeReport& report) const {
+    for (const Worker& worker : workers_) {
+      if (worker.reading && worker.reading->report) report.Add(*worker.reading->report);
+    }
+  }
 
  private:
-  void Work(LineContext& context) {
+  struct Worker {
+    LineContext context;
+    std::optional<SecondReading> reading;
+  };
+
+  void Work(Worker& worker) {
     for (;;) {
       Job* job;
       {
@@ -269,8 +310,10 @@ class WorkerPool {
         job = queue_.front();
         queue_.pop_front();
       }
-      context.readings = &job->readings;
-      StripChunk(context, options_, job->bytes.view(), job->result);
+      worker.context.readings = &job->readings;
+      if (worker.reading) worker.reading->colours = ColourState::Unknown();
+      StripHere(worker.context, options_, worker.reading ? &*worker.reading : nullptr,
+                job->bytes.view(), job->lines);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         job->done = true;
@@ -280,7 +323,7 @@ class WorkerPool {
   }
 
   const StripOptions options_;
-  std::vector<LineContext> contexts_;
+  std::vector<Worker> workers_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable ready_, done_;
@@ -297,7 +340,8 @@ LineReadings ReadHost(Run& run) {
 // The rest of the input, from `bytes` on, through the workers of `pool`; the long chunks on
 // this thread in `line_context`, once the chunks before them are written.
 void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSource& source,
-                      WorkerPool& pool, InputBytes& bytes, LineContext& line_context) {
+                      WorkerPool& pool, InputBytes& bytes, LineContext& line_context,
+                      SecondReading* reading) {
   // The host is asked on this thread only; the workers read what it said for their chunk.
   auto submit = [&](InputBytes& chunk) {
     std::unique_ptr<WorkerPool::Job> job = pool.FreshJob();
@@ -305,7 +349,7 @@ void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSour
     job->readings = ReadHost(run);
     pool.Submit(std::move(job));
   };
-  ChunkResult long_result;
+  ChunkLines long_lines;
   bool long_chunk = bytes.size() >= kLongChunk;
   if (!long_chunk) submit(bytes);
   for (;;) {
@@ -315,37 +359,39 @@ void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSour
       if (!long_chunk) submit(bytes);
     }
     if (long_chunk && pool.in_flight() == 0) {
-      StripChunk(line_context, options, bytes.view(), long_result);
-      Deliver(run, options, work, long_result);
+      StripHere(line_context, options, reading, bytes.view(), long_lines);
+      Deliver(run, options, work, long_lines, reading);
       long_chunk = false;
       continue;
     }
-    if (pool.in_flight() == 0) return;
+    if (pool.in_flight() == 0) break;
     WorkerPool::Job& job = pool.Oldest();
-    Deliver(run, options, work, job.result);
+    Deliver(run, options, work, job.lines, reading);
     pool.Recycle();
   }
+  if (reading && reading->report) pool.AddReports(*reading->report);
 }
 
-void StripAllLines(Run& run, const StripOptions& options, int input, int work) {
-  ChunkSource source(run, input);
-  int workers = WorkerCount(run);
+// The lines of `source` into `work`, with the second reading when there is one.
+void StripAllLines(Run& run, const StripOptions& options, ChunkSource& source, int work,
+                   SecondReading* reading) {
+  int workers = reading && !ReadsChunksApart(*reading) ? 1 : WorkerCount(run);
   // Chunks that come short (a small input, or one that arrives slowly) are rewritten here,
   // with nothing read ahead: a small input starts no thread.
   HostLineContext line_context(run);
-  ChunkResult result;
+  ChunkLines lines;
   InputBytes bytes;
   for (;;) {
     if (!source.Next(bytes)) return;
     if (workers > 1 && bytes.size() >= kChunk) {
-      WorkerPool pool(run, options, workers);
+      WorkerPool pool(run, options, reading, workers);
       if (pool.workers() != 0) {
-        return StripWithWorkers(run, options, work, source, pool, bytes, line_context);
+        return StripWithWorkers(run, options, work, source, pool, bytes, line_context, reading);
       }
       workers = 1;  // the system gave no thread: all on this one
     }
-    StripChunk(line_context, options, bytes.view(), result);
-    Deliver(run, options, work, result);
+    StripHere(line_context, options, reading, bytes.view(), lines);
+    Deliver(run, options, work, lines, reading);
   }
 }
 
@@ -367,10 +413,7 @@ std::string ReadTail(Run& run, int input, std::string tail) {
 void StripLinesReading(Run& run, const StripOptions& options, int input, int work,
                        std::string_view name) {
   ChunkSource source(run, input);
-  HostLineContext line_context(run);
   SecondReading reading(run.options, options);
-  ChunkResult result;
-  InputBytes bytes;
   std::string formatted;
   reading.spill = [&](std::string& text) { WriteBytes(run, work, text); };
   if (reading.formatted) {
@@ -381,10 +424,7 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
     reading.writer.AppendStart(title, formatted);
     WriteBytes(run, work, formatted);
   }
-  while (source.Next(bytes)) {
-    StripChunkReading(line_context, options, bytes.view(), reading, result, formatted);
-    Deliver(run, options, work, result, reading.formatted ? &formatted : nullptr);
-  }
+  StripAllLines(run, options, source, work, &reading);
   EndIfSignalled(run);
   if (reading.formatted) {
     formatted.clear();
@@ -408,7 +448,8 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
 }
 
 void StripLines(Run& run, const StripOptions& options, int input, int work) {
-  StripAllLines(run, options, input, work);
+  ChunkSource source(run, input);
+  StripAllLines(run, options, source, work, nullptr);
   // A signal stops the reading; the lines read before it are written, then the run ends.
   EndIfSignalled(run);
 }

@@ -16,8 +16,9 @@ struct Run;
 /// it in the work file and is then handled here, in the group it failed in.
 void StripLines(Run& run, const StripOptions& options, int input, int work);
 /// StripLines with the second reading of each line, for a coloured format or a report of
-/// the codes, on this thread alone (the colour carries from line to line): the work file gets
-/// the format's document, `name` its title; the report goes to the run's reports or file.
+/// the codes, beside the plain pass on the same threads; the colour, which carries from line to
+/// line, is settled as the chunks are written in order. The work file gets the format's
+/// document, `name` its title; the report goes to the run's reports or file.
 void StripLinesReading(Run& run, const StripOptions& options, int input, int work,
                        std::string_view name);
 
