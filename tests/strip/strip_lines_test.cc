@@ -144,6 +144,38 @@ TEST(StripLines, WorkersGiveTheSingleThreadResult) {
   }
 }
 
+// A run in a format with a report of the codes: the formatted output and the report.
+std::pair<std::string, std::string> RunFormatted(const std::string& input, const std::string& format,
+                                                 int jobs, const std::string& words = "") {
+  SimHost sim;
+  sim.AddFile("IN.PCB", input);
+  EXPECT_EQ(sim.RunArguments({"--jobs=" + std::to_string(jobs), "--format=" + format,
+                              "--report=codes.json", "-o", "out", "in.pcb" + words}),
+            0);
+  return {sim.FileText("OUT"), sim.FileText("CODES.JSON")};
+}
+
+TEST(StripLines, WorkersGiveTheSingleThreadFormatsAndReport) {
+  // Long lines go to this thread alone, between chunks read apart from the colour before them.
+  const std::string long_line = "@X4E" + std::string(9 << 19, 'y') + "@X1F @USER@\r\n";
+  const std::string big = BigInput();
+  const std::string input = big + long_line + "after it\r\n" + big.substr(0, big.size() / 4);
+  for (const char* format : {"text", "utf8", "ansi", "html", "html-fragment"}) {
+    SCOPED_TRACE(format);
+    const auto single = RunFormatted(input, format, 1);
+    ASSERT_GT(single.first.size(), 1000000u);
+    ASSERT_FALSE(single.second.empty());
+    for (int jobs : {2, 5}) {
+      SCOPED_TRACE(jobs);
+      const auto threaded = RunFormatted(input, format, jobs);
+      EXPECT_TRUE(threaded.first == single.first);
+      EXPECT_EQ(threaded.second, single.second);
+    }
+  }
+  EXPECT_TRUE(RunFormatted(input, "ansi", 4, ";LOCASE;RBLANK") ==
+              RunFormatted(input, "ansi", 1, ";LOCASE;RBLANK"));
+}
+
 TEST(StripLines, LongLinesBetweenTheWorkersChunksGiveTheSingleThreadResult) {
   // Lines longer than the chunk that goes to this thread alone, at the start, between the
   // workers' chunks, side by side and at the end.

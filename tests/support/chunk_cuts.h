@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codes/line_context.h"
+#include "runtime/port_options.h"
+#include "strip/strip_options.h"
+
+namespace codewash {
+
+/// Every place in `bytes` where a chunk may end and the next begin, in order.
+std::vector<std::size_t> LineCuts(std::string_view bytes, bool lf_ends_line);
+
+/// What the second reading made of a stretch of lines.
+struct CutReading {
+  std::string text;    // the formatted text; without a format, the plain text
+  std::string report;  // the counts' JSON, when the reading counts codes
+  bool failed = false;
+  int code = 0;
+  bool operator==(const CutReading&) const = default;
+};
+
+/// `bytes` through the second reading as the program's workers read it: cut into chunks at
+/// `cuts`, the first chunk read in the run's own reading and every later one apart, from an
+/// unknown colour, in one reading of the workers' kind, then settled in order; the counts
+/// add up at the end. The lines read the fixed `readings`.
+CutReading ReadInChunks(const PortOptions& port, const StripOptions& options,
+                        const LineReadings& readings, std::string_view bytes,
+                        const std::vector<std::size_t>& cuts);
+
+}  // namespace codewash
