@@ -3,12 +3,16 @@
 // escapes and of html without its tags must be the text output with LF line ends and CP437
 // as Unicode, and every run must end as the text run did. Byte 0 picks the options, the rest
 // is the file. The comparison reads each format's text back as a text output, since a text
-// output's CR LF can stand inside a line (after an LF) as well as end one.
+// output's CR LF can stand inside a line (after an LF) as well as end one. Each format, and the
+// report, must also come out the same when the input is read in chunks cut at its line ends,
+// every chunk after the first read apart from an unknown colour (the top two bits of byte 0
+// pick every first to fourth cut).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/chunk_cuts.h"
 #include "support/format_text.h"
 #include "support/sim_host.h"
 
@@ -20,7 +24,7 @@ struct Output {
   std::string bytes;
 };
 
-Output Run(const std::string& content, const std::vector<std::string>& options,
+Output RunWith(const std::string& content, const std::vector<std::string>& options,
            const std::string& words) {
   SimHost sim;
   sim.AddFile("IN.PCB", content);
@@ -29,6 +33,33 @@ Output Run(const std::string& content, const std::vector<std::string>& options,
   arguments.insert(arguments.end(), {"-o", "-", "in.pcb" + words});
   const int exit_code = sim.RunArguments(arguments);
   return {exit_code, sim.standard_output()};
+}
+
+// The lines before the first Ctrl-Z read whole and in chunks, in every format with a report.
+void CompareChunkCuts(std::string_view content, std::uint8_t pick, const StripOptions& strip) {
+  content = content.substr(0, content.find('\x1a'));
+  const LineReadings readings{"12-21-1994", "13:05:00",
+                              {"PATH=@X1F@USER@", "BOARD=Night @X4Eowl"}};
+  PortOptions port;
+  port.all_codes = (pick & 4) != 0;
+  port.lf_ends_line = (pick & 8) != 0;
+  port.ice = (pick & 16) != 0;
+  port.report = true;
+  std::vector<std::size_t> cuts;
+  const std::vector<std::size_t> all = LineCuts(content, port.lf_ends_line);
+  for (std::size_t k = 0; k < all.size(); k += 1 + (pick >> 6)) cuts.push_back(all[k]);
+  for (const OutputFormat format : {OutputFormat::kText, OutputFormat::kUtf8, OutputFormat::kAnsi,
+                                    OutputFormat::kHtml, OutputFormat::kHtmlFragment}) {
+    port.format = format;
+    const CutReading whole = ReadInChunks(port, strip, readings, content, {});
+    const CutReading cut = ReadInChunks(port, strip, readings, content, cuts);
+    if (!(cut == whole)) {
+      std::fprintf(stderr, "format %d differs in %zu chunks\n[%s]\n[%s]\n[%s]\n[%s]\n",
+                   static_cast<int>(format), cuts.size() + 1, cut.text.c_str(), whole.text.c_str(),
+                   cut.report.c_str(), whole.report.c_str());
+      std::abort();
+    }
+  }
 }
 
 }  // namespace
@@ -45,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (pick & 4) options.push_back("--all-codes");
   if (pick & 8) options.push_back("--lf");
   if (pick & 16) options.push_back("--ice");
-  const Output text = Run(content, options, words);
+  const Output text = RunWith(content, options, words);
   const std::string expected = TextAsUnicode(text.bytes);
   const std::pair<const char*, OutputFormat> kFormats[] = {
       {"utf8", OutputFormat::kUtf8},
@@ -54,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [name, format] : kFormats) {
     std::vector<std::string> with = options;
     with.push_back(std::string("--format=") + name);
-    const Output out = Run(content, with, words);
+    const Output out = RunWith(content, with, words);
     const std::string got = TextOfFormat(format, out.bytes);
     // Read back as a text output: a line's own LF before a CR LF keeps it one line there.
     if (UnicodeAsText(got) != text.bytes || out.exit_code != text.exit_code) {
@@ -63,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
   }
+  CompareChunkCuts(content, pick, {(pick & 3) == 1, (pick & 3) == 2, (pick & 3) == 3});
   return 0;
 }
