@@ -1,15 +1,71 @@
 #include "strip/chunk_reading.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <new>
 
 #include "codes/line_context.h"
+#include "codes/rewrite_line.h"
 #include "runtime/port_options.h"
 #include "strings/text.h"
 #include "strip/line_pipeline.h"
 #include "strip/line_split.h"
 
 namespace codewash {
+namespace {
+
+// What a line's bytes tell the quick way: the bytes that end the scan (CR, LF, NUL) and the
+// ones that steer the pipeline.
+enum LineByte : std::uint8_t { kEnds = 1, kAt = 2, kBar = 4, kFormFeed = 8 };
+constexpr std::array<std::uint8_t, 256> kLineBytes = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  kinds['\r'] = kinds['\n'] = kinds['\0'] = kEnds;
+  kinds['@'] = kAt;
+  kinds['|'] = kBar;
+  kinds['\f'] = kFormFeed;
+  return kinds;
+}();
+
+// Takes the line at `*pos` when it is ended by a CR LF and holds no other CR, LF or NUL, with
+// the steering bytes it holds in `*holds`; false, with nothing taken, for any other line,
+// which SplitNextLine reads.
+bool TakeSimpleLine(std::string_view bytes, std::size_t* pos, std::string_view* line,
+                    std::uint8_t* holds) {
+  std::uint8_t seen = 0;
+  std::size_t at = *pos;
+  for (; at < bytes.size(); ++at) {
+    const std::uint8_t kind = kLineBytes[static_cast<unsigned char>(bytes[at])];
+    if (kind == kEnds) break;
+    seen |= kind;
+  }
+  if (at + 1 >= bytes.size() || bytes[at] != '\r' || bytes[at + 1] != '\n') return false;
+  *line = bytes.substr(*pos, at - *pos);
+  *holds = seen;
+  *pos = at + 2;
+  return true;
+}
+
+// The pipeline on a simple line without "@" or form feed, with neither case option: such a
+// line meets only the listing, slash and bar rules, then the drop marker and RBLANK, as the
+// plain pass's quick way knows. False for a line the listing or slash rules change, which
+// ShapeLine takes; else `*plain` is the line as the pipeline leaves it (`text` itself or
+// `changed`), and `*kept` false when it is dropped.
+bool ShapeWithoutCodes(std::string_view text, bool bar, bool rblank, std::string& changed,
+                       std::string_view* plain, bool* kept) {
+  if (!RewritesOnlyBars(text)) return false;
+  *plain = text;
+  // Only a line that goes through RewriteLine loses its bars: as NeedsRewrite decides.
+  if (bar && (RewrittenByShape(TrimBlanks(text)) || text.find('/') != std::string_view::npos)) {
+    changed.clear();
+    AppendBarEntries(text, changed);
+    *plain = changed;
+  }
+  *kept = !ReadsDropMarker(*plain, false) && !DroppedAsBlank(*plain, rblank);
+  return true;
+}
+
+}  // namespace
 
 SecondReading::SecondReading(const PortOptions& port, const StripOptions& options)
     : formatted(port.format != OutputFormat::kText),
@@ -33,7 +89,7 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
   chunk.Clear();
   std::string& formatted = chunk.text;
   const bool all_codes = context.all_codes;
-  std::string& source = reading.source;
+  const bool quick = !options.upcase && !options.locase;
   std::string line;
   std::size_t pos = 0;
   std::size_t whole = 0, whole_lines = 0;  // the lines wholly in `out` and in `formatted`
@@ -45,31 +101,47 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
     whole_formatted = 0;
   };
   try {
-    while (SplitNextLine(bytes, &pos, context.lf_ends_line, source)) {
-      line = source;
-      const bool kept = ShapeLine(context, options, line);
-      if (kept && options.locase) MakeLowerCase(line);
-      if (reading.report) reading.report->CountLine(source, line, kept, all_codes);
+    for (;;) {
+      std::string_view source, plain;
+      bool kept = false;
+      std::uint8_t holds = 0;
+      if (TakeSimpleLine(bytes, &pos, &source, &holds)) {
+        if (!quick || (holds & (kAt | kFormFeed)) != 0 ||
+            !ShapeWithoutCodes(source, (holds & kBar) != 0, options.rblank, line, &plain,
+                               &kept)) {
+          line.assign(source);
+          kept = ShapeLine(context, options, line);
+          if (kept && options.locase) MakeLowerCase(line);
+          plain = line;
+        }
+      } else {
+        if (!SplitNextLine(bytes, &pos, context.lf_ends_line, reading.source)) break;
+        source = reading.source;
+        line = reading.source;
+        kept = ShapeLine(context, options, line);
+        if (kept && options.locase) MakeLowerCase(line);
+        plain = line;
+      }
+      if (reading.report) reading.report->CountLine(source, plain, kept, all_codes);
       if (!kept) {
         if (reading.coloured) reading.reader.SkipLine(source, reading.colours);
         continue;
       }
       result.echo_starts[result.lines++ % PendingEcho::kRows] = result.out.size();
       // The formatted text is what is written; the plain one serves the window only.
-      const std::string_view plain = reading.formatted
-                                         ? std::string_view(line).substr(0, PendingEcho::kColumns)
-                                         : std::string_view(line);
-      result.out.reserve(result.out.size() + plain.size() + 2);
-      result.out.append(plain).append("\r\n");
+      const std::string_view shown = reading.formatted ? plain.substr(0, PendingEcho::kColumns)
+                                                       : plain;
+      result.out.reserve(result.out.size() + shown.size() + 2);
+      result.out.append(shown).append("\r\n");
       if (reading.formatted) {
         const ColourState before = reading.colours;
         if (!reading.coloured ||
-            reading.reader.ReadLine(source, line, reading.colours, reading.attributes)) {
-          reading.writer.AppendLine(line, reading.attributes, formatted,
+            reading.reader.ReadLine(source, plain, reading.colours, reading.attributes)) {
+          reading.writer.AppendLine(plain, reading.attributes, formatted,
                                     reading.spill ? &spill : nullptr);
         } else {
-          chunk.pending.push_back({formatted.size(), before, source.size(), line.size()});
-          chunk.lines.append(source).append(line);
+          chunk.pending.push_back({formatted.size(), before, source.size(), plain.size()});
+          chunk.lines.append(source).append(plain);
         }
       }
       whole = result.out.size(), whole_lines = result.lines, whole_formatted = formatted.size();
