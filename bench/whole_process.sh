@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the real program beside its peers, in one run so that the ratios compare:
 #   - 100 MB of display files (the peers' generated corpus): codewash without a terminal,
-#     in a pseudo-terminal and with one thread, against the sed script and cat;
+#     in a pseudo-terminal and with one thread, against the sed script and cat; the formats
+#     and --report against the plain text at -j4, and utf8 against the plain text and iconv;
 #   - a batch loop over the real display files of ../shared/corpus, one run a file, against
 #     the same loop with the sed script;
 #   - hostile single lines (environment codes and other codes) at two sizes;
@@ -49,14 +50,23 @@ row "sed script" "$sed_s"
 row "codewash, no terminal" "$(best "$bin" CORPUS.PCB)"
 j1_s=$(best "$bin" -j1 CORPUS.PCB)
 row "codewash, no terminal, -j1" "$j1_s"
-# The coloured formats read every line a second time, on one thread: at least a quarter of
-# the -j1 speed.
-for format in utf8 ansi html; do
-  format_s=$(best "$bin" --format=$format -o - CORPUS.PCB)
-  row "codewash --format=$format" "$format_s"
-  printf '  %.2f of the -j1 speed (at least 0.25)\n' "$(echo "$j1_s / $format_s" | bc -l)"
+# The formats and --report read every line a second time beside the plain pass, on the same
+# workers: at -j4, each within 2x of the plain text's time at -j4, and utf8 at least twice as
+# fast as the plain text piped through iconv.
+j4_s=$(best "$bin" -j4 -o - CORPUS.PCB)
+row "codewash -j4 -o -" "$j4_s"
+for reading in --format=utf8 --format=ansi --format=html --format=html-fragment --report; do
+  reading_s=$(best "$bin" -j4 $reading -o - CORPUS.PCB)
+  row "codewash -j4 $reading" "$reading_s"
+  printf '  %.2fx the plain text'"'"'s time (at most 2)\n' "$(echo "$reading_s / $j4_s" | bc -l)"
+  [ "$reading" = --format=utf8 ] && utf8_s=$reading_s
 done
-row "codewash --report" "$(best "$bin" --report -o - CORPUS.PCB)"
+through_iconv() { "$bin" -j4 -o - CORPUS.PCB | iconv -f CP437 -t UTF-8; }
+iconv_s=$(best through_iconv)
+row "codewash -j4 -o - | iconv" "$iconv_s"
+printf '  --format=utf8 is %.2fx as fast (at least 2)\n' "$(echo "$iconv_s / $utf8_s" | bc -l)"
+# On one thread the second reading costs what it costs.
+row "codewash -j1 --format=html" "$(best "$bin" -j1 --format=html -o - CORPUS.PCB)"
 pty_s=$(best in_pty "$bin" CORPUS.PCB)
 row "codewash, pseudo-terminal" "$pty_s"
 # With someone watching, the run ends with 12 timer ticks of waits on purpose.

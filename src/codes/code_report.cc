@@ -106,7 +106,8 @@ void CodeReport::CountLine(std::string_view source, std::string_view plain, bool
   }
   if (!kept) return;
   const auto bars = [](std::string_view text) { return std::count(text.begin(), text.end(), '|'); };
-  const long gone = bars(source) - bars(plain);
+  // A line without a bar lost none: most lines need no count.
+  const long gone = source.find('|') == std::string_view::npos ? 0 : bars(source) - bars(plain);
   if (gone > 0)
     removed[static_cast<std::size_t>(CodeKind::kBar)] += static_cast<std::uint64_t>(gone);
   for (std::size_t at = plain.find('@'); at != std::string_view::npos; at = plain.find('@', at)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "codes/line_context.h"
@@ -15,36 +16,55 @@
 namespace codewash {
 namespace {
 
-// What a line's bytes tell the quick way: the bytes that end the scan (CR, LF, NUL) and the
-// ones that steer the pipeline.
-enum LineByte : std::uint8_t { kEnds = 1, kAt = 2, kBar = 4, kFormFeed = 8 };
-constexpr std::array<std::uint8_t, 256> kLineBytes = [] {
-  std::array<std::uint8_t, 256> kinds{};
-  kinds['\r'] = kinds['\n'] = kinds['\0'] = kEnds;
-  kinds['@'] = kAt;
-  kinds['|'] = kBar;
-  kinds['\f'] = kFormFeed;
-  return kinds;
-}();
+// The steering bytes a simple line may hold.
+enum LineByte : std::uint8_t { kAt = 1, kBar = 2, kFormFeed = 4 };
 
-// Takes the line at `*pos` when it is ended by a CR LF and holds no other CR, LF or NUL, with
-// the steering bytes it holds in `*holds`; false, with nothing taken, for any other line,
-// which SplitNextLine reads.
-bool TakeSimpleLine(std::string_view bytes, std::size_t* pos, std::string_view* line,
-                    std::uint8_t* holds) {
-  std::uint8_t seen = 0;
-  std::size_t at = *pos;
-  for (; at < bytes.size(); ++at) {
-    const std::uint8_t kind = kLineBytes[static_cast<unsigned char>(bytes[at])];
-    if (kind == kEnds) break;
-    seen |= kind;
+// Reads the simple lines of a chunk: those ended by a CR LF that hold no other CR, LF or NUL.
+// Each needs a search for its CR and one for an LF before it; the bytes that steer the
+// pipeline are rarer, so the place where each next occurs is kept, and searched again only
+// once a line has passed it.
+class SimpleLines {
+ public:
+  explicit SimpleLines(std::string_view bytes) : bytes_(bytes) {
+    for (std::size_t k = 0; k < kSteering.size(); ++k) next_[k] = Find(kSteering[k], 0);
   }
-  if (at + 1 >= bytes.size() || bytes[at] != '\r' || bytes[at + 1] != '\n') return false;
-  *line = bytes.substr(*pos, at - *pos);
-  *holds = seen;
-  *pos = at + 2;
-  return true;
-}
+
+  // Takes the line at `*pos` when it is a simple one, with the steering bytes it holds in
+  // `*holds`; false, with nothing taken, for any other line, which SplitNextLine reads. `*pos`
+  // never goes back from one call to the next.
+  bool Take(std::size_t* pos, std::string_view* line, std::uint8_t* holds) {
+    const std::size_t from = *pos, end = Find('\r', from);
+    if (end + 1 >= bytes_.size() || bytes_[end + 1] != '\n') return false;
+    if (std::memchr(bytes_.data() + from, '\n', end - from) != nullptr || Holds(kNul, from, end)) {
+      return false;
+    }
+    *line = bytes_.substr(from, end - from);
+    *holds = (Holds(kAtSign, from, end) ? kAt : 0) | (Holds(kBarSign, from, end) ? kBar : 0) |
+             (Holds(kFeed, from, end) ? kFormFeed : 0);
+    *pos = end + 2;
+    return true;
+  }
+
+ private:
+  enum Steering { kAtSign, kBarSign, kFeed, kNul };
+  static constexpr std::array<char, 4> kSteering = {'@', '|', '\f', '\0'};
+
+  // The first `c` at or after `from`; the end of the bytes when there is none.
+  std::size_t Find(char c, std::size_t from) const {
+    const void* hit = std::memchr(bytes_.data() + from, c, bytes_.size() - from);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes_.data())
+               : bytes_.size();
+  }
+
+  // True when the line from `from` to `end` holds the steering byte.
+  bool Holds(Steering kind, std::size_t from, std::size_t end) {
+    if (next_[kind] < from) next_[kind] = Find(kSteering[kind], from);
+    return next_[kind] < end;
+  }
+
+  std::string_view bytes_;
+  std::array<std::size_t, kSteering.size()> next_{};
+};
 
 // The pipeline on a simple line without "@" or form feed, with neither case option: such a
 // line meets only the listing, slash and bar rules, then the drop marker and RBLANK, as the
@@ -91,6 +111,7 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
   const bool all_codes = context.all_codes;
   const bool quick = !options.upcase && !options.locase;
   std::string line;
+  SimpleLines simple_lines(bytes);
   std::size_t pos = 0;
   std::size_t whole = 0, whole_lines = 0;  // the lines wholly in `out` and in `formatted`
   std::size_t whole_formatted = 0, whole_pending = 0;
@@ -105,7 +126,7 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
       std::string_view source, plain;
       bool kept = false;
       std::uint8_t holds = 0;
-      if (TakeSimpleLine(bytes, &pos, &source, &holds)) {
+      if (simple_lines.Take(&pos, &source, &holds)) {
         if (!quick || (holds & (kAt | kFormFeed)) != 0 ||
             !ShapeWithoutCodes(source, (holds & kBar) != 0, options.rblank, line, &plain,
                                &kept)) {
