@@ -191,6 +191,10 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
                          std::size_t cut_end, AttributeRuns& runs) {
   const int n = static_cast<int>(cut_end - from);    // deleted: the codes' own bytes
   const int m = static_cast<int>(plain_end - from);  // inserted: what the codes became
+  // What the search would find without searching: nothing of the plain text to colour when
+  // only codes went, and one insertion in the colour where it begins when nothing did.
+  if (m == 0) return;
+  if (n == 0) return AddRun(runs, from, AttributeAt(from));
   const char* const a = cut_.data() + from;
   const char* const b = plain.data() + from;
   // Row d of the frontier holds the furthest x on diagonals -d..d, at furthest_[d * d + d + k].
