@@ -154,13 +154,8 @@ void ColourReader::SkipLine(std::string_view source, ColourState& state) {
 
 bool ColourReader::ReadLine(std::string_view source, std::string_view plain, ColourState& state,
                             AttributeRuns& runs) {
+  if (source.find('@') == std::string_view::npos) return ReadLineWithoutCodes(plain, state, runs);
   runs.clear();
-  if (source.find('@') == std::string_view::npos) {
-    // No colour code: every byte the line can hold is in the one attribute in force.
-    if (plain.empty()) return true;
-    runs.push_back(state.current);
-    return state.current_from == ColourOrigin::kText;
-  }
   const bool known = Cut(source, state);
   if (!known) return false;  // read again once the start is known
   const std::size_t plain_size = plain.size(), cut_size = cut_.size();

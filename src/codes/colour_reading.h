@@ -68,6 +68,15 @@ class ColourReader {
   /// be read again once it does.
   bool ReadLine(std::string_view source, std::string_view plain, ColourState& state,
                 AttributeRuns& runs);
+  /// ReadLine for a `source` known to hold no "@": every byte of `plain` is in the attribute
+  /// in force.
+  static bool ReadLineWithoutCodes(std::string_view plain, const ColourState& state,
+                                   AttributeRuns& runs) {
+    runs.clear();
+    if (plain.empty()) return true;
+    runs.push_back(state.current);
+    return state.current_from == ColourOrigin::kText;
+  }
   /// Moves `state` on over a line the plain pass dropped.
   void SkipLine(std::string_view source, ColourState& state);
 

@@ -137,6 +137,7 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
         }
       } else {
         if (!SplitNextLine(bytes, &pos, context.lf_ends_line, reading.source)) break;
+        holds = kAt;  // for all that is known
         source = reading.source;
         line = reading.source;
         kept = ShapeLine(context, options, line);
@@ -157,7 +158,9 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
       if (reading.formatted) {
         const ColourState before = reading.colours;
         if (!reading.coloured ||
-            reading.reader.ReadLine(source, plain, reading.colours, reading.attributes)) {
+            ((holds & kAt) == 0
+                 ? ColourReader::ReadLineWithoutCodes(plain, reading.colours, reading.attributes)
+                 : reading.reader.ReadLine(source, plain, reading.colours, reading.attributes))) {
           reading.writer.AppendLine(plain, reading.attributes, formatted,
                                     reading.spill ? &spill : nullptr);
         } else {
