@@ -79,7 +79,7 @@ int Stripper::Finish() {
   if (reading_) {
     Start();
     formatted_.clear();
-    reading_->writer.AppendEnd(formatted_);
+    reading_->writer.AppendEnd(formatted_, reading_->colours.current);
     if (!formatted_.empty()) sink_.Take(formatted_);
   }
   return status_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "codes/dialect_table.h"
 #include "platform/cp437.h"
 #include "strings/text.h"
 
@@ -141,9 +142,13 @@ void FormatWriter::AppendStart(std::string_view title, std::string& out) const {
   }
 }
 
-void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs,
-                              std::string& out, const Spill* spill) const {
+void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, std::string& out,
+                              const Spill* spill) {
   if (spill && out.capacity() < kSpillRoom) out.reserve(kSpillRoom);
+  if (IsDialect(format)) {
+    AppendDialectLine(line, runs, out, spill);
+    return;
+  }
   // Appends a run of the line's text, handing the text on whenever it is full.
   auto append_text = [&](std::string_view text, bool escape) {
     do {
@@ -183,7 +188,50 @@ void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs,
   out.push_back('\n');
 }
 
-void FormatWriter::AppendEnd(std::string& out) const {
+void FormatWriter::AppendDialectLine(std::string_view line, const AttributeRuns& runs,
+                                     std::string& out, const Spill* spill) {
+  const DialectTable& table = DialectTableOf(format);
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const Attribute a = static_cast<Attribute>(runs[k] & 0xFF);
+    const std::size_t start = runs[k] >> 8;
+    const std::size_t end = k + 1 < runs.size() ? runs[k + 1] >> 8 : line.size();
+    if (a != shown) table.append_change(shown, a, out);
+    shown = a;
+    // The run ends where the line does or where the next run's code is written.
+    const std::string_view text = line.substr(start, end - start);
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const LookAlike look = table.triggers.find(text[at]) == std::string_view::npos
+                                 ? LookAlike::kNone
+                                 : table.find_look_alike(text, at);
+      if (look == LookAlike::kNone) {
+        if (at + 1 - kept < kPiece) continue;
+        out.append(text.data() + kept, at + 1 - kept);
+      } else {
+        out.append(text.data() + kept, at - kept);
+        if (look == LookAlike::kEscaped) {
+          out.append(table.escape(text[at]));
+          ++look_alikes_escaped;
+        } else {
+          out.push_back(text[at]);
+          table.append_whole(a, out);
+          ++look_alikes_broken;
+        }
+      }
+      kept = at + 1;
+      if (spill && out.size() >= kSpillAt) (*spill)(out);
+    }
+    out.append(text.data() + kept, text.size() - kept);
+    if (spill && out.size() >= kSpillAt) (*spill)(out);
+  }
+  out.append("\r\n");
+}
+
+void FormatWriter::AppendEnd(std::string& out, Attribute last) {
+  if (IsDialect(format) && last != shown) {
+    DialectTableOf(format).append_change(shown, last, out);
+    shown = last;
+  }
   if (format == OutputFormat::kHtml) out.append("</pre>\n</body>\n</html>\n");
   if (format == OutputFormat::kHtmlFragment) out.append("</pre>\n");
 }

@@ -134,7 +134,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case kFormat: {
         const std::optional<OutputFormat> format = ReadOutputFormat(*value);
-        needs = "text, utf8, ansi, html or html-fragment";
+        needs = "text, utf8, ansi, html, html-fragment, pipe, ctrl-a or pcboard";
         read = format.has_value();
         if (read) line.options.format = *format;
         break;
@@ -194,7 +194,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 : letter == kFilesFrom ? "a file name, or - for standard input"
                 : letter == kWords ? "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, "
                                      "with \",\" between"
-                                   : "text, utf8, ansi, html or html-fragment";
+                                   : "text, utf8, ansi, html, html-fragment, pipe, ctrl-a or pcboard";
         break;
       }
       default: {

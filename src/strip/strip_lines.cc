@@ -442,7 +442,7 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
   EndIfSignalled(run);
   if (reading.formatted) {
     formatted.clear();
-    reading.writer.AppendEnd(formatted);
+    reading.writer.AppendEnd(formatted, reading.colours.current);
     WriteBytes(run, work, formatted);
   }
   if (reading.report) {
