@@ -14,6 +14,13 @@ std::optional<OutputFormat> ReadOutputFormat(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<MacroMode> ReadMacroMode(std::string_view name) {
+  if (name == "sample") return MacroMode::kSample;
+  if (name == "keep") return MacroMode::kKeep;
+  if (name == "map") return MacroMode::kMap;
+  return std::nullopt;
+}
+
 std::string_view OutputExtension(OutputFormat format) {
   switch (format) {
     case OutputFormat::kText:

@@ -18,6 +18,16 @@ enum class OutputFormat : std::uint8_t {
   kPcboard,       // the same with the fewest PCBoard @X codes
 };
 
+/// What becomes of the macros, the codes a board fills with a value.
+enum class MacroMode : std::uint8_t {
+  kSample,  // filled with the sample, clock and environment values
+  kKeep,    // left as written, for a board that fills them itself
+  kMap,     // the target board's own code where its published table has one, else kept
+};
+
+/// The mode an option value names ("sample", "keep", "map").
+std::optional<MacroMode> ReadMacroMode(std::string_view name);
+
 /// A format in another board's own codes: CP437 bytes, CR LF, the colour carried over lines.
 constexpr bool IsDialect(OutputFormat format) {
   return format == OutputFormat::kPipe || format == OutputFormat::kCtrlA ||

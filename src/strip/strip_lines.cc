@@ -278,6 +278,7 @@ class WorkerPool {
     // Off the main thread the lines read the host's answers for their chunk, never the host.
     for (LineContext& context : contexts_) {
       context.all_codes = run.options.all_codes;
+      context.keep_macros = run.options.macros != MacroMode::kSample;
       context.lf_ends_line = run.options.lf_ends_line;
     }
     // Every context exists before the first thread looks at the list.
