@@ -120,12 +120,24 @@ LookAlike FindPcboardLookAlike(std::string_view text, std::size_t at) {
   return text[at] == '@' && IsAtXCode(text, at) ? LookAlike::kBroken : LookAlike::kNone;
 }
 
-constexpr DialectTable kPipe = {"|", AppendPipeChange, AppendPipeWhole, FindPipeLookAlike,
-                                NoEscape};
-constexpr DialectTable kCtrlA = {"\x01\x03@|", AppendCtrlAChange, AppendCtrlAWhole,
-                                 FindCtrlALookAlike, EscapeCtrlA};
-constexpr DialectTable kPcboard = {"@", AppendPcboardChange, AppendPcboardWhole,
-                                   FindPcboardLookAlike, NoEscape};
+// Mystic's display codes: "BN", the BBS name from its configuration.
+constexpr MacroMapping kPipeMacros[] = {{"@BOARDNAME@", "|BN"}};
+// Synchronet's Ctrl-A "D" and "T" show the system date and time.
+constexpr MacroMapping kCtrlAMacros[] = {
+    {"@SYSDATE@",
+     "\x01"
+     "D"},
+    {"@SYSTIME@",
+     "\x01"
+     "T"},
+};
+
+constexpr DialectTable kPipe = {"|",      AppendPipeChange, AppendPipeWhole, FindPipeLookAlike,
+                                NoEscape, kPipeMacros};
+constexpr DialectTable kCtrlA = {"\x01\x03@|",       AppendCtrlAChange, AppendCtrlAWhole,
+                                 FindCtrlALookAlike, EscapeCtrlA,       kCtrlAMacros};
+constexpr DialectTable kPcboard = {
+    "@", AppendPcboardChange, AppendPcboardWhole, FindPcboardLookAlike, NoEscape, {}};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@ enum class LookAlike {
              // the board reads as no change and which parts the look-alike
 };
 
+/// A PCBoard macro as written and the board's own code for the same value.
+struct MacroMapping {
+  std::string_view macro;
+  std::string_view code;
+};
+
 /// One board's dialect: its codes for each attribute change and its look-alikes.
 struct DialectTable {
   /// The bytes that may start a look-alike.
@@ -30,6 +37,8 @@ struct DialectTable {
   LookAlike (*find_look_alike)(std::string_view text, std::size_t at);
   /// The escape written for an escaped byte.
   std::string_view (*escape)(char byte);
+  /// The macros the board's published codes fill with the same value.
+  std::span<const MacroMapping> macros;
 };
 
 /// The table of a dialect format (IsDialect).

@@ -201,6 +201,20 @@ void FormatWriter::AppendDialectLine(std::string_view line, const AttributeRuns&
     const std::string_view text = line.substr(start, end - start);
     std::size_t kept = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
+      if (map_macros && text[at] == '@') {
+        const std::string_view rest = text.substr(at);
+        const auto mapping =
+            std::find_if(table.macros.begin(), table.macros.end(),
+                         [&](const MacroMapping& m) { return rest.starts_with(m.macro); });
+        if (mapping != table.macros.end()) {
+          out.append(text.data() + kept, at - kept);
+          out.append(mapping->code);
+          ++macros_mapped;
+          at += mapping->macro.size() - 1;
+          kept = at + 1;
+          continue;
+        }
+      }
       const LookAlike look = table.triggers.find(text[at]) == std::string_view::npos
                                  ? LookAlike::kNone
                                  : table.find_look_alike(text, at);

@@ -25,8 +25,13 @@ struct FormatWriter {
   OutputFormat format = OutputFormat::kUtf8;
   bool ice = false;  // the high background bit is a bright background, not blink
 
-  /// What a dialect wrote: the attribute the board shows text in now, and the look-alikes.
+  /// A dialect writes the board's own code for a kept macro its table maps.
+  bool map_macros = false;
+
+  /// What a dialect wrote: the attribute the board shows text in now, the macros it mapped
+  /// and the look-alikes.
   Attribute shown = kPlainAttribute;
+  std::size_t macros_mapped = 0;
   std::size_t look_alikes_escaped = 0;
   std::size_t look_alikes_broken = 0;
 

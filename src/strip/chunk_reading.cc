@@ -14,7 +14,7 @@ namespace codewash {
 SecondReading::SecondReading(const PortOptions& port, const StripOptions& options)
     : formatted(port.format != OutputFormat::kText),
       coloured(formatted && port.format != OutputFormat::kUtf8),
-      writer{port.format, port.ice},
+      writer{port.format, port.ice, port.macros == MacroMode::kMap},
       reader(port.all_codes, options.upcase || options.locase) {
   if (port.report) report.emplace();
 }

@@ -150,3 +150,33 @@ TEST(DialectWriter, TextThatTheBoardWouldReadAsACodeIsEscapedOrBroken) {
 
 }  // namespace
 }  // namespace codewash
+
+namespace codewash {
+namespace {
+
+TEST(DialectWriter, MapWritesTheBoardsCodeForAMacroItsTableHolds) {
+  const struct {
+    OutputFormat format;
+    std::string line, mapped;
+    std::size_t count;
+  } kCases[] = {
+      {OutputFormat::kPipe, "On @BOARDNAME@, @USER@|", "On |BN, @USER@|", 1},
+      {OutputFormat::kCtrlA, "@SYSDATE@ @SYSTIME@ @USER@", "\x01" "D \x01" "T @USER@", 2},
+      {OutputFormat::kPcboard, "@BOARDNAME@ @SYSDATE@", "@BOARDNAME@ @SYSDATE@", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    for (const bool map : {false, true}) {
+      FormatWriter writer{c.format, false, map};
+      AttributeRuns runs;
+      AddRun(runs, 0, kPlainAttribute);
+      std::string out;
+      writer.AppendLine(c.line, runs, out);
+      EXPECT_EQ(out, (map ? c.mapped : c.line) + "\r\n");
+      EXPECT_EQ(writer.macros_mapped, map ? c.count : 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace codewash
