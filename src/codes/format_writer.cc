@@ -191,6 +191,10 @@ void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, 
 void FormatWriter::AppendDialectLine(std::string_view line, const AttributeRuns& runs,
                                      std::string& out, const Spill* spill) {
   const DialectTable& table = DialectTableOf(format);
+  // A line's end goes with the next line, so that the codes the file ends with stand on its
+  // last line: after its line end, a board would read them as one line more.
+  if (line_open) out.append("\r\n");
+  line_open = true;
   for (std::size_t k = 0; k < runs.size(); ++k) {
     const Attribute a = static_cast<Attribute>(runs[k] & 0xFF);
     const std::size_t start = runs[k] >> 8;
@@ -238,13 +242,14 @@ void FormatWriter::AppendDialectLine(std::string_view line, const AttributeRuns&
     out.append(text.data() + kept, text.size() - kept);
     if (spill && out.size() >= kSpillAt) (*spill)(out);
   }
-  out.append("\r\n");
 }
 
 void FormatWriter::AppendEnd(std::string& out, Attribute last) {
-  if (IsDialect(format) && last != shown) {
-    DialectTableOf(format).append_change(shown, last, out);
+  if (IsDialect(format)) {
+    if (last != shown) DialectTableOf(format).append_change(shown, last, out);
     shown = last;
+    if (line_open) out.append("\r\n");
+    line_open = false;
   }
   if (format == OutputFormat::kHtml) out.append("</pre>\n</body>\n</html>\n");
   if (format == OutputFormat::kHtmlFragment) out.append("</pre>\n");

@@ -34,6 +34,7 @@ struct FormatWriter {
   std::size_t macros_mapped = 0;
   std::size_t look_alikes_escaped = 0;
   std::size_t look_alikes_broken = 0;
+  bool line_open = false;  // a dialect's last line still wants its line end
 
   /// What goes before the first line: an HTML document's head with `title` (the input's
   /// name), or the <pre> of a fragment; nothing for the other formats.

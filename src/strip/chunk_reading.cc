@@ -15,7 +15,7 @@ SecondReading::SecondReading(const PortOptions& port, const StripOptions& option
     : formatted(port.format != OutputFormat::kText),
       coloured(formatted && port.format != OutputFormat::kUtf8),
       writer{port.format, port.ice, port.macros == MacroMode::kMap},
-      reader(port.all_codes, options.upcase || options.locase) {
+      reader(port.all_codes, options.upcase || options.locase, port.macros != MacroMode::kSample) {
   if (port.report) report.emplace();
 }
 

@@ -97,14 +97,15 @@ TEST(DialectWriter, EachChangeOfAttributeWritesTheBoardsCodes) {
   }
 }
 
-TEST(DialectWriter, TheAttributeTheFileLeavesIsSetAtItsEnd) {
+TEST(DialectWriter, TheAttributeTheFileLeavesIsSetOnItsLastLine) {
   FormatWriter writer{OutputFormat::kPcboard, false};
   std::string out;
   AttributeRuns runs;
-  AddRun(runs, 0, 0x1F);
-  writer.AppendLine("a", runs, out);
+  AddRun(runs, 0, 0x07);
+  AddRun(runs, 1, 0x1F);
+  writer.AppendLine("ab", runs, out);
   writer.AppendEnd(out, 0x07);
-  EXPECT_EQ(out, "@X1Fa\r\n@X07");
+  EXPECT_EQ(out, "a@X1Fb@X07\r\n");
 }
 
 TEST(DialectWriter, TextThatTheBoardWouldReadAsACodeIsEscapedOrBroken) {
@@ -161,7 +162,11 @@ TEST(DialectWriter, MapWritesTheBoardsCodeForAMacroItsTableHolds) {
     std::size_t count;
   } kCases[] = {
       {OutputFormat::kPipe, "On @BOARDNAME@, @USER@|", "On |BN, @USER@|", 1},
-      {OutputFormat::kCtrlA, "@SYSDATE@ @SYSTIME@ @USER@", "\x01" "D \x01" "T @USER@", 2},
+      {OutputFormat::kCtrlA, "@SYSDATE@ @SYSTIME@ @USER@",
+       "\x01"
+       "D \x01"
+       "T @USER@",
+       2},
       {OutputFormat::kPcboard, "@BOARDNAME@ @SYSDATE@", "@BOARDNAME@ @SYSDATE@", 0},
   };
   for (const auto& c : kCases) {
@@ -172,6 +177,7 @@ TEST(DialectWriter, MapWritesTheBoardsCodeForAMacroItsTableHolds) {
       AddRun(runs, 0, kPlainAttribute);
       std::string out;
       writer.AppendLine(c.line, runs, out);
+      writer.AppendEnd(out, writer.shown);
       EXPECT_EQ(out, (map ? c.mapped : c.line) + "\r\n");
       EXPECT_EQ(writer.macros_mapped, map ? c.count : 0);
     }
