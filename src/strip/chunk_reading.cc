@@ -16,7 +16,11 @@ SecondReading::SecondReading(const PortOptions& port, const StripOptions& option
       coloured(formatted && port.format != OutputFormat::kUtf8),
       writer{port.format, port.ice, port.macros == MacroMode::kMap},
       reader(port.all_codes, options.upcase || options.locase, port.macros != MacroMode::kSample) {
-  if (port.report) report.emplace();
+  if (port.report) {
+    report.emplace();
+    report->macros = port.macros;
+    report->format = port.format;
+  }
 }
 
 void StripChunkReading(LineContext& context, const StripOptions& options, std::string_view bytes,

@@ -396,6 +396,8 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
     if (source.stopped_at_ctrl_z()) {
       reading.report->SawTail(ReadTail(run, input, std::string(source.after_ctrl_z())));
     }
+    reading.report->look_alikes_escaped = reading.writer.look_alikes_escaped;
+    reading.report->look_alikes_broken = reading.writer.look_alikes_broken;
     const std::string json = ReportJson(name, *reading.report);
     if (run.options.report_file.empty()) {
       run.notices.push_back(json);  // for standard error, once the screen is put away
