@@ -7,6 +7,12 @@ namespace {
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
+constexpr std::array<bool, 256> Triggers(std::string_view bytes) {
+  std::array<bool, 256> triggers{};
+  for (const char c : bytes) triggers[static_cast<unsigned char>(c)] = true;
+  return triggers;
+}
+
 int Foreground(Attribute a) { return a & 0x0F; }
 int Background(Attribute a) { return (a >> 4) & 7; }
 bool HighBackground(Attribute a) { return (a & 0x80) != 0; }
@@ -132,12 +138,24 @@ constexpr MacroMapping kCtrlAMacros[] = {
      "T"},
 };
 
-constexpr DialectTable kPipe = {"|",      AppendPipeChange, AppendPipeWhole, FindPipeLookAlike,
-                                NoEscape, kPipeMacros};
-constexpr DialectTable kCtrlA = {"\x01\x03@|",       AppendCtrlAChange, AppendCtrlAWhole,
-                                 FindCtrlALookAlike, EscapeCtrlA,       kCtrlAMacros};
+constexpr DialectTable kPipe = {
+    Triggers("|"),     Triggers("|@"), AppendPipeChange, AppendPipeWhole,
+    FindPipeLookAlike, NoEscape,       kPipeMacros,
+};
+constexpr DialectTable kCtrlA = {
+    Triggers("\x01\x03@|"), Triggers("\x01\x03@|"), AppendCtrlAChange,
+    AppendCtrlAWhole,       FindCtrlALookAlike,     EscapeCtrlA,
+    kCtrlAMacros,
+};
 constexpr DialectTable kPcboard = {
-    "@", AppendPcboardChange, AppendPcboardWhole, FindPcboardLookAlike, NoEscape, {}};
+    Triggers("@"),
+    Triggers("@"),
+    AppendPcboardChange,
+    AppendPcboardWhole,
+    FindPcboardLookAlike,
+    NoEscape,
+    {},
+};
 
 }  // namespace
 

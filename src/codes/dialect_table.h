@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -26,8 +27,8 @@ struct MacroMapping {
 
 /// One board's dialect: its codes for each attribute change and its look-alikes.
 struct DialectTable {
-  /// The bytes that may start a look-alike.
-  std::string_view triggers;
+  /// The bytes that may start a look-alike, and with them the "@" of a mapped macro.
+  std::array<bool, 256> triggers, triggers_mapped;
   /// Appends the codes that take the board's attribute from `from` to `to` (they differ).
   void (*append_change)(Attribute from, Attribute to, std::string& out);
   /// Appends the codes that state `attribute` whole, from any attribute at all.

@@ -203,8 +203,20 @@ void FormatWriter::AppendDialectLine(std::string_view line, const AttributeRuns&
     shown = a;
     // The run ends where the line does or where the next run's code is written.
     const std::string_view text = line.substr(start, end - start);
+    // The text goes over in bulk up to the next byte that may start a code.
+    const std::array<bool, 256>& trigger = map_macros ? table.triggers_mapped : table.triggers;
     std::size_t kept = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    for (std::size_t at = 0;; ++at) {
+      for (;;) {
+        const std::size_t limit = std::min(text.size(), kept + kPiece);
+        const char* const data = text.data();
+        while (at < limit && !trigger[static_cast<unsigned char>(data[at])]) ++at;
+        if (at < limit || at == text.size()) break;
+        out.append(data + kept, at - kept);
+        kept = at;
+        if (spill && out.size() >= kSpillAt) (*spill)(out);
+      }
+      if (at >= text.size()) break;
       if (map_macros && text[at] == '@') {
         const std::string_view rest = text.substr(at);
         const auto mapping =
@@ -219,22 +231,16 @@ void FormatWriter::AppendDialectLine(std::string_view line, const AttributeRuns&
           continue;
         }
       }
-      const LookAlike look = table.triggers.find(text[at]) == std::string_view::npos
-                                 ? LookAlike::kNone
-                                 : table.find_look_alike(text, at);
-      if (look == LookAlike::kNone) {
-        if (at + 1 - kept < kPiece) continue;
-        out.append(text.data() + kept, at + 1 - kept);
+      const LookAlike look = table.find_look_alike(text, at);
+      if (look == LookAlike::kNone) continue;
+      out.append(text.data() + kept, at - kept);
+      if (look == LookAlike::kEscaped) {
+        out.append(table.escape(text[at]));
+        ++look_alikes_escaped;
       } else {
-        out.append(text.data() + kept, at - kept);
-        if (look == LookAlike::kEscaped) {
-          out.append(table.escape(text[at]));
-          ++look_alikes_escaped;
-        } else {
-          out.push_back(text[at]);
-          table.append_whole(a, out);
-          ++look_alikes_broken;
-        }
+        out.push_back(text[at]);
+        table.append_whole(a, out);
+        ++look_alikes_broken;
       }
       kept = at + 1;
       if (spill && out.size() >= kSpillAt) (*spill)(out);
