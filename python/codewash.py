@@ -11,7 +11,9 @@ import json
 import os
 
 RBLANK, UPCASE, LOCASE, ALL_CODES, LF_ENDS_LINE, ICE = 1, 2, 4, 8, 16, 32
-FORMATS = {"text": 0, "utf8": 1, "ansi": 2, "html": 3, "html-fragment": 4}
+FORMATS = {"text": 0, "utf8": 1, "ansi": 2, "html": 3, "html-fragment": 4, "pipe": 5,
+           "ctrl-a": 6, "pcboard": 7}
+MACROS = {"sample": 0, "keep": 1, "map": 2}
 OK, INVALID_CODE, OUT_OF_MEMORY, BAD_ARGUMENT, BUFFER_TOO_SMALL = 0, 5, 7, -1, -2
 SINK_FAILED = -3
 
@@ -25,6 +27,7 @@ class _Options(ctypes.Structure):
         ("time", ctypes.c_char_p),
         ("environment", ctypes.POINTER(ctypes.c_char_p)),
         ("title", ctypes.c_char_p),
+        ("macros", ctypes.c_int),
     ]
 
 
@@ -78,7 +81,7 @@ class _Settings:
     """Keeps the options struct and the strings it points at alive together."""
 
     def __init__(self, rblank, upcase, locase, all_codes, lf, ice, format, date, time, env,
-                 title):
+                 title, macros):
         flags = ((RBLANK if rblank else 0) | (UPCASE if upcase else 0) |
                  (LOCASE if locase else 0) | (ALL_CODES if all_codes else 0) |
                  (LF_ENDS_LINE if lf else 0) | (ICE if ice else 0))
@@ -90,14 +93,15 @@ class _Settings:
             self.environment = (ctypes.c_char_p * (len(entries) + 1))(*entries, None)
             self.options.environment = self.environment
         self.options.title = title.encode() if title is not None else None
+        self.options.macros = MACROS[macros]
 
 
 def _settings(kwargs):
     names = ("rblank", "upcase", "locase", "all_codes", "lf", "ice", "format", "date", "time",
-             "env", "title")
+             "env", "title", "macros")
     defaults = dict.fromkeys(names)
     defaults.update(rblank=False, upcase=False, locase=False, all_codes=False, lf=False,
-                    ice=False, format="text")
+                    ice=False, format="text", macros="sample")
     unknown = set(kwargs) - set(names)
     if unknown:
         raise TypeError("unknown option %s" % ", ".join(sorted(unknown)))
@@ -107,7 +111,8 @@ def _settings(kwargs):
 
 def strip(data, **options):
     """The whole of `data` (bytes) stripped; the options are rblank, upcase, locase,
-    all_codes, lf, ice, format ("text", "utf8", "ansi", "html", "html-fragment"), date
+    all_codes, lf, ice, format ("text", "utf8", "ansi", "html", "html-fragment", or another
+    board's codes: "pipe", "ctrl-a", "pcboard"), macros ("sample", "keep", "map"), date
     ("MM-DD-YYYY"), time ("HH:MM:SS"), env (a mapping; None: no environment) and title.
     Raises CodewashError on a failing line."""
     settings = _settings(options)
