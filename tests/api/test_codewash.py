@@ -202,15 +202,19 @@ class Loading(unittest.TestCase):
         self.assertIn("ImportError: codewash cannot load libcodewash.so.0", run.stderr)
         self.assertIn("apt install libcodewash0", run.stderr)
 
-    def test_finds_the_systems_library(self):
-        # Without a copy beside the module and no CODEWASH_LIBRARY, the loader's search finds it.
-        library = os.environ["CODEWASH_LIBRARY"]
-        module = os.path.dirname(codewash.__file__)
-        self.assertFalse(os.path.exists(os.path.join(module, "libcodewash.so.0")))
+    def test_finds_the_library(self):
+        # A copy beside the module (as a wheel carries it) comes first; else, with no
+        # CODEWASH_LIBRARY, the system loader's search.
+        bundled = os.path.join(os.path.dirname(codewash.__file__), "libcodewash.so.0")
+        if os.path.exists(bundled):
+            library, env = bundled, {}
+        else:
+            library = os.environ["CODEWASH_LIBRARY"]
+            env = {"LD_LIBRARY_PATH": os.path.dirname(library)}
         run = self.run_python(
             "import codewash; print(codewash.strip(b'@X1Fhi'))\n"
             "print([l.split()[-1] for l in open('/proc/self/maps') if 'libcodewash' in l][0])",
-            CODEWASH_LIBRARY=None, LD_LIBRARY_PATH=os.path.dirname(library))
+            CODEWASH_LIBRARY=None, **env)
         self.assertEqual(run.stderr, "")
         self.assertEqual(run.stdout.splitlines(),
                          ["b'hi\\r\\n'", os.path.realpath(library)])
