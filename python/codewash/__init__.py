@@ -13,10 +13,11 @@ from __future__ import annotations
 import array
 import ctypes
 import datetime
+import json
 import mmap
 import os
 import sys
-from typing import Any, Callable, Iterator, List, Literal, Mapping, Optional, Union
+from typing import Any, Callable, Dict, Iterator, List, Literal, Mapping, Optional, Union
 
 if sys.version_info >= (3, 12):
     from collections.abc import Buffer
@@ -26,13 +27,14 @@ else:
 from . import _library
 
 __version__ = "1.0"
-__all__ = ["CodewashError", "Format", "INVALID_CODE", "OUT_OF_MEMORY", "Stripper", "strip",
-           "version"]
+__all__ = ["CodewashError", "Format", "INVALID_CODE", "OUT_OF_MEMORY", "Stripper", "report",
+           "strip", "version"]
 
 RBLANK, UPCASE, LOCASE, ALL_CODES, LF_ENDS_LINE, ICE = 1, 2, 4, 8, 16, 32
 FORMATS = {"text": 0, "utf8": 1, "ansi": 2, "html": 3, "html-fragment": 4}
 Format = Literal["text", "utf8", "ansi", "html", "html-fragment"]
 OK, INVALID_CODE, OUT_OF_MEMORY, BAD_ARGUMENT, BUFFER_TOO_SMALL = 0, 5, 7, -1, -2
+SINK_FAILED = -3
 
 # Input goes to the library in pieces of this size at most, so that a read-only buffer that is
 # not bytes (an mmap, a memoryview) is copied a piece at a time, never whole.
@@ -148,20 +150,20 @@ def _pieces(data: Buffer) -> Iterator[bytes]:
 
 
 class _Sink:
-    """The caller's sink as the library calls it. The first exception it raises is kept for
-    the call into the library to raise, and no more output reaches it."""
+    """The caller's sink as the library calls it. An exception it raises is kept for the
+    call into the library to raise, and ends the stream."""
 
     def __init__(self, sink: Callable[[bytes], object]) -> None:
         self.sink = sink
         self.raised: Optional[BaseException] = None
 
-    def __call__(self, _: object, data: Any, size: int) -> None:
-        if self.raised is not None:
-            return
+    def __call__(self, _: object, data: Any, size: int) -> int:
         try:
             self.sink(ctypes.string_at(data, size))
+            return 0
         except BaseException as error:  # handed to the caller, not lost
             self.raised = error
+            return 1
 
 
 class Stripper:
@@ -185,8 +187,8 @@ class Stripper:
         self._finished = False
         self._take = _Sink(sink)
         self._sink = _library.SINK(self._take)
-        self._check(_native.codewash_new(ctypes.byref(self._settings.options), self._sink, None,
-                                         ctypes.byref(self._handle)))
+        self._check(_native.codewash_new_checked(ctypes.byref(self._settings.options),
+                                                 self._sink, None, ctypes.byref(self._handle)))
 
     def _check(self, status: int) -> None:
         raised, self._take.raised = self._take.raised, None
@@ -198,9 +200,10 @@ class Stripper:
             return
         if status == OUT_OF_MEMORY:
             raise MemoryError("libcodewash ran out of memory")
-        if status == BAD_ARGUMENT:
+        if status in (BAD_ARGUMENT, SINK_FAILED):
             raise ValueError(_native.codewash_status_text(status).decode())
-        raise CodewashError(status)
+        cause: bytes = _native.codewash_error_text(self._handle)
+        raise CodewashError(status, cause=cause.decode(errors="backslashreplace"))
 
     def _stream(self) -> ctypes.c_void_p:
         if not self._handle:
@@ -265,3 +268,32 @@ def strip(data: Buffer, *, rblank: bool = False, upcase: bool = False, locase: b
             error.output = b"".join(pieces)
             raise
     return b"".join(pieces)
+
+
+def report(data: Buffer, *, name: str = "", rblank: bool = False, upcase: bool = False,
+           locase: bool = False, all_codes: bool = False, lf: bool = False,
+           clock: Optional[datetime.datetime] = None,
+           env: Optional[Mapping[str, str]] = None) -> Dict[str, Any]:
+    """What `data`, any bytes-like object, held, as the program's --report writes it for the
+    file `name`: a dict of the lines read and kept, the codes removed by kind, the code-like
+    words left, and whether a Ctrl-Z had bytes after it ending in a SAUCE record. The options
+    are strip()'s that count.
+
+    Raises CodewashError for a line that cannot be done, and TypeError or ValueError for an
+    option that cannot be."""
+    settings = _Settings(rblank, upcase, locase, all_codes, lf, False, "text", clock, env, None)
+    named = _text("name", name)
+    whole = b"".join(_pieces(data))
+    needed = ctypes.c_size_t(0)
+    status = _native.codewash_report(ctypes.byref(settings.options), named, whole, len(whole),
+                                     None, 0, ctypes.byref(needed))
+    out = ctypes.create_string_buffer(needed.value)
+    if status == BUFFER_TOO_SMALL:
+        status = _native.codewash_report(ctypes.byref(settings.options), named, whole,
+                                         len(whole), out, needed.value, ctypes.byref(needed))
+    if status == OUT_OF_MEMORY:
+        raise MemoryError("libcodewash ran out of memory")
+    if status != OK:
+        raise CodewashError(status)
+    result: Dict[str, Any] = json.loads(out.raw[:needed.value])
+    return result

@@ -27,17 +27,23 @@ class Options(ctypes.Structure):
     ]
 
 
-SINK = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.POINTER(ctypes.c_char), ctypes.c_size_t)
+# A sink that can fail: 0 when it took the bytes. A Python sink's exception ends the stream.
+SINK = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(ctypes.c_char),
+                        ctypes.c_size_t)
 
 _HANDLE = ctypes.c_void_p
 _STATUS = ctypes.c_int
 # name: (result, arguments)
 _FUNCTIONS = {
-    "codewash_new": (_STATUS, [ctypes.POINTER(Options), SINK, ctypes.c_void_p,
-                               ctypes.POINTER(_HANDLE)]),
+    "codewash_new_checked": (_STATUS, [ctypes.POINTER(Options), SINK, ctypes.c_void_p,
+                                       ctypes.POINTER(_HANDLE)]),
     "codewash_feed": (_STATUS, [_HANDLE, ctypes.c_char_p, ctypes.c_size_t]),
     "codewash_finish": (_STATUS, [_HANDLE]),
     "codewash_free": (None, [_HANDLE]),
+    "codewash_error_text": (ctypes.c_char_p, [_HANDLE]),
+    "codewash_report": (_STATUS, [ctypes.POINTER(Options), ctypes.c_char_p, ctypes.c_char_p,
+                                  ctypes.c_size_t, ctypes.c_char_p, ctypes.c_size_t,
+                                  ctypes.POINTER(ctypes.c_size_t)]),
     "codewash_status_text": (ctypes.c_char_p, [_STATUS]),
     "codewash_version": (ctypes.c_char_p, []),
 }

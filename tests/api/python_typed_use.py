@@ -24,7 +24,8 @@ def good(data: bytes, mapped: mmap.mmap) -> bytes:
         cause: str = error.cause
         return error.output + cause.encode() + bytes([code])
     version: str = codewash.version() + codewash.__version__
-    return text + b"".join(pieces) + version.encode()
+    lines: int = codewash.report(data, name="FILES.PCB", rblank=True)["lines_in"]
+    return text + b"".join(pieces) + version.encode() + bytes([lines])
 
 
 def wrong(data: bytes) -> None:
@@ -36,3 +37,4 @@ def wrong(data: bytes) -> None:
     codewash.strip(data, colour=True)  # wrong: no such option
     codewash.Stripper(data)  # wrong: a sink is callable
     codewash.strip(data).encode()  # wrong: the result is bytes
+    codewash.report(data, format="html")  # wrong: a report has no format

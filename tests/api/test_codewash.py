@@ -4,6 +4,7 @@ output against the program's -o - on the examples under a fixed clock and enviro
 import array
 import datetime
 import glob
+import json
 import mmap
 import os
 import subprocess
@@ -44,8 +45,9 @@ class Module(unittest.TestCase):
         self.assertEqual(caught.exception.code, codewash.INVALID_CODE)
         self.assertEqual(caught.exception.status, codewash.INVALID_CODE)
         self.assertEqual(caught.exception.output, b"one\r\n")
-        self.assertIn("@POS:", caught.exception.cause)
-        self.assertEqual(str(caught.exception), caught.exception.cause + " (failure code 5)")
+        self.assertEqual(caught.exception.cause, "position code @POS:1@ stands left of its column")
+        self.assertEqual(str(caught.exception),
+                         "position code @POS:1@ stands left of its column (failure code 5)")
 
     def test_streams_in_pieces(self):
         with open(os.path.join(ROOT, "examples", "FILES.PCB"), "rb") as file:
@@ -78,6 +80,26 @@ class Module(unittest.TestCase):
                         out, status = error.output, error.code
                     self.assertEqual(out, run.stdout)
                     self.assertEqual(status, run.returncode)
+
+    def test_a_stream_failure_names_its_cause(self):
+        with codewash.Stripper(lambda _: None, **FIXED) as stripper:
+            with self.assertRaises(codewash.CodewashError) as caught:
+                stripper.feed(b"one\r\nName@POS:1@x\r\n")
+        self.assertEqual(caught.exception.code, codewash.INVALID_CODE)
+        self.assertEqual(caught.exception.cause,
+                         "position code @POS:1@ stands left of its column")
+
+    def test_report_is_the_programs(self):
+        for path in sorted(glob.glob(os.path.join(ROOT, "examples", "*"))):
+            with self.subTest(path=path), tempfile.TemporaryDirectory() as cwd:
+                subprocess.run([PROGRAM, "--report=" + os.path.join(cwd, "r.json"), "-o",
+                                os.devnull, path], cwd=cwd, stdin=subprocess.DEVNULL,
+                               capture_output=True, check=True)
+                with open(os.path.join(cwd, "r.json"), "rb") as written:
+                    expected = json.loads(written.read())
+                with open(path, "rb") as data:
+                    got = codewash.report(data.read(), name=path.upper(), **FIXED)
+                self.assertEqual(got, expected)
 
     def test_version(self):
         self.assertRegex(codewash.version(), r"^\d+\.\d+")
