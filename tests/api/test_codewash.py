@@ -105,6 +105,8 @@ class Module(unittest.TestCase):
         self.assertRegex(codewash.version(), r"^\d+\.\d+")
         self.assertEqual(codewash.__version__, os.environ["CODEWASH_VERSION"])
         self.assertEqual(codewash.version(), codewash.__version__)
+        self.assertEqual(sorted(name for name in codewash.__all__ if hasattr(codewash, name)),
+                         sorted(codewash.__all__))
 
 
 class PythonForms(unittest.TestCase):
