@@ -4,8 +4,8 @@
     with open("WELCOME.PCB", "rb") as file:
         text = codewash.strip(file.read(), rblank=True)
 
-The library is the copy a wheel carries beside this module, else libcodewash.so.0 from the
-system (the Debian package libcodewash0), or the file named in CODEWASH_LIBRARY.
+The library is the file named in CODEWASH_LIBRARY, else the copy a wheel carries beside this
+module, else the system's libcodewash.so.0 (the Debian package libcodewash0).
 """
 
 from __future__ import annotations
