@@ -17,7 +17,8 @@ import json
 import mmap
 import os
 import sys
-from typing import Any, Callable, Dict, Iterator, List, Literal, Mapping, Optional, Union
+from typing import (Any, Callable, Dict, Iterator, List, Literal, Mapping, Optional, Tuple,
+                    Union)
 
 if sys.version_info >= (3, 12):
     from collections.abc import Buffer
@@ -36,8 +37,9 @@ Format = Literal["text", "utf8", "ansi", "html", "html-fragment"]
 OK, INVALID_CODE, OUT_OF_MEMORY, BAD_ARGUMENT, BUFFER_TOO_SMALL = 0, 5, 7, -1, -2
 SINK_FAILED = -3
 
-# Input goes to the library in pieces of this size at most, so that a read-only buffer that is
-# not bytes (an mmap, a memoryview) is copied a piece at a time, never whole.
+# Input goes to the library in pieces of this size at most: a read-only buffer that is not
+# bytes (an mmap, a memoryview) is copied a piece at a time, never whole, and the library's
+# reader works on pieces that stay in the cache.
 _PIECE = 1 << 20
 
 _native = _library.load()
@@ -128,12 +130,8 @@ class _Settings:
             self.options.title = _text("title", title)
 
 
-def _pieces(data: Buffer) -> Iterator[bytes]:
-    """Any bytes-like object as bytes for the library: bytes itself, anything else with the
-    buffer protocol copied a piece at a time."""
-    if isinstance(data, bytes):
-        yield data
-        return
+def _view(data: Buffer) -> memoryview:
+    """Any bytes-like object as a flat view of its bytes."""
     if isinstance(data, str):
         raise TypeError("data must be bytes-like, not str: encode the text first")
     try:
@@ -142,11 +140,29 @@ def _pieces(data: Buffer) -> Iterator[bytes]:
         raise TypeError("data must be bytes-like (bytes, bytearray, memoryview, mmap...), "
                         "not %s" % type(data).__name__) from None
     if not view.c_contiguous:
-        yield view.tobytes()
+        view = memoryview(view.tobytes())
+    return view.cast("B")
+
+
+def _pieces(data: Buffer) -> Iterator[Tuple[Union[int, bytes], int]]:
+    """Any bytes-like object for the library a piece at a time, as the address of the piece,
+    or its bytes, and its size: bytes and writable buffers are read where they are, a
+    read-only buffer of another kind is copied a piece at a time."""
+    if isinstance(data, bytes):
+        base = ctypes.cast(ctypes.c_char_p(data), ctypes.c_void_p).value or 0
+        for at in range(0, len(data), _PIECE):
+            yield base + at, min(_PIECE, len(data) - at)
         return
-    flat = view.cast("B")
+    flat = _view(data)
+    if not flat.readonly:
+        # Held until the last piece is fed, which keeps the buffer from moving.
+        cells = (ctypes.c_char * len(flat)).from_buffer(flat)
+        for at in range(0, len(flat), _PIECE):
+            yield ctypes.addressof(cells) + at, min(_PIECE, len(flat) - at)
+        return
     for at in range(0, len(flat), _PIECE):
-        yield bytes(flat[at:at + _PIECE])
+        piece = bytes(flat[at:at + _PIECE])
+        yield piece, len(piece)
 
 
 class _Sink:
@@ -215,8 +231,8 @@ class Stripper:
     def feed(self, data: Buffer) -> None:
         """Strips the next piece of input, any bytes-like object."""
         handle = self._stream()
-        for piece in _pieces(data):
-            self._check(_native.codewash_feed(handle, piece, len(piece)))
+        for piece, size in _pieces(data):
+            self._check(_native.codewash_feed(handle, piece, size))
 
     def finish(self) -> None:
         """Ends the input: the last line, even without a line end, goes to the sink, then the
@@ -283,7 +299,7 @@ def report(data: Buffer, *, name: str = "", rblank: bool = False, upcase: bool =
     option that cannot be."""
     settings = _Settings(rblank, upcase, locase, all_codes, lf, False, "text", clock, env, None)
     named = _text("name", name)
-    whole = b"".join(_pieces(data))
+    whole = data if isinstance(data, bytes) else _view(data).tobytes()
     needed = ctypes.c_size_t(0)
     status = _native.codewash_report(ctypes.byref(settings.options), named, whole, len(whole),
                                      None, 0, ctypes.byref(needed))

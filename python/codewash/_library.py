@@ -37,7 +37,8 @@ _STATUS = ctypes.c_int
 _FUNCTIONS = {
     "codewash_new_checked": (_STATUS, [ctypes.POINTER(Options), SINK, ctypes.c_void_p,
                                        ctypes.POINTER(_HANDLE)]),
-    "codewash_feed": (_STATUS, [_HANDLE, ctypes.c_char_p, ctypes.c_size_t]),
+    # Input goes by address or as bytes.
+    "codewash_feed": (_STATUS, [_HANDLE, ctypes.c_void_p, ctypes.c_size_t]),
     "codewash_finish": (_STATUS, [_HANDLE]),
     "codewash_free": (None, [_HANDLE]),
     "codewash_error_text": (ctypes.c_char_p, [_HANDLE]),

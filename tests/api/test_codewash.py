@@ -133,10 +133,14 @@ class PythonForms(unittest.TestCase):
                          codewash.strip(data[:len(data) // 2 * 2], **FIXED))
 
     def test_input_longer_than_a_piece(self):
-        # Lines across the pieces a non-bytes input is copied in come out whole.
+        # Lines across the pieces an input goes to the library in come out whole, whether the
+        # pieces are read in place (bytes, a bytearray) or copied (a read-only memoryview).
         data = b"".join(b"line %d @X1F@POS:20@.\r\n" % n for n in range(120000))
         self.assertGreater(len(data), 2 * codewash._PIECE)
-        self.assertEqual(codewash.strip(bytearray(data), **FIXED), codewash.strip(data, **FIXED))
+        expected = b"".join(b"line %-14d.\r\n" % n for n in range(120000))
+        for form in (data, bytearray(data), memoryview(data)):
+            with self.subTest(form=type(form).__name__):
+                self.assertEqual(codewash.strip(form, **FIXED), expected)
 
     def test_the_clock_is_a_datetime(self):
         cases = [
