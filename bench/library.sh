@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The shared library's streaming call (64 KiB pieces in, whole lines to a counting sink)
 # against the program with -j 1 writing to standard output, the line core called natively on
-# one thread, and the Python package's strip(), on a generated file of display files (the peers' corpus
-# generator); then the stream over one 100 MB line (plain, and with codes) and over 100 MB of
-# NULs, in pieces of each size against one call over the whole; then the library's size.
+# one thread, and the Python package's strip(), on a generated file of display files (the
+# peers' corpus generator); then the stream over one 100 MB line (plain, and with codes) and
+# over 100 MB of NULs, in pieces of each size against one call over the whole; then the
+# library's size.
 # Machines differ: compare the ratios, not the seconds.
 #   bench/library.sh [BUILD_DIR] [MEGABYTES]   (CODEWASH_SHARED names another folder than
 #                                              ../shared)
