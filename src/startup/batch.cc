@@ -15,12 +15,10 @@
 #include "startup/run_codewash.h"
 #include "strings/output_format.h"
 #include "strings/text.h"
+#include "strip/report_clash.h"
 
 namespace codewash {
 namespace {
-
-// A refused input: its output would be the input itself, or another input's output.
-constexpr int kRefused = 58;
 
 // One file's view of the machine while other files run beside it: no screen, no keys, its
 // notices kept for the report, and every call into the shared host taken one at a time.
@@ -223,10 +221,6 @@ std::string Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
 
 int RunBatch(Host& host, const CommandLine& line) {
   const std::string& folder = line.options.output_dir;
-  if (const int code = host.MakeFolder(folder)) {
-    host.Notice("codewash: " + folder + ": cannot create the folder: " + FailureInWords(code));
-    return code;
-  }
   std::vector<Job> jobs(line.tail_words.size());
   std::set<std::string> outputs;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -250,6 +244,24 @@ int RunBatch(Host& host, const CommandLine& line) {
       job.report.push_back("codewash: " + job.name + ": " + job.refusal);
       job.done = true;
     }
+  }
+
+  // The report is written last, over whatever it names: refused before anything is made.
+  if (!line.options.report_file.empty()) {
+    std::vector<RunFile> files;
+    for (const Job& job : jobs) {
+      if (job.name != kStandardInput) files.push_back({"the input", job.name});
+      files.push_back({"the output", job.output});
+    }
+    const std::string refusal = ReportClash(host, line.options.report_file, files);
+    if (!refusal.empty()) {
+      host.Notice(refusal);
+      return kRefused;
+    }
+  }
+  if (const int code = host.MakeFolder(folder)) {
+    host.Notice("codewash: " + folder + ": cannot create the folder: " + FailureInWords(code));
+    return code;
   }
 
   const bool progress = host.ErrorsToTerminal() && !line.options.quiet;

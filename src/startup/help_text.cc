@@ -55,7 +55,9 @@ Exit status:
   0      the plain text was written, or the usage screen was shown
   2      an option could not be read, or options came without a file name
   53     the file was not found
-  58     with -d: an output would be the input itself or another input's
+  58     refused before anything was written: with -d, an output would be the
+         input itself or another input's; the --report file is an input, an
+         output or the work file
   70     access was still denied after the retries
   76     a folder on the way to the -o file does not exist
   141    the output was closed (a pipe's reader went away)

@@ -11,6 +11,7 @@
 #include "strings/split_words.h"
 #include "strings/text.h"
 #include "strip/ebcdic_transform.h"
+#include "strip/report_clash.h"
 #include "strip/strip_lines.h"
 #include "strip/strip_options.h"
 #include "strip/strip_windows.h"
@@ -75,6 +76,7 @@ void RunStrip(Run& run, const std::string& tail, bool from_root) {
                                ? typed
                                : FindInput(run, typed, from_root && tail.starts_with(typed));
   const StripOptions options = ReadOptionWords(run, words, name);
+  RefuseReportClash(run, name);
   OpenStripWindow(run, name);
   const RunFiles files = OpenRunFiles(run, name);
   if (run.options.format != OutputFormat::kText || run.options.report) {

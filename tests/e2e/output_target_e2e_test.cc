@@ -246,5 +246,44 @@ TEST(OutputTarget, AReaderThatWentAwayEndsTheRunAsAFilter) {
   EXPECT_EQ(sandbox.root().Read("BRAMBLE.ERR"), "");
 }
 
+TEST(OutputTarget, AReportFileReachingAFileOfTheRunByALinkIsRefused) {
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
+  struct Row {
+    std::function<void(const ScratchDir&)> make;
+    const char* options;  // before the input
+    const char* line;
+  };
+  const Row rows[] = {
+      {[](const ScratchDir& dir) { symlink("in.pcb", (dir / "r.lnk").c_str()); }, "--report=r.lnk",
+       "codewash: r.lnk: refused: the report would replace the input IN.PCB\n"},
+      {[](const ScratchDir& dir) { link((dir / "out.txt").c_str(), (dir / "hard").c_str()); },
+       "--report=hard -o out.txt",
+       "codewash: hard: refused: the report would replace the output out.txt\n"},
+      {[](const ScratchDir& dir) { symlink("Strip.$$$", (dir / "w.lnk").c_str()); },
+       "--report=w.lnk",
+       "codewash: w.lnk: refused: the report would replace the work file Strip.$$$\n"},
+      {[](const ScratchDir& dir) { symlink("../work/txt/in.pcb", (dir / "d.lnk").c_str()); },
+       "--report=d.lnk -d txt",
+       "codewash: d.lnk: refused: the report would replace the output txt/in.pcb\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.options);
+    ScratchDir work;
+    work.Write("in.pcb", kInput);
+    work.Write("out.txt", "OLD\r\n");
+    work.Write("Strip.$$$", "OLD\r\n");
+    mkdir((work / "txt").c_str(), 0755);
+    work.Write("txt/in.pcb", "OLD\r\n");
+    row.make(work);
+    const std::map<std::string, std::string> before = Snapshot(work);
+    const ProcessResult run =
+        RunInSandbox(work, std::string("/opt/codewash ") + row.options + " in.pcb");
+    EXPECT_EQ(run.exit_code, 58);
+    EXPECT_EQ(run.err, row.line);
+    EXPECT_EQ(Snapshot(work), before);
+    EXPECT_EQ(work.Read("txt/in.pcb"), "OLD\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace codewash

@@ -63,5 +63,56 @@ TEST(ReportRun, GoesToTheNamedFileWithAnyFormat) {
   EXPECT_NE(sim.FileText("OUT.HTML").find("<span class=\"fF b1\">a</span>"), std::string::npos);
 }
 
+TEST(ReportRun, AReportFileThatTheRunReadsOrWritesIsRefusedBeforeAnythingChanges) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;  // the refusal
+  };
+  const std::vector<Case> cases = {
+      {{"--report=in.pcb", "in.pcb"},
+       "codewash: in.pcb: refused: the report would replace the input IN.PCB"},
+      {{"--report=IN.PCB", "-o", "-", "in.pcb"},
+       "codewash: IN.PCB: refused: the report would replace the input IN.PCB"},
+      {{"--report=OUT.TXT", "-o", "out.txt", "in.pcb"},
+       "codewash: OUT.TXT: refused: the report would replace the output out.txt"},
+      {{"--report=new.txt", "--format=html", "-o", "new.txt", "in.pcb"},
+       "codewash: new.txt: refused: the report would replace the output new.txt"},
+      {{"--report=strip.$$$", "in.pcb"},
+       "codewash: strip.$$$: refused: the report would replace the work file Strip.$$$"},
+      {{"--report=txt/in.pcb", "-d", "txt", "in.pcb"},
+       "codewash: txt/in.pcb: refused: the report would replace the output txt/in.pcb"},
+      {{"--report=in.pcb", "-d", "txt", "other.pcb", "in.pcb"},
+       "codewash: in.pcb: refused: the report would replace the input in.pcb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    for (const bool terminal : {false, true}) {
+      SimHost sim;
+      sim.terminal = terminal;
+      sim.AddFile("IN.PCB", "@X1Fin\r\n");
+      sim.AddFile("OTHER.PCB", "other\r\n");
+      sim.AddFile("OUT.TXT", "old out\r\n");
+      sim.AddFile("Strip.$$$", "old work\r\n");
+      EXPECT_EQ(sim.RunArguments(c.arguments), 58);
+      EXPECT_EQ(sim.notices(), std::vector<std::string>{c.line});
+      EXPECT_EQ(sim.FileText("IN.PCB"), "@X1Fin\r\n");
+      EXPECT_EQ(sim.FileText("OUT.TXT"), "old out\r\n");
+      EXPECT_EQ(sim.FileText("Strip.$$$"), "old work\r\n");
+      EXPECT_FALSE(sim.Exists("NEW.TXT"));
+      EXPECT_FALSE(sim.Exists("TXT/IN.PCB"));
+      EXPECT_FALSE(sim.Exists("TXT/OTHER.PCB"));
+      EXPECT_EQ(sim.open_handles(), 0);
+    }
+  }
+}
+
+TEST(ReportRun, TheWorkFileIsNoClashWhenTheRunWritesElsewhere) {
+  SimHost sim;
+  sim.AddFile("IN.PCB", "@X1Fin\r\n");
+  EXPECT_EQ(sim.RunArguments({"--report=strip.$$$", "-o", "out.txt", "in.pcb"}), 0);
+  EXPECT_EQ(sim.FileText("OUT.TXT"), "in\r\n");
+  EXPECT_TRUE(sim.FileText("Strip.$$$").starts_with("{\"file\":\"IN.PCB\""));
+}
+
 }  // namespace
 }  // namespace codewash
