@@ -8,6 +8,7 @@
 #include "codes/format_writer.h"
 #include "codes/rewrite_line.h"
 #include "strings/text.h"
+#include "strings/utf8.h"
 
 namespace codewash {
 namespace {
@@ -74,24 +75,11 @@ const ExtendedCode* FindExtended(std::string_view token, ExtendedForm form) {
   return FindExtendedMacro(form, token.substr(1, end - 1));
 }
 
-// Appends `text` as a JSON string: UTF-8 as it is, anything else read as CP437.
+// Appends `text` as a JSON string: UTF-8 as it is, anything else read as CP437, so the line
+// is always valid UTF-8.
 void AppendJsonString(std::string_view text, std::string& out) {
   std::string shown;
-  bool utf8 = true;
-  for (std::size_t k = 0; k < text.size() && utf8;) {
-    const unsigned char c = static_cast<unsigned char>(text[k]);
-    const int more = c < 0x80         ? 0
-                     : (c >> 5) == 6  ? 1
-                     : (c >> 4) == 14 ? 2
-                     : (c >> 3) == 30 ? 3
-                                      : -1;
-    utf8 = more >= 0;
-    for (int j = 1; utf8 && j <= more; ++j) {
-      utf8 = k + j < text.size() && (static_cast<unsigned char>(text[k + j]) >> 6) == 2;
-    }
-    k += 1 + static_cast<std::size_t>(std::max(more, 0));
-  }
-  if (utf8) {
+  if (IsValidUtf8(text)) {
     shown = text;
   } else {
     AppendCp437AsUtf8(text, shown);

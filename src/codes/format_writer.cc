@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "strings/utf8.h"
 
 namespace codewash {
 namespace {
@@ -48,26 +49,17 @@ void AppendText(std::string_view bytes, std::string& out) {
   }
 }
 
-bool ValidUtf8(std::string_view text) {
-  for (std::size_t k = 0; k < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[k]);
-    const int more = c < 0x80         ? 0
-                     : (c >> 5) == 6  ? 1
-                     : (c >> 4) == 14 ? 2
-                     : (c >> 3) == 30 ? 3
-                                      : -1;
-    if (more < 0 || c < 0x20 || c == 0x7F) return false;
-    for (int j = 1; j <= more; ++j) {
-      if (k + j >= text.size() || (static_cast<unsigned char>(text[k + j]) >> 6) != 2) return false;
-    }
-    k += 1 + static_cast<std::size_t>(more);
+// UTF-8 with no control character: a title that can go into the page as it is.
+bool PrintableUtf8(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
   }
-  return true;
+  return IsValidUtf8(text);
 }
 
 // A name as a page title: as it is when it is UTF-8, else read as CP437.
 void AppendTitle(std::string_view name, std::string& out) {
-  if (!ValidUtf8(name)) {
+  if (!PrintableUtf8(name)) {
     AppendText<true>(name, out);
     return;
   }

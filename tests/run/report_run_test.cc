@@ -114,5 +114,29 @@ TEST(ReportRun, TheWorkFileIsNoClashWhenTheRunWritesElsewhere) {
   EXPECT_TRUE(sim.FileText("Strip.$$$").starts_with("{\"file\":\"IN.PCB\""));
 }
 
+// A name that is not UTF-8 is read as CP437 whole, so the JSON line and the page title are
+// always valid UTF-8.
+TEST(ReportRun, ANameThatIsNotUtf8IsReadAsCp437InTheReportAndTheTitle) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"\xc3\x9c.PCB", "\xc3\x9c.PCB"},                              // UTF-8: as it is
+      {"\xc0\x80.PCB", "\xe2\x94\x94\xc3\x87.PCB"},                  // overlong: "└Ç"
+      {"\xed\xa0\x80.PCB", "\xcf\x86\xc3\xa1\xc3\x87.PCB"},          // a surrogate: "φáÇ"
+      {"\xf4\x90\x80\x80", "\xe2\x8c\xa0\xc3\x89\xc3\x87\xc3\x87"},  // past U+10FFFF: "⌠ÉÇÇ"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    SimHost sim;
+    sim.AddFile(c.name, "a\r\n");
+    EXPECT_EQ(sim.RunArguments({"--report", "--format=html", "-o", "out.html", c.name}), 0);
+    ASSERT_EQ(sim.notices().size(), 1u);
+    EXPECT_TRUE(sim.notices()[0].starts_with("{\"file\":\"" + c.shown + "\",")) << sim.notices()[0];
+    EXPECT_NE(sim.FileText("OUT.HTML").find("<title>" + c.shown + "</title>"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace codewash
