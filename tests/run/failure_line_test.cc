@@ -44,6 +44,17 @@ TEST(FailureLine, NamesTheFileAndTheCause) {
        61,
        "codewash: Blt1: disk full"},
       {{"-q", "Nosuch"}, "", {}, 53, "codewash: Nosuch: no such file"},
+      // A file that is there but may not be opened is not called missing.
+      {{"-q", "Blt1"},
+       "text\r\n",
+       {{.op = SimHost::Op::kOpenRead, .name = "BLT1", .code = 67, .times = 100}},
+       67,
+       "codewash: Blt1: cannot open: too many files open"},
+      {{"-q", "Blt1"},
+       "text\r\n",
+       {{.op = SimHost::Op::kOpenRead, .name = "BLT1", .code = 70, .times = 100}},
+       70,
+       "codewash: Blt1: cannot open: permission denied"},
       {{"-q", "-"},
        "",
        {{.op = SimHost::Op::kOpenRead, .name = "<STDIN>", .code = 57}},
@@ -67,6 +78,28 @@ TEST(FailureLine, OnTheScreenTheReportStaysAsItWas) {
   EXPECT_EQ(sim.RunArguments({"Blt1"}), 5);
   EXPECT_TRUE(sim.notices().empty());
   EXPECT_EQ(TextAt(sim.screen(), 12, 12, 15), "Misc Error =  5");
+}
+
+std::string ScreenText(const Screen& screen) {
+  std::string text;
+  for (int row = 1; row <= Screen::kRows; ++row) text += RowText(screen, row) + "\n";
+  return text;
+}
+
+TEST(FailureLine, AnInputDeniedAtTheCheckIsTriedAgainAsAnyDenialIs) {
+  SimHost sim;
+  sim.AddFile("BLT1", "@X1Ftext\r\n");
+  sim.AddFault({.op = SimHost::Op::kOpenRead, .name = "BLT1", .code = 70, .times = 3});
+  sim.CaptureScreenWhen([](const Screen& screen) {
+    return ScreenText(screen).find("ReTry #1 in 5 Seconds") != std::string::npos;
+  });
+  EXPECT_EQ(sim.RunTail("blt1"), 0);
+  EXPECT_EQ(sim.FileText("Strip.$$$"), "text\r\n");
+  ASSERT_TRUE(sim.captured().has_value());
+  EXPECT_NE(ScreenText(*sim.captured()).find("Permission denied opening file :"),
+            std::string::npos);
+  EXPECT_EQ(ScreenText(*sim.captured()).find("Not Found!"), std::string::npos);
+  EXPECT_NE(sim.FileText("\\BRAMBLE.ERR").find("retries made before: 1)"), std::string::npos);
 }
 
 }  // namespace
