@@ -22,7 +22,8 @@ namespace {
 
 // One file's view of the machine while other files run beside it: no screen, no keys, its
 // notices kept for the report, and every call into the shared host taken one at a time.
-// The error log is held from its opening to its closing, so one file's record stays whole.
+// The error log is held from its opening until the file waits or closes it, so one file's
+// record stays whole.
 class FileHost : public Host {
   // Only a host that cannot take calls from many threads gets them one at a time.
   template <typename F>
@@ -59,6 +60,7 @@ class FileHost : public Host {
     return code;
   }
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override {
+    if (file == log_file_ && !log_held_.owns_lock()) log_held_.lock();
     return Call([&] { return host_.Write(file, data, size, written); });
   }
   int Close(FileHandle file) override {
@@ -96,9 +98,12 @@ class FileHost : public Host {
   std::uint32_t Ticks() override {
     return Call([&] { return host_.Ticks(); });
   }
+  // A wait holds no lock on a host that takes many threads, and lets the error log go
+  // (a record is whole before the wait): files waiting out a denial wait side by side, not
+  // one after another.
   void Idle() override {
-    std::lock_guard lock(calls_);
-    host_.Idle();
+    if (log_held_.owns_lock()) log_held_.unlock();
+    Call([&] { host_.Idle(); });
   }
   void StartTone(int, double) override {}
   bool KeyPressed() override { return false; }

@@ -2,6 +2,11 @@
 // only their own file, and reports in argument order.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "startup/run_codewash.h"
 #include "support/sim_host.h"
 
 namespace codewash {
@@ -148,6 +153,163 @@ TEST(Batch, TheCodesReportHasOneLineAFileInArgumentOrder) {
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 3) << report;
     EXPECT_TRUE(sim.notices().empty());
   }
+}
+
+// The simulated machine taken by many threads at once, as the real one is: every call goes
+// to it under one lock, and a wait lets the others in. The first waits meet until `meeting`
+// of them are inside at once, or not for long: then they stop trying.
+class ManyThreadsHost : public Host {
+ public:
+  ManyThreadsHost(SimHost& sim, int meeting) : sim_(sim), meeting_(meeting) {}
+  bool met() const { return met_; }
+
+  int OpenForReading(const std::string& n, FileHandle* f) override {
+    return On([&] { return sim_.OpenForReading(n, f); });
+  }
+  int CheckReadable(const std::string& n) override {
+    return On([&] { return sim_.CheckReadable(n); });
+  }
+  int OpenForAppending(const std::string& n, FileHandle* f) override {
+    return On([&] { return sim_.OpenForAppending(n, f); });
+  }
+  int CreateForAppending(const std::string& n, FileHandle* f) override {
+    return On([&] { return sim_.CreateForAppending(n, f); });
+  }
+  int Read(FileHandle f, char* b, std::size_t c, std::size_t* g) override {
+    return On([&] { return sim_.Read(f, b, c, g); });
+  }
+  int Write(FileHandle f, const char* d, std::size_t s, std::size_t* w) override {
+    return On([&] { return sim_.Write(f, d, s, w); });
+  }
+  int Close(FileHandle f) override {
+    return On([&] { return sim_.Close(f); });
+  }
+  int Delete(const std::string& n) override {
+    return On([&] { return sim_.Delete(n); });
+  }
+  int MakeFolder(const std::string& n) override {
+    return On([&] { return sim_.MakeFolder(n); });
+  }
+  int SameFile(const std::string& a, const std::string& b, bool* same) override {
+    return On([&] { return sim_.SameFile(a, b, same); });
+  }
+  int MoveAside(const std::string& n, std::string* a) override {
+    return On([&] { return sim_.MoveAside(n, a); });
+  }
+  int OpenStandardOutput(FileHandle* f) override {
+    return On([&] { return sim_.OpenStandardOutput(f); });
+  }
+  int OpenStandardInput(FileHandle* f) override {
+    return On([&] { return sim_.OpenStandardInput(f); });
+  }
+  int OpenOutput(const std::string& n, FileHandle* f, std::string* t) override {
+    return On([&] { return sim_.OpenOutput(n, f, t); });
+  }
+  int CommitOutput(const std::string& t, const std::string& n) override {
+    return On([&] { return sim_.CommitOutput(t, n); });
+  }
+  std::uint32_t Ticks() override {
+    return On([&] { return sim_.Ticks(); });
+  }
+  void Idle() override {
+    On([&] { sim_.Idle(); });
+    std::unique_lock lock(meeting_lock_);
+    if (met_ || gave_up_) return;
+    ++inside_;
+    met_ = inside_ >= meeting_;
+    meeting_place_.notify_all();
+    if (!meeting_place_.wait_for(lock, std::chrono::seconds(10), [&] { return met_; })) {
+      gave_up_ = true;
+    }
+    --inside_;
+  }
+  void StartTone(int hz, double ticks) override {
+    On([&] { sim_.StartTone(hz, ticks); });
+  }
+  bool KeyPressed() override {
+    return On([&] { return sim_.KeyPressed(); });
+  }
+  int ReadKey() override {
+    return On([&] { return sim_.ReadKey(); });
+  }
+  std::vector<std::string> Environment() override {
+    return On([&] { return sim_.Environment(); });
+  }
+  std::string Date() override {
+    return On([&] { return sim_.Date(); });
+  }
+  std::string Time() override {
+    return On([&] { return sim_.Time(); });
+  }
+  bool ShareLoaded() override {
+    return On([&] { return sim_.ShareLoaded(); });
+  }
+  bool NetWareShellLoaded() override {
+    return On([&] { return sim_.NetWareShellLoaded(); });
+  }
+  int PendingSignal() override {
+    return On([&] { return sim_.PendingSignal(); });
+  }
+  Memory FreeMemory() override {
+    return On([&] { return sim_.FreeMemory(); });
+  }
+  bool HasTerminal() override {
+    return On([&] { return sim_.HasTerminal(); });
+  }
+  void Present(const Screen& screen) override {
+    On([&] { sim_.Present(screen); });
+  }
+  bool FrameDue() override {
+    return On([&] { return sim_.FrameDue(); });
+  }
+  void Finish(const Screen& screen) override {
+    On([&] { sim_.Finish(screen); });
+  }
+  void Notice(std::string_view line) override {
+    On([&] { sim_.Notice(line); });
+  }
+  void DrawNothing() override {
+    On([&] { sim_.DrawNothing(); });
+  }
+  void Print(std::string_view text) override {
+    On([&] { sim_.Print(text); });
+  }
+  bool CallableFromManyThreads() override { return true; }
+  bool ErrorsToTerminal() override {
+    return On([&] { return sim_.ErrorsToTerminal(); });
+  }
+  void ShowStatus(std::string_view line) override {
+    On([&] { sim_.ShowStatus(line); });
+  }
+
+ private:
+  template <typename F>
+  auto On(F&& f) -> decltype(f()) {
+    std::lock_guard lock(calls_);
+    return f();
+  }
+
+  SimHost& sim_;
+  const int meeting_;
+  std::mutex calls_, meeting_lock_;
+  std::condition_variable meeting_place_;
+  int inside_ = 0;
+  bool met_ = false, gave_up_ = false;
+};
+
+TEST(Batch, FilesWaitingOutADenialWaitSideBySide) {
+  SimHost sim;
+  AddInputs(sim);
+  for (const char* output : {"TXT\\BLT1", "TXT\\BLT2", "TXT\\WELCOME"}) {
+    sim.AddFault({.op = SimHost::Op::kOpenAppend, .name = output, .code = 70, .times = 2});
+  }
+  ManyThreadsHost host(sim, 3);
+  EXPECT_EQ(RunCodewash(host, {"-j", "3", "-d", "txt", "gen/blt1", "gen/blt2", "gen/welcome"}), 0);
+  EXPECT_TRUE(host.met()) << "the waits for another try did not overlap";
+  EXPECT_EQ(sim.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+  EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
+  EXPECT_EQ(sim.FileText("TXT/WELCOME"), Alone({}, "gen/welcome"));
+  EXPECT_EQ(sim.open_handles(), 0);
 }
 
 }  // namespace
