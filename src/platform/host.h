@@ -101,6 +101,10 @@ class Host {
     std::uint64_t stack = 0;
   };
   virtual Memory FreeMemory() = 0;
+  /// How many more files this process may have open at once; a host that sets no such
+  /// limit says a large number.
+  virtual int FreeFileHandles() { return kManyFileHandles; }
+  static constexpr int kManyFileHandles = 1 << 20;
 
   // Presentation.
   /// True when the screen is shown to a user; without one nothing is drawn and no key comes.

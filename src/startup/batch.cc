@@ -20,6 +20,9 @@
 namespace codewash {
 namespace {
 
+// The files one file of the batch has open at most at once: input, output and error log.
+constexpr int kHandlesPerFile = 3;
+
 // One file's view of the machine while other files run beside it: no screen, no keys, its
 // notices kept for the report, and every call into the shared host taken one at a time.
 // The error log is held from its opening until the file waits or closes it, so one file's
@@ -128,6 +131,9 @@ class FileHost : public Host {
   }
   Memory FreeMemory() override {
     return Call([&] { return host_.FreeMemory(); });
+  }
+  int FreeFileHandles() override {
+    return Call([&] { return host_.FreeFileHandles(); });
   }
   bool HasTerminal() override { return false; }
   void Present(const Screen&) override {}
@@ -274,10 +280,14 @@ int RunBatch(Host& host, const CommandLine& line) {
   std::condition_variable finished;
   std::atomic<std::size_t> next{0};
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  // A file has its input, its output and at times the error log open: no more files run
+  // side by side than the handles left allow, or the ones beyond would fail to open.
+  const std::size_t handles_allow =
+      std::max<std::size_t>(1, static_cast<std::size_t>(host.FreeFileHandles()) / kHandlesPerFile);
   const std::size_t workers = std::min<std::size_t>(
-      jobs.size(), line.options.jobs > 0
-                       ? static_cast<std::size_t>(std::min(line.options.jobs, kMostJobs))
-                       : cores);
+      {jobs.size(), handles_allow,
+       line.options.jobs > 0 ? static_cast<std::size_t>(std::min(line.options.jobs, kMostJobs))
+                             : cores});
   std::atomic<std::uint64_t> bytes{0};
   auto work = [&] {
     for (std::size_t i; (i = next++) < jobs.size();) {

@@ -1,9 +1,12 @@
 #include "platform/posix/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <vector>
@@ -241,6 +244,24 @@ int PosixFiles::CommitOutput(const std::string& temporary, const std::string& na
   std::string path;
   if (const int code = FollowLinks(ResolveDosName(name), &path)) return code;
   return ::rename(temporary.c_str(), path.c_str()) != 0 ? Failure() : 0;
+}
+
+int PosixFiles::FreeHandles() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= static_cast<rlim_t>(Host::kManyFileHandles)) {
+    return Host::kManyFileHandles;
+  }
+  const int most = static_cast<int>(limit.rlim_cur);
+  int open = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (const dirent* entry = ::readdir(dir)) open += entry->d_name[0] != '.';
+    ::closedir(dir);
+    --open;  // the listing's own descriptor
+  } else {
+    for (int fd = 0; fd < most; ++fd) open += ::fcntl(fd, F_GETFD) != -1;
+  }
+  return std::max(0, most - open);
 }
 
 int PosixFiles::OpenStandardOutput(FileHandle* file) {

@@ -216,6 +216,8 @@ int PosixHost::PendingSignal() { return PendingEndSignal(); }
 
 Host::Memory PosixHost::FreeMemory() { return MeasureFreeMemory(); }
 
+int PosixHost::FreeFileHandles() { return PosixFiles::FreeHandles(); }
+
 bool PosixHost::HasTerminal() { return has_terminal_; }
 
 void PosixHost::Present(const Screen& screen) {

@@ -64,6 +64,7 @@ class PosixHost : public Host {
   int PendingSignal() override;
   /// See MeasureFreeMemory().
   Memory FreeMemory() override;
+  int FreeFileHandles() override;
   /// Standard output is a terminal that addresses its cursor (see TERM), and DrawNothing()
   /// has not been called.
   bool HasTerminal() override;
