@@ -51,6 +51,9 @@ class Host {
   virtual int MakeFolder(const std::string& name) = 0;
   /// True in `*same` when both names lead to one existing file.
   virtual int SameFile(const std::string& a, const std::string& b, bool* same) = 0;
+  /// True when the name cannot be reached because its links lead round in a loop; asked
+  /// only to say why an open failed.
+  virtual bool LinksLoop(const std::string& /*name*/) { return false; }
   /// Renames `name` to a fresh name beside it that no file has, returned in `*aside`.
   virtual int MoveAside(const std::string& name, std::string* aside) = 0;
   /// A handle that writes to standard output; closing it leaves standard output open. On a

@@ -59,7 +59,7 @@ Exit status:
          input itself or another input's; the --report file is an input, an
          output or the work file
   70     access was still denied after the retries
-  76     a folder on the way to the -o file does not exist
+  76     a folder on the way to the -o file does not exist, or its links loop
   141    the output was closed (a pipe's reader went away)
   other  the failure code of what went wrong (61 disk full, 7 out of memory);
          with -d, that of the first file in argument order that failed

@@ -194,6 +194,19 @@ TEST(OutputTarget, WhatStandsUnderTheNameDecidesHowItIsWritten) {
                    std::string::npos)
              << run.err;
        }},
+      {"a loop of links is named as one",
+       [](const ScratchDir& dir) {
+         symlink("loop.b", (dir / "loop.a").c_str());
+         symlink("loop.a", (dir / "loop.b").c_str());
+       },
+       "-o loop.a in.pcb",
+       76,
+       {},
+       [](const ScratchDir&, const ProcessResult& run) {
+         EXPECT_NE(run.err.find("codewash: loop.a: cannot create: too many levels of links"),
+                   std::string::npos)
+             << run.err;
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

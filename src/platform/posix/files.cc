@@ -246,6 +246,11 @@ int PosixFiles::CommitOutput(const std::string& temporary, const std::string& na
   return ::rename(temporary.c_str(), path.c_str()) != 0 ? Failure() : 0;
 }
 
+bool PosixFiles::LinksLoop(const std::string& name) {
+  struct stat info;
+  return ::stat(ResolveDosName(name).c_str(), &info) != 0 && errno == ELOOP;
+}
+
 int PosixFiles::FreeHandles() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||

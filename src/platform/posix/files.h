@@ -50,6 +50,8 @@ class PosixFiles {
   int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary);
   /// Renames `temporary` over the end of the links from `name`.
   static int CommitOutput(const std::string& temporary, const std::string& name);
+  /// True when following the links of `name` (or of a folder on its way) never ends.
+  static bool LinksLoop(const std::string& name);
   /// The descriptors this process may still open: its limit less those open now.
   static int FreeHandles();
 };

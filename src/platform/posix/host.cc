@@ -218,6 +218,8 @@ Host::Memory PosixHost::FreeMemory() { return MeasureFreeMemory(); }
 
 int PosixHost::FreeFileHandles() { return PosixFiles::FreeHandles(); }
 
+bool PosixHost::LinksLoop(const std::string& name) { return PosixFiles::LinksLoop(name); }
+
 bool PosixHost::HasTerminal() { return has_terminal_; }
 
 void PosixHost::Present(const Screen& screen) {

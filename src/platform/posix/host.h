@@ -65,6 +65,7 @@ class PosixHost : public Host {
   /// See MeasureFreeMemory().
   Memory FreeMemory() override;
   int FreeFileHandles() override;
+  bool LinksLoop(const std::string& name) override;
   /// Standard output is a terminal that addresses its cursor (see TERM), and DrawNothing()
   /// has not been called.
   bool HasTerminal() override;
