@@ -51,6 +51,9 @@ class Host {
   virtual int MakeFolder(const std::string& name) = 0;
   /// True in `*same` when both names lead to one existing file.
   virtual int SameFile(const std::string& a, const std::string& b, bool* same) = 0;
+  /// True when an output of this name is written as it is and never replaced: a device, a
+  /// pipe, a terminal, or a name for one of this process's open descriptors.
+  virtual bool WrittenAsItIs(const std::string& /*name*/) { return false; }
   /// True when the name cannot be reached because its links lead round in a loop; asked
   /// only to say why an open failed.
   virtual bool LinksLoop(const std::string& /*name*/) { return false; }
@@ -66,8 +69,9 @@ class Host {
   /// name not there yet gets a new temporary file beside it, named in `*temporary`, which
   /// receives the bytes until CommitOutput: a replaced file's permissions are taken over, a
   /// new one gets the usual ones. A device, a pipe or a terminal is opened for writing as it
-  /// is (`*temporary` empty) and never removed or replaced. A folder fails with 75, a missing
-  /// folder on the way with 76.
+  /// is (`*temporary` empty) and never removed or replaced, and a name for one of this
+  /// process's open descriptors ("/dev/stdout", "/dev/fd/N") is written through that
+  /// descriptor. A folder fails with 75, a missing folder on the way with 76.
   virtual int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) = 0;
   /// Puts the closed `temporary` in the place of the output `name` (a link's end, the link
   /// kept), replacing what was there in one step. Delete removes a temporary not wanted.

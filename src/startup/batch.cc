@@ -132,6 +132,9 @@ class FileHost : public Host {
   Memory FreeMemory() override {
     return Call([&] { return host_.FreeMemory(); });
   }
+  bool WrittenAsItIs(const std::string& name) override {
+    return Call([&] { return host_.WrittenAsItIs(name); });
+  }
   bool LinksLoop(const std::string& name) override {
     return Call([&] { return host_.LinksLoop(name); });
   }

@@ -9,6 +9,8 @@
 namespace codewash {
 
 std::string ReportClash(Host& host, const std::string& report, const std::vector<RunFile>& files) {
+  // A device or a pipe is written as it is, one line after another: nothing is replaced.
+  if (host.WrittenAsItIs(report)) return {};
   for (const RunFile& file : files) {
     // Names are found ignoring case; a file not made yet has only its name to go by.
     bool same = UpperCase(report) == UpperCase(file.name);

@@ -16,7 +16,7 @@ struct RunFile {
 
 /// The line that refuses `report` as the report file when it would replace one of `files`:
 /// the same name (letter case aside), or one file reached by both, links followed. Empty
-/// when it replaces none of them.
+/// when it replaces none of them, and for a report written as it is (a device, a pipe).
 std::string ReportClash(Host& host, const std::string& report, const std::vector<RunFile>& files);
 
 /// Ends the run with the refusal's code before anything is written when the report file the

@@ -194,6 +194,26 @@ TEST(OutputTarget, WhatStandsUnderTheNameDecidesHowItIsWritten) {
                    std::string::npos)
              << run.err;
        }},
+      {"a name for standard output into a pipe writes through the descriptor",
+       [](const ScratchDir&) {},
+       "-o /dev/stdout in.pcb",
+       0,
+       {},
+       [](const ScratchDir&, const ProcessResult& run) { EXPECT_EQ(run.out, kPlain); }},
+      {"so does /dev/fd/N",
+       [](const ScratchDir&) {},
+       "-o /dev/fd/1 in.pcb",
+       0,
+       {},
+       [](const ScratchDir&, const ProcessResult& run) { EXPECT_EQ(run.out, kPlain); }},
+      {"and /proc/self/fd/N, here appending to a file as the shell opened it",
+       [](const ScratchDir& dir) { dir.Write("log.txt", "OLD\r\n"); },
+       "-o /proc/self/fd/5 in.pcb 5>>log.txt",
+       0,
+       {"log.txt"},
+       [](const ScratchDir& dir, const ProcessResult&) {
+         EXPECT_EQ(dir.Read("log.txt"), "OLD\r\n" + kPlain);
+       }},
       {"a loop of links is named as one",
        [](const ScratchDir& dir) {
          symlink("loop.b", (dir / "loop.a").c_str());

@@ -106,12 +106,18 @@ TEST(ReportRun, AReportFileThatTheRunReadsOrWritesIsRefusedBeforeAnythingChanges
   }
 }
 
-TEST(ReportRun, TheWorkFileIsNoClashWhenTheRunWritesElsewhere) {
+TEST(ReportRun, NoClashWhereNothingIsReplaced) {
   SimHost sim;
   sim.AddFile("IN.PCB", "@X1Fin\r\n");
+  // The work file is not written when the output goes elsewhere.
   EXPECT_EQ(sim.RunArguments({"--report=strip.$$$", "-o", "out.txt", "in.pcb"}), 0);
   EXPECT_EQ(sim.FileText("OUT.TXT"), "in\r\n");
   EXPECT_TRUE(sim.FileText("Strip.$$$").starts_with("{\"file\":\"IN.PCB\""));
+  // A device takes both the text and the report.
+  sim.AddDevice("NUL");
+  EXPECT_EQ(sim.RunArguments({"--report=nul", "-o", "nul", "in.pcb"}), 0);
+  EXPECT_NE(sim.FileText("NUL").find("in\r\n"), std::string::npos);
+  EXPECT_NE(sim.FileText("NUL").find("{\"file\":\"IN.PCB\""), std::string::npos);
 }
 
 // A name that is not UTF-8 is read as CP437 whole, so the JSON line and the page title are

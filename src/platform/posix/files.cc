@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "platform/posix/dos_names.h"
@@ -112,7 +114,43 @@ std::string TemporaryName(const std::string& path, unsigned attempt) {
   return FolderOf(path) + "." + base + "." + std::to_string(mix % 1000000007u) + ".tmp";
 }
 
+// The descriptor a name stands for when it is one of this process's own: /dev/stdout and
+// the like, /dev/fd/N, /proc/self/fd/N or /proc/<this process>/fd/N. Minus one otherwise.
+int OwnDescriptor(std::string_view name) {
+  if (name == "/dev/stdin") return 0;
+  if (name == "/dev/stdout") return 1;
+  if (name == "/dev/stderr") return 2;
+  const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (const std::string_view folder :
+       {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+        std::string_view("/proc/thread-self/fd/"), std::string_view(own)}) {
+    if (!name.starts_with(folder)) continue;
+    const std::string_view digits = name.substr(folder.size());
+    int fd = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return -1;
+    return fd;
+  }
+  return -1;
+}
+
+// The own descriptor a name stands for, when it is open for writing.
+int OwnWritableDescriptor(std::string_view name) {
+  const int fd = OwnDescriptor(name);
+  if (fd < 0) return -1;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return -1;
+  return fd;
+}
+
 }  // namespace
+
+bool PosixFiles::WrittenAsItIs(const std::string& name) {
+  if (OwnWritableDescriptor(name) >= 0) return true;
+  struct stat info;
+  return ::stat(ResolveDosName(name).c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+         !S_ISDIR(info.st_mode);
+}
 
 int PosixFiles::OpenForReading(const std::string& name, FileHandle* file) {
   return OpenReading(name, file);
@@ -208,6 +246,12 @@ int PosixFiles::SameFile(const std::string& a, const std::string& b, bool* same)
 int PosixFiles::OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) {
   *file = -1;
   temporary->clear();
+  // A pipe behind /dev/stdout has no folder for a temporary, and its link's end names none:
+  // the bytes go through the descriptor, as a shell's redirection sent them.
+  if (const int fd = OwnWritableDescriptor(name); fd >= 0) {
+    *file = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return *file < 0 ? Failure() : 0;
+  }
   std::string path;
   if (const int code = FollowLinks(ResolveDosName(name), &path)) return code;
   struct stat info;

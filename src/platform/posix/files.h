@@ -46,10 +46,14 @@ class PosixFiles {
   /// Opens the output `name` as Host::OpenOutput describes. The temporary is made beside the
   /// link's end with O_EXCL and O_NOFOLLOW; a replaced file's owner and mode are carried
   /// over (the owner as far as the system lets). A FIFO waits for its reader, as a shell's
-  /// redirection does, unless an end signal comes.
+  /// redirection does, unless an end signal comes. A name for one of this process's open
+  /// descriptors that is open for writing is written through a copy of that descriptor.
   int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary);
   /// Renames `temporary` over the end of the links from `name`.
   static int CommitOutput(const std::string& temporary, const std::string& name);
+  /// True for a device, a pipe, a socket, a terminal, or a name for an open descriptor of
+  /// this process ("/dev/stdout", "/dev/fd/N", "/proc/self/fd/N").
+  static bool WrittenAsItIs(const std::string& name);
   /// True when following the links of `name` (or of a folder on its way) never ends.
   static bool LinksLoop(const std::string& name);
   /// The descriptors this process may still open: its limit less those open now.

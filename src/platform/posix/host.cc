@@ -220,6 +220,8 @@ int PosixHost::FreeFileHandles() { return PosixFiles::FreeHandles(); }
 
 bool PosixHost::LinksLoop(const std::string& name) { return PosixFiles::LinksLoop(name); }
 
+bool PosixHost::WrittenAsItIs(const std::string& name) { return PosixFiles::WrittenAsItIs(name); }
+
 bool PosixHost::HasTerminal() { return has_terminal_; }
 
 void PosixHost::Present(const Screen& screen) {

@@ -66,6 +66,7 @@ class PosixHost : public Host {
   Memory FreeMemory() override;
   int FreeFileHandles() override;
   bool LinksLoop(const std::string& name) override;
+  bool WrittenAsItIs(const std::string& name) override;
   /// Standard output is a terminal that addresses its cursor (see TERM), and DrawNothing()
   /// has not been called.
   bool HasTerminal() override;
