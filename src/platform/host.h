@@ -71,10 +71,14 @@ class Host {
   /// new one gets the usual ones. A device, a pipe or a terminal is opened for writing as it
   /// is (`*temporary` empty) and never removed or replaced, and a name for one of this
   /// process's open descriptors ("/dev/stdout", "/dev/fd/N") is written through that
-  /// descriptor. A folder fails with 75, a missing folder on the way with 76.
+  /// descriptor. A file the user may write in a folder they may not change gets its
+  /// temporary elsewhere, whose bytes CommitOutput copies into the file itself. A folder
+  /// fails with 75, a missing folder on the way with 76.
   virtual int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) = 0;
   /// Puts the closed `temporary` in the place of the output `name` (a link's end, the link
-  /// kept), replacing what was there in one step. Delete removes a temporary not wanted.
+  /// kept), replacing what was there in one step, or, for a temporary kept elsewhere,
+  /// copying its bytes into the file (a full disk leaves the old bytes). Delete removes a
+  /// temporary not wanted.
   virtual int CommitOutput(const std::string& temporary, const std::string& name) = 0;
 
   // Clock and devices.

@@ -57,5 +57,42 @@ TEST_F(Limits, ABatchTakesNoMoreFilesAtOnceThanTheHandlesLeftAllow) {
   EXPECT_EQ(written, kFiles);
 }
 
+// A file the user may write in a folder only another user may change: written at once, as
+// sort -o writes one, through a temporary elsewhere; a failed run leaves the old bytes.
+TEST_F(Limits, AWritableOutputInAFolderNotOursIsWrittenInPlace) {
+  struct Row {
+    const char* input;
+    const char* expected_out;
+  };
+  for (const Row& row : {Row{"in.pcb", "rc=0\n"}, Row{"bad.pcb", "rc=5\n"}}) {
+    SCOPED_TRACE(row.input);
+    ScratchDir work;
+    work.Write("in.pcb", "@X0FHello\r\n");
+    work.Write("bad.pcb", "line one\r\nabcdef@POS:2@x\r\n");
+    work.MakeFolder("theirs");
+    work.Write("theirs/out.txt", "OLD\r\n");
+    // A third user's, which the sandbox's user counts as nobody's.
+    ASSERT_EQ(chown((work / "theirs/out.txt").c_str(), 2000, 2000), 0);
+    ASSERT_EQ(chmod((work / "theirs/out.txt").c_str(), 0666), 0);
+    ASSERT_EQ(chown((work / "theirs").c_str(), 2000, 2000), 0);
+    ASSERT_EQ(chmod((work / "theirs").c_str(), 0755), 0);
+    struct stat before;
+    ASSERT_EQ(stat((work / "theirs/out.txt").c_str(), &before), 0);
+    const ProcessResult run =
+        RunInSandbox(work,
+                     std::string("/opt/codewash -o theirs/out.txt ") + row.input +
+                         " 2>/dev/null; echo rc=$?; ls -A /tmp theirs",
+                     {"--unshare-user", "--uid", "1000", "--gid", "1000"});
+    EXPECT_EQ(run.out, std::string(row.expected_out) + "/tmp:\n\ntheirs:\nout.txt\n");
+    EXPECT_EQ(work.Read("theirs/out.txt"),
+              row.input == std::string("in.pcb") ? "Hello\r\n" : "OLD\r\n");
+    struct stat after;
+    ASSERT_EQ(stat((work / "theirs/out.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 2000u);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+  }
+}
+
 }  // namespace
 }  // namespace codewash

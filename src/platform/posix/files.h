@@ -48,8 +48,11 @@ class PosixFiles {
   /// over (the owner as far as the system lets). A FIFO waits for its reader, as a shell's
   /// redirection does, unless an end signal comes. A name for one of this process's open
   /// descriptors that is open for writing is written through a copy of that descriptor.
+  /// When the folder denies the temporary but the file may be written, the temporary is
+  /// made in TMPDIR (else /tmp) instead.
   int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary);
-  /// Renames `temporary` over the end of the links from `name`.
+  /// Renames `temporary` over the end of the links from `name`; a temporary in another
+  /// folder is copied into that file instead, which keeps its place, owner and mode.
   static int CommitOutput(const std::string& temporary, const std::string& name);
   /// True for a device, a pipe, a socket, a terminal, or a name for an open descriptor of
   /// this process ("/dev/stdout", "/dev/fd/N", "/proc/self/fd/N").
