@@ -40,6 +40,10 @@ class Limits : public ::testing::Test {
 };
 
 TEST_F(Limits, ABatchTakesNoMoreFilesAtOnceThanTheHandlesLeftAllow) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks need spare handles (a pipe to test memory with).
+  GTEST_SKIP() << "a handle limit and the sanitizers do not mix";
+#endif
   constexpr int kFiles = 1111;
   ScratchDir work;
   work.MakeFolder("in");
