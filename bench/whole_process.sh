@@ -95,7 +95,7 @@ fi
 
 # Hostile single lines at two sizes, side by side: doubling the line should about double the
 # time. Each is written by a Python expression of n; these variables are set for the run.
-hostile_environment=(A=xy C=@CLREOL@ D=@@ G=A@CLREOL@B@C)
+hostile_environment=(A=xy C=@CLREOL@ D=@@ G=A@CLREOL@B@C "L=$(printf '%02000d' 0)")
 hostile() {
   local name=$1 expression=$2 small large
   small=$(hostile_once "$expression" 40000)
@@ -143,15 +143,19 @@ memory_row() { # NAME GOAL_MB SIZE_BYTES COMMAND...
     "$(echo "$bytes / 1048576" | bc -l)" $((kb / 1024)) "$goal" "$seconds" \
     "$([ $((kb / 1024)) -le "$goal" ] && echo ok || echo OVER)"
 }
-line_row() { # NAME MEGABYTES PYTHON_EXPRESSION_OF_N: n is chosen for a line of about that size
+# NAME MEGABYTES PYTHON_EXPRESSION_OF_N [EXTRA_GOAL_MB]: n is chosen for a line of about
+# that size; the goal is 12 times the line and EXTRA_GOAL_MB more. line_options go in front.
+line_options=()
+line_row() {
   python3 -c "
 import sys
 make = lambda n: $3
-n = $2 * 1048576 * 1000 // len(make(1000))
+n = int($2 * 1048576 * 1000 // len(make(1000)))
 sys.stdout.buffer.write(make(n) + b'\r\n')" >LINE.PCB
   local bytes
   bytes=$(stat -c %s LINE.PCB)
-  memory_row "$1" $((bytes * 12 / 1048576)) "$bytes" "$(command -v timeout)" 300 "$bin" LINE.PCB
+  memory_row "$1" $((bytes * 12 / 1048576 + ${4:-0})) "$bytes" "$(command -v timeout)" 300 \
+    "$bin" "${line_options[@]}" LINE.PCB
   rm -f LINE.PCB
 }
 echo "== peak memory against its goals"
@@ -172,3 +176,23 @@ line_row "a line of \"@\" after one code" 50 "b'@ENV=A@' + b'@' * n"
 line_row "a line of colour and other codes" 50 "b'@X1F@USER@@CLS@@SYSDATE@@INCONF@@X0@X1F9' * n"
 line_row "a line of \"@\"" 50 "b'@' * n"
 line_row "a plain line" 50 "b'x' * n"
+# The coloured formats and --all-codes hold no more of a line than the plain text does.
+for format in text utf8 ansi html; do
+  line_options=(--format=$format)
+  line_row "a line of @PRODESC@, --format=$format" 50 "b'@PRODESC@' * n"
+  line_row "a line of colour codes, --format=$format" 50 "b'@X1F<&@X4E x' * n"
+done
+line_options=(--all-codes)
+line_row "a line of @USER:20@, --all-codes" 50 "b'@USER:20@' * n"
+line_options=(--all-codes --format=html)
+line_row "a line of @USER:20@, --all-codes --format=html" 50 "b'@USER:20@' * n"
+# A line whose text grows far past its size ends with code 7 instead, before memory runs out:
+# the goal is a fixed amount above 12 times the line.
+line_options=(--all-codes)
+line_row "a line of @USER:255@, --all-codes" 50 "b'@USER:255@' * n" 100
+line_options=()
+line_row "a line of copies of a 2000-byte value" 1 "b'@ENV=L@ ' * n" 100
+line_row "a short line of copies of a 2000-byte value" 0.06 "b'@ENV=L@ ' * n" 100
+line_options=(--format=html)
+line_row "the same, --format=html" 0.06 "b'@ENV=L@ ' * n" 100
+line_options=()

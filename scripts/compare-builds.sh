@@ -8,7 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 old=$(realpath "$1")
 new=$(realpath "$2")
-command -v faketime >/dev/null || scripts/install-deps.sh test
+# The clock is fixed by preloading libfaketime itself: the faketime wrapper fails once /dev/shm
+# holds a killed run's files under a reused process id.
+faketime_lib() { compgen -G '/usr/lib/*/faketime/libfaketime.so.1' | head -1; }
+[ -n "$(faketime_lib)" ] || scripts/install-deps.sh test
+fixed_clock=(LD_PRELOAD="$(faketime_lib)" FAKETIME='@1994-12-21 13:05:00')
 
 inputs=(examples/*)
 [ -d ../shared/corpus ] && inputs+=(../shared/corpus/*)
@@ -24,8 +28,7 @@ run() {  # run BINARY FOLDER ARGS...: the exit code into FOLDER/rc, the outputs 
   shift 2
   mkdir -p "$folder"
   (cd "$folder" && env -i PATH=/usr/bin:/bin TZ=UTC USER=SYSOP BBS=BRAMBLE \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@1994-12-21 13:05:00' \
-    "$binary" "$@" >stdout 2>/dev/null </dev/null; echo $? >rc) || true
+    FAKETIME_DONT_FAKE_MONOTONIC=1 "${fixed_clock[@]}" "$binary" "$@" >stdout 2>/dev/null </dev/null; echo $? >rc) || true
 }
 
 runs=0 differ=0

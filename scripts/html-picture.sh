@@ -15,7 +15,7 @@ cmake --build "$build" --target codewash >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Under a fixed date and time, so that the picture changes only when the output does.
-TZ=UTC LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 \
+TZ=UTC LD_PRELOAD=$(compgen -G '/usr/lib/*/faketime/libfaketime.so.1' | head -1) \
   FAKETIME='@2026-12-26 10:00:00' \
   "$build/codewash" --format=html -o "$work/WELCOME.html" "$root/examples/WELCOME.PCB" \
   </dev/null >/dev/null 2>&1

@@ -45,10 +45,10 @@ if [ "$set" = windows ]; then
 fi
 if [ "$set" = wasm ] || [ "$set" = test ]; then
   # emscripten and Node.js build and load the module, TypeScript checks its declarations,
-  # Chromium runs the demo page, faketime fixes the clock the program is compared under. Their
+  # Chromium runs the demo page, libfaketime fixes the clock the program is compared under. Their
   # recommends (a desktop's worth of services) are left out. A Node.js from elsewhere that
   # brings its own npm is kept.
-  wasm=(emscripten nodejs node-typescript chromium faketime)
+  wasm=(emscripten nodejs node-typescript chromium libfaketime)
   command -v npm >/dev/null || wasm+=(npm)
   install_missing --no-install-recommends "${wasm[@]}"
   [ "$set" = wasm ] && exit 0
@@ -61,7 +61,7 @@ fi
 # abigail-tools holds the shared library to its ABI baseline; Debian's python3 runs the ctypes
 # module's test.
 install_missing clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pkg-config \
-  bubblewrap util-linux faketime abigail-tools python3
+  bubblewrap util-linux libfaketime abigail-tools python3
 # The HTML output: tidy validates it, headless Chromium renders it and draws the README's
 # picture of it; rsvg-convert draws the terminal picture as librsvg does.
 install_missing tidy chromium librsvg2-bin

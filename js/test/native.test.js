@@ -3,7 +3,6 @@
 // to stretch the line reader, for every option set, under one fixed clock and environment.
 // CODEWASH_NATIVE names another program, CODEWASH_CORPUS another folder of display files.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -11,6 +10,7 @@ import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { CodewashError, codeReport, strip } from '../src/codewash.js';
+import { spawnAtClock } from '../tools/fixed-clock.js';
 
 const repo = fileURLToPath(new URL('../..', import.meta.url));
 const native = resolve(repo, process.env.CODEWASH_NATIVE ?? 'build/codewash');
@@ -21,15 +21,15 @@ const baseEnv = { PATH: '/usr/bin:/bin', TZ: 'UTC', USER: 'SYSOP', BBS: 'BRAMBLE
 const scratch = mkdtempSync(join(tmpdir(), 'codewash-native-'));
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
-function runNative(args) {
-  const run = spawnSync('faketime', ['-f', clock, ...args], {
+function runNative([command, ...args]) {
+  const run = spawnAtClock(clock, command, args, {
     cwd: scratch, env: baseEnv, maxBuffer: 1 << 28, stdio: ['ignore', 'pipe', 'ignore'],
   });
-  assert.equal(run.error, undefined, `cannot run faketime: ${run.error}`);
+  assert.equal(run.error, undefined, `cannot run ${command}: ${run.error}`);
   return { status: run.status, stdout: new Uint8Array(run.stdout) };
 }
 
-// The environment the program sees: faketime adds its own variables.
+// The environment the program sees: the preload adds its own variables.
 const nativeEnv = () =>
   new TextDecoder().decode(runNative(['/usr/bin/env']).stdout).split('\n').filter(Boolean);
 
@@ -80,7 +80,7 @@ const fronts = [
 test('the package writes what the program writes', { timeout: 300000 }, (t) => {
   assert.ok(existsSync(native), `no program at ${native}: build it first (or set CODEWASH_NATIVE)`);
   const env = nativeEnv();
-  assert.ok(env.includes('USER=SYSOP'), `faketime's environment: ${env}`);
+  assert.ok(env.includes('USER=SYSOP'), `the fixed clock's environment: ${env}`);
   let runs = 0;
   let failing = 0;
   const differ = [];

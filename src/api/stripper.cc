@@ -5,12 +5,12 @@
 
 #include "platform/local_clock.h"
 #include "runtime/port_options.h"
+#include "strings/text.h"
 #include "strip/line_split.h"
 
 namespace codewash {
 namespace {
 
-constexpr char kCtrlZ = 26;
 // The most input one call of the line pipeline takes: its output stays small however large
 // the pieces are that the caller feeds.
 constexpr std::size_t kMostChunk = 256 * 1024;
@@ -36,6 +36,7 @@ Stripper::Stripper(StreamSettings settings, StreamSink& sink)
   context_.source = &readings_;
   if (settings_.format != OutputFormat::kText) {
     reading_.emplace(ReadingOptions(settings_), settings_.strip);
+    reading_->spill = [this](std::string& text) { sink_.Take(text); };
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "codes/extended_codes.h"
 #include "codes/line_clock.h"
+#include "codes/line_context.h"
 #include "codes/rewrite_line.h"
 #include "codes/walk_rules.h"
 #include "codes/width_field.h"
@@ -118,6 +119,7 @@ void ApplyAllCodes(LineContext& context, std::string& line, LineClock& clock) {
     } else {
       out.append(value);
     }
+    context.CheckGrowth(out.size() + (in.size() - match.end));
     copied = match.end;
     at = in.find('@', copied);
   }

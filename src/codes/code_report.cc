@@ -7,37 +7,14 @@
 #include "codes/extended_codes.h"
 #include "codes/format_writer.h"
 #include "codes/rewrite_line.h"
+#include "strings/json.h"
 #include "strings/text.h"
-#include "strings/utf8.h"
 
 namespace codewash {
 namespace {
 
 constexpr std::array<std::string_view, kCodeKinds> kKindNames = {
     "colour", "screen", "macro", "clock", "environment", "position_delay", "bars", "listing"};
-
-CodeKind KindOf(int index) {
-  const CodeEntry& entry = FixedCodeTable()[index];
-  if (index <= 212 || (index >= 222 && index <= 235) || index == 294) return CodeKind::kColour;
-  if (entry.rule == CodeRule::kSample) return CodeKind::kMacro;
-  if (entry.rule == CodeRule::kClock) return CodeKind::kClock;
-  switch (index) {
-    case 218:
-      return CodeKind::kEnvironment;
-    case 236:
-      return CodeKind::kListing;
-    case 244:
-    case 296:
-      return CodeKind::kPosition;
-    case 245:
-    case 246:
-      return CodeKind::kMacro;
-    case 295:
-      return CodeKind::kBar;
-    default:
-      return CodeKind::kScreen;
-  }
-}
 
 bool NameByte(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -75,41 +52,18 @@ const ExtendedCode* FindExtended(std::string_view token, ExtendedForm form) {
   return FindExtendedMacro(form, token.substr(1, end - 1));
 }
 
-// Appends `text` as a JSON string: UTF-8 as it is, anything else read as CP437, so the line
-// is always valid UTF-8.
-void AppendJsonString(std::string_view text, std::string& out) {
+// A text as the report shows it: UTF-8 as it is, anything else read as CP437.
+std::string AsUtf8(std::string_view text) {
+  if (IsUtf8(text)) return std::string(text);
   std::string shown;
-  if (IsValidUtf8(text)) {
-    shown = text;
-  } else {
-    AppendCp437AsUtf8(text, shown);
-  }
-  out.push_back('"');
-  for (const char c : shown) {
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      constexpr std::string_view kHex = "0123456789abcdef";
-      out.append("\\u00").push_back(kHex[static_cast<unsigned char>(c) >> 4]);
-      out.push_back(kHex[c & 15]);
-    } else {
-      out.push_back(c);
-    }
-  }
-  out.push_back('"');
+  AppendCp437AsUtf8(text, shown);
+  return shown;
 }
 
-void AppendCounts(const std::map<std::string, std::uint64_t>& counts, std::string& out) {
-  out.push_back('{');
-  bool first = true;
-  for (const auto& [token, count] : counts) {
-    if (!first) out.push_back(',');
-    first = false;
-    AppendJsonString(token, out);
-    out.append(":").append(std::to_string(count));
-  }
-  out.push_back('}');
+void WriteCounts(const std::map<std::string, std::uint64_t>& counts, JsonWriter& json) {
+  json.BeginObject();
+  for (const auto& [token, count] : counts) json.Key(AsUtf8(token)).Number(count);
+  json.EndObject();
 }
 
 }  // namespace
@@ -131,10 +85,10 @@ void CodeReport::CountLine(std::string_view source, std::string_view plain, bool
     }
     const int index = table.FindAt(source, at, 0);
     if (index != 0) {
-      count(KindOf(index));
-      at += table.Compare(index).size();
-      // The codes with an argument run to the "@" that closes it.
-      if (index == 218 || index == 244 || index == 245 || index == 296) {
+      const CodeEntry& entry = table[index];
+      count(entry.kind);
+      at += entry.compare.view().size();
+      if (entry.argument) {
         const std::size_t close = source.find('@', at);
         at = close == std::string_view::npos ? source.size() : close + 1;
       }
@@ -175,22 +129,19 @@ void CodeReport::SawTail(std::string_view tail) {
 }
 
 std::string ReportJson(std::string_view name, const CodeReport& report) {
-  std::string out = "{\"file\":";
-  AppendJsonString(name, out);
-  out.append(",\"lines_in\":").append(std::to_string(report.lines_in));
-  out.append(",\"lines_out\":").append(std::to_string(report.lines_out));
-  out.append(",\"removed\":{");
-  for (std::size_t k = 0; k < kCodeKinds; ++k) {
-    if (k != 0) out.push_back(',');
-    out.append("\"").append(kKindNames[k]).append("\":").append(std::to_string(report.removed[k]));
-  }
-  out.append("},\"left\":{\"all_codes\":");
-  AppendCounts(report.left_known, out);
-  out.append(",\"unknown\":");
-  AppendCounts(report.left_unknown, out);
-  out.append("},\"ctrl_z_with_bytes_after\":").append(report.ctrl_z ? "true" : "false");
-  out.append(",\"sauce\":").append(report.sauce ? "true" : "false").append("}");
-  return out;
+  JsonWriter json;
+  json.BeginObject().Key("file").String(AsUtf8(name));
+  json.Key("lines_in").Number(report.lines_in).Key("lines_out").Number(report.lines_out);
+  json.Key("removed").BeginObject();
+  for (std::size_t k = 0; k < kCodeKinds; ++k) json.Key(kKindNames[k]).Number(report.removed[k]);
+  json.EndObject();
+  json.Key("left").BeginObject().Key("all_codes");
+  WriteCounts(report.left_known, json);
+  json.Key("unknown");
+  WriteCounts(report.left_unknown, json);
+  json.EndObject();
+  json.Key("ctrl_z_with_bytes_after").Bool(report.ctrl_z).Key("sauce").Bool(report.sauce);
+  return json.EndObject().text();
 }
 
 }  // namespace codewash

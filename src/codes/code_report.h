@@ -6,20 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace codewash {
+#include "codes/code_table.h"
 
-/// The kinds of code a report counts.
-enum class CodeKind : std::uint8_t {
-  kColour,       // @X codes
-  kScreen,       // clear screen, beep, more, wait, clear to line end, paging and quiet modes
-  kMacro,        // codes filled with a sample value
-  kClock,        // dates, times and day counts
-  kEnvironment,  // @ENV=NAME@
-  kPosition,     // @POS: and @DELAY:
-  kBar,          // the bars of a listing
-  kListing,      // listing lines given a description, stripped of slashes, or dropped
-};
-inline constexpr std::size_t kCodeKinds = 8;
+namespace codewash {
 
 /// What one input held: its lines, the codes the plain pass took out, by kind, and the
 /// @-tokens still in the text that look like codes.

@@ -8,100 +8,104 @@ namespace {
 struct Row {
   std::string_view text;
   CodeRule rule;
+  CodeKind kind;
   std::string_view sample = {};
+  bool argument = false;
 };
 
 constexpr CodeRule kRemoved = CodeRule::kRemoved;
 constexpr CodeRule kSample = CodeRule::kSample;
 constexpr CodeRule kClock = CodeRule::kClock;
 constexpr CodeRule kSpecial = CodeRule::kSpecial;
+using Kind = CodeKind;
+constexpr bool kArgument = true;  // the code runs on to the "@" that closes its argument
 
 // Entries 213 to 296, in order.
 constexpr Row kListed[] = {
-    {"@CLS@", kRemoved},
-    {"@BEEP@", kRemoved},
-    {"@MORE@", kRemoved},
-    {"@WAIT@", kRemoved},
-    {"@CLREOL@", kRemoved},
-    {"@ENV=", kSpecial},
-    {"@USER@", kSample, "Tobin Vale"},
-    {"@FIRST@", kSample, "Tobin"},
-    {"@CITY@", kSample, "Elmridge, Idaho "},
-    {"@X0A", kRemoved},
-    {"@X0B", kRemoved},
-    {"@X0C", kRemoved},
-    {"@X0D", kRemoved},
-    {"@X0E", kRemoved},
-    {"@X0F", kRemoved},
-    {"@X01", kRemoved},
-    {"@X02", kRemoved},
-    {"@X03", kRemoved},
-    {"@X04", kRemoved},
-    {"@X05", kRemoved},
-    {"@X06", kRemoved},
-    {"@X07", kRemoved},
-    {"@X08", kRemoved},
-    {"| Uploaded by:", kSpecial},
-    {"@POFF@", kRemoved},
-    {"@PON@", kRemoved},
-    {"@QON@", kRemoved},
-    {"@QOFF@", kRemoved},
-    {"@SYSTIME@", kClock},
-    {"@SYSDATE@", kClock},
-    {"@EXPDATE@", kClock},
-    {"@DELAY:@", kSpecial},
-    {"@INCONF:@", kSpecial},
-    {"@OPTEXT@", kSpecial},
-    {"@alias@", kSample, "Night Owl"},
-    {"@dirname@", kSample, "Downloads"},
-    {"@dirnum@", kSample, "23"},
-    {"@fbytes@", kSample, "23,454"},
-    {"@ffiles@", kSample, "11,154"},
-    {"@fnum@", kSample, "11"},
-    {"@maxfiles@", kSample, "1,500"},
-    {"@maxbytes@", kSample, "1,500,000"},
-    {"@ratiobytes@", kSample, "500:1"},
-    {"@ratiofiles@", kSample, "700:1"},
-    {"@bytecredit@", kSample, "5:1"},
-    {"@filecredit@", kSample, "3:1"},
-    {"@nochar@", kSample, "N"},
-    {"@yeschar@", kSample, "Y"},
-    {"@pwxdate@", kClock},
-    {"@pwxdays@", kClock},
-    {"@logdate@", kClock},
-    {"@logtime@", kClock},
-    {"@numconf@", kSample, "1199"},
-    {"@BYTESLEFT@", kSample, "92092"},
-    {"@BYTELIMIT@", kSample, "UNLIMITED"},
-    {"@DLBYTES@", kSample, "23455749"},
-    {"@DLFILES@", kSample, "5673"},
-    {"@UPBYTES@", kSample, "23484384"},
-    {"@UPFILES@", kSample, "8384"},
-    {"@DATAPHONE@", kSample, " 555 010-4471"},
-    {"@HOMEPHONE@", kSample, " 555 010-4470"},
-    {"@FIRSTU@", kSample, "VALE"},
-    {"@KBLEFT@", kSample, "23"},
-    {"@LASTDATEON@", kSample, "11-12-93"},
-    {"@LASTTIMEON@", kSample, "11:02"},
-    {"@MINLEFT@", kSample, "60"},
-    {"@NUMTIMESON@", kSample, "129"},
-    {"@SECURITY@", kSample, "110"},
-    {"@TIMELEFT@", kSample, "60"},
-    {"@BOARDNAME@", kSample, "Tobe's Place"},
-    {"@NODE@", kSample, "2"},
-    {"@LASTCALLERSYSTEM@", kSample, "Rowan Hale"},
-    {"@BPS@", kSample, "38400"},
-    {"@MSGREAD@", kSample, "34521"},
-    {"@MSGLEFT@", kSample, "4232"},
-    {"@FILERATIO@", kSample, "232:1"},
-    {"@EXPDAYS@", kClock},
-    {"@TIMELIMIT@", kSample, "60"},
-    {"@PROLTR@", kSample, "Z"},
-    {"@PRODESC@", kSample, "Zmodem  (Batch U/L and D/L)"},
-    {"@DAYBYTES@", kSample, "345621"},
-    {"@X09", kRemoved},
-    {"|", kSpecial},
-    {"@POS:", kSpecial},
+    {"@CLS@", kRemoved, Kind::kScreen},
+    {"@BEEP@", kRemoved, Kind::kScreen},
+    {"@MORE@", kRemoved, Kind::kScreen},
+    {"@WAIT@", kRemoved, Kind::kScreen},
+    {"@CLREOL@", kRemoved, Kind::kScreen},
+    {"@ENV=", kSpecial, Kind::kEnvironment, {}, kArgument},
+    {"@USER@", kSample, Kind::kMacro, "Tobin Vale"},
+    {"@FIRST@", kSample, Kind::kMacro, "Tobin"},
+    {"@CITY@", kSample, Kind::kMacro, "Elmridge, Idaho "},
+    {"@X0A", kRemoved, Kind::kColour},
+    {"@X0B", kRemoved, Kind::kColour},
+    {"@X0C", kRemoved, Kind::kColour},
+    {"@X0D", kRemoved, Kind::kColour},
+    {"@X0E", kRemoved, Kind::kColour},
+    {"@X0F", kRemoved, Kind::kColour},
+    {"@X01", kRemoved, Kind::kColour},
+    {"@X02", kRemoved, Kind::kColour},
+    {"@X03", kRemoved, Kind::kColour},
+    {"@X04", kRemoved, Kind::kColour},
+    {"@X05", kRemoved, Kind::kColour},
+    {"@X06", kRemoved, Kind::kColour},
+    {"@X07", kRemoved, Kind::kColour},
+    {"@X08", kRemoved, Kind::kColour},
+    {"| Uploaded by:", kSpecial, Kind::kListing},
+    {"@POFF@", kRemoved, Kind::kScreen},
+    {"@PON@", kRemoved, Kind::kScreen},
+    {"@QON@", kRemoved, Kind::kScreen},
+    {"@QOFF@", kRemoved, Kind::kScreen},
+    {"@SYSTIME@", kClock, Kind::kClock},
+    {"@SYSDATE@", kClock, Kind::kClock},
+    {"@EXPDATE@", kClock, Kind::kClock},
+    {"@DELAY:@", kSpecial, Kind::kPosition, {}, kArgument},
+    {"@INCONF:@", kSpecial, Kind::kMacro, {}, kArgument},
+    {"@OPTEXT@", kSpecial, Kind::kMacro},
+    {"@alias@", kSample, Kind::kMacro, "Night Owl"},
+    {"@dirname@", kSample, Kind::kMacro, "Downloads"},
+    {"@dirnum@", kSample, Kind::kMacro, "23"},
+    {"@fbytes@", kSample, Kind::kMacro, "23,454"},
+    {"@ffiles@", kSample, Kind::kMacro, "11,154"},
+    {"@fnum@", kSample, Kind::kMacro, "11"},
+    {"@maxfiles@", kSample, Kind::kMacro, "1,500"},
+    {"@maxbytes@", kSample, Kind::kMacro, "1,500,000"},
+    {"@ratiobytes@", kSample, Kind::kMacro, "500:1"},
+    {"@ratiofiles@", kSample, Kind::kMacro, "700:1"},
+    {"@bytecredit@", kSample, Kind::kMacro, "5:1"},
+    {"@filecredit@", kSample, Kind::kMacro, "3:1"},
+    {"@nochar@", kSample, Kind::kMacro, "N"},
+    {"@yeschar@", kSample, Kind::kMacro, "Y"},
+    {"@pwxdate@", kClock, Kind::kClock},
+    {"@pwxdays@", kClock, Kind::kClock},
+    {"@logdate@", kClock, Kind::kClock},
+    {"@logtime@", kClock, Kind::kClock},
+    {"@numconf@", kSample, Kind::kMacro, "1199"},
+    {"@BYTESLEFT@", kSample, Kind::kMacro, "92092"},
+    {"@BYTELIMIT@", kSample, Kind::kMacro, "UNLIMITED"},
+    {"@DLBYTES@", kSample, Kind::kMacro, "23455749"},
+    {"@DLFILES@", kSample, Kind::kMacro, "5673"},
+    {"@UPBYTES@", kSample, Kind::kMacro, "23484384"},
+    {"@UPFILES@", kSample, Kind::kMacro, "8384"},
+    {"@DATAPHONE@", kSample, Kind::kMacro, " 555 010-4471"},
+    {"@HOMEPHONE@", kSample, Kind::kMacro, " 555 010-4470"},
+    {"@FIRSTU@", kSample, Kind::kMacro, "VALE"},
+    {"@KBLEFT@", kSample, Kind::kMacro, "23"},
+    {"@LASTDATEON@", kSample, Kind::kMacro, "11-12-93"},
+    {"@LASTTIMEON@", kSample, Kind::kMacro, "11:02"},
+    {"@MINLEFT@", kSample, Kind::kMacro, "60"},
+    {"@NUMTIMESON@", kSample, Kind::kMacro, "129"},
+    {"@SECURITY@", kSample, Kind::kMacro, "110"},
+    {"@TIMELEFT@", kSample, Kind::kMacro, "60"},
+    {"@BOARDNAME@", kSample, Kind::kMacro, "Tobe's Place"},
+    {"@NODE@", kSample, Kind::kMacro, "2"},
+    {"@LASTCALLERSYSTEM@", kSample, Kind::kMacro, "Rowan Hale"},
+    {"@BPS@", kSample, Kind::kMacro, "38400"},
+    {"@MSGREAD@", kSample, Kind::kMacro, "34521"},
+    {"@MSGLEFT@", kSample, Kind::kMacro, "4232"},
+    {"@FILERATIO@", kSample, Kind::kMacro, "232:1"},
+    {"@EXPDAYS@", kClock, Kind::kClock},
+    {"@TIMELIMIT@", kSample, Kind::kMacro, "60"},
+    {"@PROLTR@", kSample, Kind::kMacro, "Z"},
+    {"@PRODESC@", kSample, Kind::kMacro, "Zmodem  (Batch U/L and D/L)"},
+    {"@DAYBYTES@", kSample, Kind::kMacro, "345621"},
+    {"@X09", kRemoved, Kind::kColour},
+    {"|", kSpecial, Kind::kBar},
+    {"@POS:", kSpecial, Kind::kPosition, {}, kArgument},
 };
 static_assert(std::size(kListed) == 296 - 212);
 
@@ -116,25 +120,27 @@ class CodeTableBuilder {
 constexpr CodeTable CodeTableBuilder::Build() {
   CodeTable table;
   int index = 0;
-  auto add = [&](std::string_view text, CodeRule rule, std::string_view sample) {
+  auto add = [&](const Row& row) {
     CodeEntry& entry = table.entries_[++index];
     entry.index = static_cast<std::uint16_t>(index);
-    entry.stored = CodeText(text);
-    entry.rule = rule;
-    entry.sample = sample;
+    entry.stored = CodeText(row.text);
+    entry.rule = row.rule;
+    entry.kind = row.kind;
+    entry.sample = row.sample;
+    entry.argument = row.argument;
   };
 
-  add("@X00", kRemoved, {});
-  add("@X01", kRemoved, {});
+  add({"@X00", kRemoved, Kind::kColour});
+  add({"@X01", kRemoved, Kind::kColour});
   constexpr std::string_view kFirstDigits = "12345678ABCDEF";
   constexpr std::string_view kSecondDigits = "012345678ABCDEF";
   for (char first : kFirstDigits) {
     for (char second : kSecondDigits) {
       const char code[] = {'@', 'X', first, second};
-      add(std::string_view(code, 4), kRemoved, {});
+      add({std::string_view(code, 4), kRemoved, Kind::kColour});
     }
   }
-  for (const Row& row : kListed) add(row.text, row.rule, row.sample);
+  for (const Row& row : kListed) add(row);
 
   for (int i = CodeTable::kFirst; i <= CodeTable::kLast; ++i) {
     CodeEntry& entry = table.entries_[i];

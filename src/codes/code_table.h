@@ -10,6 +10,19 @@ namespace codewash {
 /// What takes the place of an entry's code in a line.
 enum class CodeRule : std::uint8_t { kRemoved, kSample, kClock, kSpecial };
 
+/// The kinds of code a report counts.
+enum class CodeKind : std::uint8_t {
+  kColour,       // @X codes
+  kScreen,       // clear screen, beep, more, wait, clear to line end, paging and quiet modes
+  kMacro,        // codes filled with a sample value
+  kClock,        // dates, times and day counts
+  kEnvironment,  // @ENV=NAME@
+  kPosition,     // @POS: and @DELAY:
+  kBar,          // the bars of a listing
+  kListing,      // listing lines given a description, stripped of slashes, or dropped
+};
+inline constexpr std::size_t kCodeKinds = 8;
+
 /// A code text of 1 to 18 bytes, held in place so that the whole table can be a constant.
 class CodeText {
  public:
@@ -28,12 +41,15 @@ class CodeText {
   std::uint8_t size_ = 0;
 };
 
-/// One @-code: its place, its text as listed, the text it is found by, and its rule.
+/// One @-code: its place, its text as listed, the text it is found by, its rule and the kind
+/// a report counts it as.
 struct CodeEntry {
   std::uint16_t index = 0;
   CodeText stored;
   CodeText compare;  // the stored text with a-z in capitals
   CodeRule rule = CodeRule::kRemoved;
+  CodeKind kind = CodeKind::kColour;
+  bool argument = false;    // the code runs on to the "@" that closes its argument
   std::string_view sample;  // the fixed value of a sample entry; empty otherwise
 };
 

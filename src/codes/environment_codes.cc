@@ -81,7 +81,11 @@ class Rounds {
     }
   }
 
-  std::string Join() const { return line_.Join(); }
+  // The line as the rounds left it, when it does not grow past what the line may.
+  std::string Join() const {
+    state_.context().CheckGrowth(line_.Size());
+    return line_.Join();
+  }
 
  private:
   using Entry = std::pair<SegmentLine::Order, int>;  // key, segment

@@ -1,9 +1,10 @@
 #include "codes/format_writer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/cp437.h"
-#include "strings/utf8.h"
+#include "strings/text.h"
 
 namespace codewash {
 namespace {
@@ -13,6 +14,10 @@ constexpr std::array<std::string_view, 16> kPalette = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+// A long text is written in pieces of this many bytes, each at most six times as long
+// written; the room a spilling line takes holds kSpillAt bytes and the most two pieces add.
+constexpr std::size_t kPiece = 16 * 1024;
+constexpr std::size_t kSpillRoom = FormatWriter::kSpillAt + 2 * 6 * kPiece;
 // The PC numbers blue 1 and red 4, ANSI the other way round.
 constexpr std::array<char, 8> kAnsiDigit = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
@@ -49,17 +54,13 @@ void AppendText(std::string_view bytes, std::string& out) {
   }
 }
 
-// UTF-8 with no control character: a title that can go into the page as it is.
-bool PrintableUtf8(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-  }
-  return IsValidUtf8(text);
-}
-
-// A name as a page title: as it is when it is UTF-8, else read as CP437.
+// A name as a page title: as it is when it is UTF-8 without control bytes, else read as
+// CP437.
 void AppendTitle(std::string_view name, std::string& out) {
-  if (!PrintableUtf8(name)) {
+  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (control || !IsUtf8(name)) {
     AppendText<true>(name, out);
     return;
   }
@@ -141,9 +142,23 @@ void FormatWriter::AppendStart(std::string_view title, std::string& out) const {
 }
 
 void FormatWriter::AppendLine(std::string_view line, std::span<const Attribute> attributes,
-                              std::string& out) const {
+                              std::string& out, const Spill* spill) const {
+  if (spill && out.capacity() < kSpillRoom) out.reserve(kSpillRoom);
+  // Appends a run of the line's text, handing the text on whenever it is full.
+  auto append_text = [&](std::string_view text, bool escape) {
+    do {
+      const std::string_view piece = text.substr(0, kPiece);
+      if (escape) {
+        AppendText<true>(piece, out);
+      } else {
+        AppendText<false>(piece, out);
+      }
+      if (spill && out.size() >= kSpillAt) (*spill)(out);
+      text.remove_prefix(piece.size());
+    } while (!text.empty());
+  };
   if (format == OutputFormat::kText || format == OutputFormat::kUtf8) {
-    AppendCp437AsUtf8(line, out);
+    append_text(line, false);
     out.push_back('\n');
     return;
   }
@@ -155,12 +170,12 @@ void FormatWriter::AppendLine(std::string_view line, std::span<const Attribute> 
     while (end < line.size() && attributes[end] == a) ++end;
     if (html) {
       if (a != kPlainAttribute) AppendSpanStart(a, ice, format == OutputFormat::kHtmlFragment, out);
-      AppendText<true>(line.substr(start, end - start), out);
+      append_text(line.substr(start, end - start), true);
       if (a != kPlainAttribute) out.append("</span>");
     } else {
       if (a != shown) AppendSgr(a, ice, out);
       shown = a;
-      AppendText<false>(line.substr(start, end - start), out);
+      append_text(line.substr(start, end - start), false);
     }
     start = end;
   }

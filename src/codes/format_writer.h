@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,15 +16,23 @@ namespace codewash {
 /// byte as its PC glyph) and an LF at its end; ANSI adds SGR escapes, HTML tags and the
 /// entities of & < > ".
 struct FormatWriter {
+  /// Takes what has been written so far part way through a line, and empties `text`.
+  using Spill = std::function<void(std::string& text)>;
+  /// Past this many bytes, a line with a spill hands its text on, so that a line of any
+  /// length is written through a fixed buffer.
+  static constexpr std::size_t kSpillAt = std::size_t{1} << 20;
+
   OutputFormat format = OutputFormat::kUtf8;
   bool ice = false;  // the high background bit is a bright background, not blink
 
   /// What goes before the first line: an HTML document's head with `title` (the input's
   /// name), or the <pre> of a fragment; nothing for the other formats.
   void AppendStart(std::string_view title, std::string& out) const;
-  /// One line, `attributes` holding one attribute per byte of `line`.
+  /// One line, `attributes` holding one attribute per byte of `line`. With `spill`, `out`
+  /// is handed on whenever it holds kSpillAt bytes; its room is taken first, so nothing is
+  /// allocated once the line's first bytes went on.
   void AppendLine(std::string_view line, std::span<const Attribute> attributes,
-                  std::string& out) const;
+                  std::string& out, const Spill* spill = nullptr) const;
   /// What goes after the last line.
   void AppendEnd(std::string& out) const;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,15 @@ struct LineContext {
   ReadingSource* source = nullptr;
   /// The handler group a failure is handed back in: the one the failing step belongs to.
   HandlerGroup group = HandlerGroup::kMain;
+  /// The most bytes the line being rewritten may grow to; see MostGrownSize.
+  std::size_t most_line_size = std::numeric_limits<std::size_t>::max();
+
+  /// Ends the line as memory that ran out when a text of `size` bytes is more than the line
+  /// may grow to: before the memory for it is taken, so that a line whose values put in far
+  /// more than it holds costs a bounded amount and never ends the machine's memory.
+  void CheckGrowth(std::size_t size) const {
+    if (size > most_line_size) throw std::bad_alloc();
+  }
 
   /// Today's date, from the readings or the source.
   std::string Date() const;
@@ -52,6 +64,15 @@ struct LineContext {
   /// went wrong in words, for the messages of a run without the screen.
   [[noreturn]] void Fail(int code, std::string cause = {}) const;
 };
+
+/// The most bytes a line of `size` bytes may grow to while it is rewritten: three times its
+/// size, which the longest fixed value makes of a line of its code, and 16 MiB more for the
+/// values a short line may take in.
+inline std::size_t MostGrownSize(std::size_t size) {
+  constexpr std::size_t kExtra = std::size_t{16} << 20;
+  const std::size_t most = std::numeric_limits<std::size_t>::max();
+  return size > (most - kExtra) / 3 ? most : 3 * size + kExtra;
+}
 
 /// Sets the group a failure is handed back in for the lifetime of the scope, then gives the
 /// caller's back.

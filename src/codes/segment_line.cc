@@ -322,6 +322,12 @@ std::string SegmentLine::Join() const {
   return line;
 }
 
+std::size_t SegmentLine::Size() const {
+  std::size_t size = 0;
+  for (int id = Head(); id >= 0; id = Next(id)) size += TextOf(id).size + (id != Head());
+  return size;
+}
+
 SegmentLine::Rope SegmentLine::MakeRope(std::string_view text, std::uint64_t hash) {
   Rope made;
   if (text.empty()) return made;

@@ -117,6 +117,8 @@ class SegmentLine {
 
   /// The whole line.
   std::string Join() const;
+  /// The size of the whole line.
+  std::size_t Size() const;
 
  private:
   // A segment that a replacement reached is a node of 40 bytes, and a piece of its text 24;

@@ -63,6 +63,10 @@ class Host {
   /// terminal the bytes show as PC glyphs, with CR and LF kept as line ends. Standard output
   /// that was closed when the program started fails with kOutputClosed.
   virtual int OpenStandardOutput(FileHandle* file) = 0;
+  /// From now on `file` (standard output or an output the user named) takes the program's own
+  /// UTF-8: a writer's glyphs and colour codes. A terminal then gets the bytes as they are,
+  /// instead of each one as its PC glyph.
+  virtual void TakeUtf8(FileHandle file) = 0;
   /// A handle that reads standard input; closing it leaves standard input open.
   virtual int OpenStandardInput(FileHandle* file) = 0;
   /// Opens an output the user named, with a link followed to its end. A regular file or a
@@ -80,6 +84,11 @@ class Host {
   /// copying its bytes into the file (a full disk leaves the old bytes). Delete removes a
   /// temporary not wanted.
   virtual int CommitOutput(const std::string& temporary, const std::string& name) = 0;
+  /// From now on a folder read to match a name ignoring case is read once and kept, and the
+  /// program's own changes are applied to what is kept: for a run that looks up many names
+  /// in folders no other process changes meanwhile. A host whose names need no reading
+  /// ignores it.
+  virtual void KeepFolderListings() {}
 
   // Clock and devices.
   /// The BIOS timer tick count, 1193182/65536 ticks a second.

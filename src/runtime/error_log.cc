@@ -1,34 +1,18 @@
 #include "runtime/error_log.h"
 
+#include "runtime/failure_codes.h"
 #include "runtime/run.h"
 #include "strings/text.h"
 
 namespace codewash {
 namespace {
 
-std::string Describe(int code) {
-  switch (code) {
-    case 53:
-      return "it was not found";
-    case 61:
-      return "the disk is full";
-    case 70:
-      return "permission denied";
-    case 75:
-      return "path/file access error";
-    case 76:
-      return "path not found";
-    default:
-      return "failure code " + std::to_string(code);
-  }
-}
-
 // The first line that cannot be logged says why; the lines it could not take follow it.
 void KeepUnlogged(Run& run, int code, std::string_view line) {
   FailureState& failure = run.failure;
   if (failure.unlogged.empty()) {
     failure.unlogged.push_back(std::string("Codewash: could not write the error log ") + kErrorLog +
-                               " (" + Describe(code) + "); it would have held:");
+                               " (" + FailureInWords(code) + "); it would have held:");
   }
   failure.unlogged.emplace_back(line);
 }

@@ -6,39 +6,6 @@
 
 namespace codewash {
 
-std::string FailureInWords(int code) {
-  switch (code) {
-    case kInvalidArgument:
-      return "a code in it cannot be applied (failure code 5)";
-    case kOutOfMemory:
-      return "out of memory";
-    case kFileNotFound:
-      return "no such file";
-    case 57:
-      return "device input/output error";
-    case 61:
-      return "disk full";
-    case 64:
-      return "bad file name";
-    case 67:
-      return "too many files open";
-    case 68:
-      return "device unavailable";
-    case kPermissionDenied:
-      return "permission denied";
-    case 71:
-      return "disk not ready";
-    case 72:
-      return "disk media error";
-    case 75:
-      return "path/file access error";
-    case 76:
-      return "no such folder";
-    default:
-      return "failure code " + std::to_string(code);
-  }
-}
-
 std::string FailureLine(Run& run, int code) {
   const FailureState& failure = run.failure;
   std::string line = "codewash: ";

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "runtime/failure_codes.h"
+
 namespace codewash {
 
 struct Run;
 
-/// What a failure code means, in a few words: "no such folder", "disk full".
-std::string FailureInWords(int code);
 /// The line that names a failure for a run without the screen: "codewash: FILE: what went
 /// wrong", with the step when one is set ("codewash: out/x.txt: cannot create: no such
 /// folder") and a hint when the input had only bare line feeds.

@@ -6,6 +6,7 @@
 #include "runtime/handler.h"
 #include "runtime/run.h"
 #include "runtime/waits.h"
+#include "strings/text.h"
 
 namespace codewash {
 

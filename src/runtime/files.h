@@ -45,8 +45,6 @@ int OpenForReading(Run& run, const std::string& name);
 /// Creates the file afresh (see Host::CreateForAppending) and opens it for appending;
 /// failures go to the armed handler.
 int CreateForAppending(Run& run, const std::string& name);
-/// Ctrl-Z: the byte that ends a text file's input, as under DOS.
-inline constexpr char kCtrlZ = 26;
 /// True when no line is left: the physical end of the file or a Ctrl-Z ahead.
 bool AtEndOfInput(Run& run, int file);
 /// Reads the next line: a CR ends it and an LF right after belongs to it; any other LF stays,

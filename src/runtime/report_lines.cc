@@ -1,5 +1,7 @@
 #include "runtime/report_lines.h"
 
+#include "runtime/failure_codes.h"
+
 namespace codewash {
 
 std::string StageLine(int error_stage) {
@@ -13,35 +15,21 @@ std::string MemoryReport(const Host::Memory& memory) {
 }
 
 ReportLines ComposeReportLines(int code, int error_stage, const Host::Memory& memory) {
-  const std::string stage = StageLine(error_stage);
-  switch (code) {
-    case 7:
-      return {"Out of memory", MemoryReport(memory)};
-    case 52:
-    case 53:
-      return {"File not found:", kUnknownFile};
-    case 57:
-      return {"Device i/o error", stage};
-    case 61:
-      return {"Disk full", stage};
-    case 64:
-      return {"Bad file name: ", kUnknownFile};
-    case 67:
-      return {"Too many files open", stage};
-    case 68:
-      return {"Device unavailable", ""};
-    case 69:
-      return {"Communication-buffer overflow", ""};
-    case 71:
-      return {"Disk not ready", stage};
-    case 72:
-      return {"Disk-media error", stage};
-    case 75:
-    case 76:
-      return {"Path/file access error opening:", kUnknownFile};
-    default:
-      return {"Misc Error =  " + std::to_string(code), stage};
+  const FailureCode* row = FindFailureCode(code);
+  if (row == nullptr || row->line1.empty()) {
+    return {"Misc Error =  " + std::to_string(code), StageLine(error_stage)};
   }
+  switch (row->line2) {
+    case SecondLine::kStage:
+      return {std::string(row->line1), StageLine(error_stage)};
+    case SecondLine::kUnknownFile:
+      return {std::string(row->line1), kUnknownFile};
+    case SecondLine::kMemoryReport:
+      return {std::string(row->line1), MemoryReport(memory)};
+    case SecondLine::kEmpty:
+      break;
+  }
+  return {std::string(row->line1), ""};
 }
 
 }  // namespace codewash

@@ -89,6 +89,9 @@ class FileHost : public Host {
   int OpenStandardOutput(FileHandle* file) override {
     return Call([&] { return host_.OpenStandardOutput(file); });
   }
+  void TakeUtf8(FileHandle file) override {
+    Call([&] { host_.TakeUtf8(file); });
+  }
   int OpenStandardInput(FileHandle* file) override {
     return Call([&] { return host_.OpenStandardInput(file); });
   }
@@ -238,6 +241,9 @@ std::string Progress(std::size_t done, std::size_t total, std::uint64_t bytes,
 
 int RunBatch(Host& host, const CommandLine& line) {
   const std::string& folder = line.options.output_dir;
+  // Every output is looked up a few times in one folder of perhaps 100,000 names: reading it
+  // each time would make the batch's time grow with the square of its size.
+  host.KeepFolderListings();
   std::vector<Job> jobs(line.tail_words.size());
   std::set<std::string> outputs;
   for (std::size_t i = 0; i < jobs.size(); ++i) {

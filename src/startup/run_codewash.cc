@@ -62,6 +62,9 @@ int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
       break;
   }
   if (!line.options.output_dir.empty()) return RunBatch(host, line);
+  // A named output is looked up at its opening and again at its commit: one reading of its
+  // folder serves both.
+  if (line.options.output_named) host.KeepFolderListings();
   Run run(host);
   run.options = line.options;
   std::vector<std::string> tail_words = line.tail_words;

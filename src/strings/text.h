@@ -6,6 +6,9 @@
 
 namespace codewash {
 
+/// Ctrl-Z: the byte that ends a text file's input, as under DOS.
+inline constexpr char kCtrlZ = 26;
+
 /// The text without leading and trailing blanks, TABs and NULs; a view into `text`.
 constexpr std::string_view TrimBlanks(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\0'; };
@@ -53,5 +56,9 @@ std::string DetabCr(std::string_view text, int width);
 /// Each character found first at position k of `from` becomes the k-th of `to`, if any; an
 /// empty text, `from` or `to` gives the text back unchanged.
 std::string Translate(std::string_view text, std::string_view from, std::string_view to);
+
+/// True when `text` is well-formed UTF-8: every character whole, no overlong form, no
+/// surrogate (U+D800 to U+DFFF) and nothing past U+10FFFF.
+bool IsUtf8(std::string_view text);
 
 }  // namespace codewash

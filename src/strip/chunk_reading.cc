@@ -1,5 +1,6 @@
 #include "strip/chunk_reading.h"
 
+#include <algorithm>
 #include <new>
 
 #include "codes/line_context.h"
@@ -28,6 +29,12 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
   std::size_t pos = 0;
   std::size_t whole = 0, whole_lines = 0;  // the lines wholly in `out` and in `formatted`
   std::size_t whole_formatted = 0;
+  // A spill empties the text: the lines wholly in it then start at its start.
+  const FormatWriter::Spill spill = [&](std::string& text) {
+    reading.spill(text);
+    text.clear();
+    whole_formatted = 0;
+  };
   try {
     while (SplitNextLine(bytes, &pos, context.lf_ends_line, source)) {
       line = source;
@@ -39,12 +46,18 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
         continue;
       }
       result.echo_starts[result.lines++ % PendingEcho::kRows] = result.out.size();
-      result.out.append(line).append("\r\n");
+      // The formatted text is what is written; the plain one serves the window only.
+      const std::string_view plain = reading.formatted
+                                         ? std::string_view(line).substr(0, PendingEcho::kColumns)
+                                         : std::string_view(line);
+      result.out.reserve(result.out.size() + plain.size() + 2);
+      result.out.append(plain).append("\r\n");
       if (reading.formatted) {
         if (reading.coloured) {
           reading.reader.ReadLine(source, line, reading.colours, reading.attributes);
         }
-        reading.writer.AppendLine(line, reading.attributes, formatted);
+        reading.writer.AppendLine(line, reading.attributes, formatted,
+                                  reading.spill ? &spill : nullptr);
       }
       whole = result.out.size(), whole_lines = result.lines, whole_formatted = formatted.size();
     }
@@ -52,7 +65,7 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
     result.Fail(failure);
   } catch (const std::bad_alloc&) {
     // Memory that ran out part way through a line leaves none of it, in either text.
-    formatted.resize(whole_formatted);
+    formatted.resize(std::min(whole_formatted, formatted.size()));
     result.EndOutOfMemory(whole, whole_lines, context.group);
   }
 }

@@ -29,10 +29,15 @@ struct SecondReading {
   std::optional<CodeReport> report;
   std::vector<Attribute> attributes;
   std::string source;
+  /// When set, takes the formatted text part way through a chunk whenever a line has made
+  /// FormatWriter::kSpillAt bytes of it, so that a long line is written as it is made.
+  FormatWriter::Spill spill;
 };
 
 /// StripChunk with the second reading: `result.out` holds the plain text as StripChunk makes
-/// it, and `formatted` the same lines in the reading's format.
+/// it, and `formatted` the same lines in the reading's format, less what the reading's spill
+/// took. Where the output is formatted, `result.out` holds of each line only what the window
+/// shows of it.
 void StripChunkReading(LineContext& context, const StripOptions& options, std::string_view bytes,
                        SecondReading& reading, ChunkResult& result, std::string& formatted);
 

@@ -63,11 +63,10 @@ class SimpleLines {
   std::array<std::size_t, kSteering.size()> next_{};
 };
 
-// True when the pipeline's last steps drop a line that reads `text`: the drop marker, and
-// a blank line under RBLANK.
+// True when the drop rule takes a line that reads `text`, which the pipeline's steps between
+// its two parts leave as it is: no form feed, CR or LF, and neither case option.
 bool Dropped(std::string_view text, bool rblank) {
-  const std::string_view trimmed = TrimBlanks(text);
-  return trimmed.empty() ? rblank : trimmed == kDeleteLine;
+  return ReadsDropMarker(text, false) || DroppedAsBlank(text, rblank);
 }
 
 // What the quick way did with a line.
@@ -177,6 +176,8 @@ void StripChunk(LineContext& context, const StripOptions& options, std::string_v
       if (!ShapeLine(context, options, line)) continue;
       count_line(result.out.size());
       if (options.locase) MakeLowerCase(line);
+      // Room for the line end too: a long line is then copied once.
+      result.out.reserve(result.out.size() + line.size() + 2);
       result.out.append(line).append("\r\n");
     }
     copy_run();

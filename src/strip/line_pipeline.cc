@@ -26,23 +26,29 @@ bool NeedsRewrite(const std::string& line) {
   return false;
 }
 
+bool ReadsDropMarker(std::string_view line, bool any_case) {
+  const std::string_view trimmed = TrimBlanks(line);
+  return any_case ? EqualsInCapitals(trimmed, kDeleteLine) : trimmed == kDeleteLine;
+}
+
+bool DroppedAsBlank(std::string_view line, bool rblank) {
+  return rblank && TrimBlanks(line).empty();
+}
+
 bool ShapeLine(LineContext& context, const StripOptions& options, std::string& line) {
   LineClock clock(context);
+  context.most_line_size = MostGrownSize(line.size());
   if (NeedsRewrite(line)) RewriteLineWithClock(context, line, clock);
   if (context.all_codes) ApplyAllCodes(context, line, clock);
   if (options.locase) MakeLowerCase(line);
   if (options.upcase) MakeUpperCase(line);
-  const std::string_view trimmed = TrimBlanks(line);
-  if (options.upcase || options.locase ? EqualsInCapitals(trimmed, kDeleteLine)
-                                       : trimmed == kDeleteLine) {
-    return false;
-  }
+  if (ReadsDropMarker(line, options.upcase || options.locase)) return false;
   if (line.find('\f') != std::string::npos) line = ReplaceAll(line, "\f", " ");
   if (options.rblank) {
     if (std::any_of(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; })) {
       line = DetabCr(DetabLf(line, kDetabWidth), kDetabWidth);
     }
-    if (TrimBlanks(line).empty()) return false;
+    if (DroppedAsBlank(line, options.rblank)) return false;
   }
   if (options.upcase) MakeUpperCase(line);
   return true;

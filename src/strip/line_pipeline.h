@@ -17,6 +17,11 @@ inline bool RewrittenByShape(std::string_view trimmed) {
 /// True when a line may hold codes and so goes through RewriteLine: RewrittenByShape, or it
 /// holds "@" or "/".
 bool NeedsRewrite(const std::string& line);
+/// The drop rule, in the two steps at which ShapeLine applies it: a line that reads the drop
+/// marker once the blanks at either end are trimmed (in letters of either case when
+/// `any_case`), and later, under RBLANK, a line of nothing but blanks.
+bool ReadsDropMarker(std::string_view line, bool any_case);
+bool DroppedAsBlank(std::string_view line, bool rblank);
 /// What the strip run does to one line before its echo: false when the line is dropped;
 /// else `line` is the line as the window shows it (the work file gets it in small letters
 /// when LOCASE is on). Every line read goes through here.

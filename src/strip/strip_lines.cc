@@ -425,6 +425,7 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
   ChunkResult result;
   InputBytes bytes;
   std::string formatted;
+  reading.spill = [&](std::string& text) { WriteBytes(run, work, text); };
   if (reading.formatted) {
     // The page is named after the file, without the folders it was found in.
     reading.writer.AppendStart(name.substr(name.find_last_of("/\\") + 1), formatted);

@@ -27,7 +27,10 @@ sets=("||" "|;RBLANK|-rblank" "|;UPCASE|-upcase" "|;LOCASE;RBLANK|-locase -rblan
   "|;UPCASE;LOCASE|-upcase -locase" "--lf||-lf" "--all-codes||-all-codes"
   "--all-codes --lf|;UPCASE|-all-codes -lf -upcase" "--format=utf8||-format=utf8"
   "--format=ansi --all-codes||-format=ansi -all-codes" "--format=html|;RBLANK|-format=html -rblank")
-fixed=(env -i PATH=/usr/bin:/bin TZ=UTC USER=SYSOP BBS=BRAMBLE)
+# libfaketime preloaded, not the faketime wrapper, which fails on a killed run's /dev/shm files.
+faketime=$(compgen -G '/usr/lib/*/faketime/libfaketime.so.1' | head -1)
+fixed=(env -i PATH=/usr/bin:/bin TZ=UTC USER=SYSOP BBS=BRAMBLE FAKETIME_DONT_FAKE_MONOTONIC=1
+  LD_PRELOAD="$faketime" FAKETIME='@1994-12-21 13:05:00')
 
 runs=0 differ=0
 for input in "${inputs[@]}"; do
@@ -36,13 +39,11 @@ for input in "${inputs[@]}"; do
   for set in "${sets[@]}"; do
     IFS='|' read -r front words flags <<<"$set"
     # shellcheck disable=SC2086
-    (cd "$scratch" && "${fixed[@]}" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-      faketime -f '@1994-12-21 13:05:00' "$program" $front -o - "$path$words" \
+    (cd "$scratch" && "${fixed[@]}" "$program" $front -o - "$path$words" \
       >"$scratch/cli.out" 2>/dev/null </dev/null; echo $? >"$scratch/cli.rc") || true
     # The same environment as the program saw: the caller passes its own.
     # shellcheck disable=SC2086
-    ("${fixed[@]}" FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@1994-12-21 13:05:00' \
-      "$scratch/strip_file" $flags "$path" 12-21-1994 13:05:00 >"$scratch/lib.out" 2>/dev/null
+    ("${fixed[@]}" "$scratch/strip_file" $flags "$path" 12-21-1994 13:05:00 >"$scratch/lib.out" 2>/dev/null
       echo $? >"$scratch/lib.rc") || true
     runs=$((runs + 1))
     if ! cmp -s "$scratch/cli.out" "$scratch/lib.out" || ! cmp -s "$scratch/cli.rc" "$scratch/lib.rc"; then

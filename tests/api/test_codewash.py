@@ -11,6 +11,9 @@ import codewash
 
 ROOT = os.environ["CODEWASH_SOURCE_DIR"]
 PROGRAM = os.environ["CODEWASH_PROGRAM"]
+# The clock is fixed by preloading libfaketime, not through the faketime wrapper, which fails once
+# /dev/shm holds the files of a killed run under a reused process id.
+FAKETIME = (glob.glob("/usr/lib/*/faketime/libfaketime.so.1") + [""])[0]
 FIXED = dict(date="12-21-1994", time="13:05:00", env={"USER": "SYSOP", "BBS": "BRAMBLE"})
 
 
@@ -59,11 +62,10 @@ class Module(unittest.TestCase):
         for path in inputs:
             for words, options in [("", {}), (";RBLANK;UPCASE", {"rblank": True, "upcase": True})]:
                 with self.subTest(path=path, words=words), tempfile.TemporaryDirectory() as cwd:
-                    env = dict(environment, FAKETIME_DONT_FAKE_MONOTONIC="1")
-                    run = subprocess.run(
-                        ["faketime", "-f", "@1994-12-21 13:05:00", PROGRAM, "-o", "-",
-                         path + words], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                        capture_output=True)
+                    env = dict(environment, FAKETIME_DONT_FAKE_MONOTONIC="1",
+                               LD_PRELOAD=FAKETIME, FAKETIME="@1994-12-21 13:05:00")
+                    run = subprocess.run([PROGRAM, "-o", "-", path + words], cwd=cwd, env=env,
+                                         stdin=subprocess.DEVNULL, capture_output=True)
                     data = open(path, "rb").read()
                     try:
                         out, status = codewash.strip(data, date="12-21-1994", time="13:05:00",

@@ -135,6 +135,54 @@ TEST(Options, OutputDashOnATerminalDrawsNothingAndShowsGlyphs) {
   EXPECT_EQ(terminal.Bells(), 0);
 }
 
+// The coloured and Unicode formats are glyphs already: a terminal must get them as they are,
+// standard output or a terminal named by -o, and only the writer's own colour codes.
+TEST(Options, EveryFormatOnATerminalShowsTheTextAsItReads) {
+  ScratchDir dir;
+  dir.Write("IN.PCB", kInput);
+  const struct {
+    const char* format;
+    int glyph_row;  // where "══←[2J" shows
+    bool colours;
+  } kCases[] = {{"text", 2, false},
+                {"utf8", 2, false},
+                {"ansi", 2, true},
+                {"html-fragment", 4, false}};  // its first line takes two rows
+  for (const auto& c : kCases) {
+    for (const char* output : {"-", "/dev/tty"}) {
+      SCOPED_TRACE(std::string(c.format) + " to " + output);
+      PtyTerminal terminal;
+      // -q: a terminal named by -o would otherwise share the screen with the windows.
+      terminal.Run(
+          {CODEWASH_BINARY, "-q", std::string("--format=") + c.format, "-o", output, "in.pcb"},
+          Environment(), dir.path());
+      const auto exit = terminal.WaitExit();
+      ASSERT_TRUE(exit);
+      EXPECT_EQ(exit->code, 0);
+      EXPECT_NE(terminal.RowText(c.glyph_row).find("══←[2J"), std::string::npos)
+          << terminal.ScreenText();
+      EXPECT_NE(terminal.ScreenText().find("Hello"), std::string::npos) << terminal.ScreenText();
+      // Every escape that arrives is one of the writer's colour codes.
+      const std::string& bytes = terminal.Output();
+      for (std::size_t at = bytes.find('\x1b'); at != std::string::npos;
+           at = bytes.find('\x1b', at + 1)) {
+        const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+        EXPECT_TRUE(c.colours && bytes.compare(at, 2, "\x1b[") == 0 && end != std::string::npos &&
+                    bytes[end] == 'm')
+            << "escape at " << at << " of " << bytes.size();
+      }
+      if (c.colours) {
+        const PtyTerminal::Cell cell = terminal.CellAt(1, 1);
+        EXPECT_EQ(cell.ch, U'H');
+        EXPECT_EQ(cell.fg, 7);  // bright white, as bold light grey
+        EXPECT_TRUE(cell.bold);
+        EXPECT_EQ(cell.bg, 4);  // the PC's blue is ANSI colour 4
+        EXPECT_TRUE(terminal.PenIsDefault());
+      }
+    }
+  }
+}
+
 TEST(Options, ANameFromTheRootIsFoundWhenTheDosReadingFindsNothing) {
   ScratchDir data, cwd;
   data.MakeFolder("Board");

@@ -100,7 +100,7 @@ class HostFilesTest : public ::testing::Test {
           EXPECT_LT(file, 0);
           break;
         case FileCallCase::kCheckReadable:
-          EXPECT_EQ(Files::CheckReadable(Dos(c.name)), c.code);
+          EXPECT_EQ(files_.CheckReadable(Dos(c.name)), c.code);
           break;
         case FileCallCase::kDelete:
           EXPECT_EQ(files_.Delete(Dos(c.name)), c.code);
@@ -121,7 +121,7 @@ class HostFilesTest : public ::testing::Test {
     for (const SameFileCase& c : kSameFileCases) {
       SCOPED_TRACE(c.a + " " + c.b);
       bool same = !c.same;
-      EXPECT_EQ(Files::SameFile(Dos(c.a), Dos(c.b), &same), 0);
+      EXPECT_EQ(files_.SameFile(Dos(c.a), Dos(c.b), &same), 0);
       EXPECT_EQ(same, c.same);
     }
   }

@@ -116,6 +116,17 @@ TEST(Batch, AnOutputThatIsAnInputOrTakenTwiceIsRefused) {
   EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
 }
 
+TEST(Batch, NamesThatDifferOnlyInCaseAreOneOutput) {
+  SimHost sim;
+  AddInputs(sim);
+  sim.AddFile("OTHER/BLT2", "a second blt2\r\n");
+  EXPECT_EQ(sim.RunArguments({"-d", "txt", "gen/blt2", "other/BLT2"}), 58);
+  EXPECT_EQ(sim.notices(), (std::vector<std::string>{
+                               "codewash: other/BLT2: refused: an earlier input has the same file "
+                               "name"}));
+  EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
+}
+
 TEST(Batch, OnATerminalAProgressLineThenASummary) {
   SimHost sim;
   AddInputs(sim);
@@ -207,6 +218,12 @@ class ManyThreadsHost : public Host {
   }
   int CommitOutput(const std::string& t, const std::string& n) override {
     return On([&] { return sim_.CommitOutput(t, n); });
+  }
+  void TakeUtf8(FileHandle f) override {
+    On([&] { sim_.TakeUtf8(f); });
+  }
+  void KeepFolderListings() override {
+    On([&] { sim_.KeepFolderListings(); });
   }
   std::uint32_t Ticks() override {
     return On([&] { return sim_.Ticks(); });

@@ -26,6 +26,30 @@ Output RunFormat(const std::string& input, const std::string& words,
   return {exit_code, sim.standard_output()};
 }
 
+// Only the formats the writers make of glyphs are passed to a terminal as they are; the plain
+// text is CP437 and a terminal must still show each byte as its glyph.
+TEST(FormatRun, TheHostIsToldWhichOutputsTakeUtf8) {
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> utf8;
+  } kCases[] = {
+      {{"-o", "-"}, {}},
+      {{"--format=text", "-o", "-"}, {}},
+      {{"--format=utf8", "-o", "-"}, {"<STDOUT>"}},
+      {{"--format=ansi", "-o", "-"}, {"<STDOUT>"}},
+      {{"--format=html-fragment", "-o", "out.html"}, {"OUT.HTML~1"}},  // its temporary, by key
+      {{"--format=html"}, {}},  // the work file is made anew: never a terminal
+  };
+  for (const auto& c : kCases) {
+    SimHost sim;
+    sim.AddFile("IN.PCB", "@X1Fhello\r\n");
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("in.pcb");
+    ASSERT_EQ(sim.RunArguments(arguments), 0);
+    EXPECT_EQ(sim.utf8_outputs(), c.utf8) << testing::PrintToString(c.options);
+  }
+}
+
 TEST(FormatRun, ColoursFollowTheBoardsReading) {
   struct Case {
     const char* name;
@@ -90,6 +114,28 @@ TEST(FormatRun, ColoursFollowTheBoardsReading) {
     const Output out = RunFormat(c.input, c.words, options);
     EXPECT_EQ(out.exit_code, 0);
     EXPECT_EQ(DescribeAnsi(out.text), c.expected);
+  }
+}
+
+TEST(FormatRun, ColoursFromDarkGreyUpAreBoldOrBright) {
+  const struct {
+    const char* code;
+    std::vector<std::string> options;
+    std::string sgr;
+  } cases[] = {
+      {"@X17", {}, "\x1b[0;37;44m"},
+      {"@X18", {}, "\x1b[0;1;30;44m"},  // dark grey: bold black
+      {"@X08", {}, "\x1b[0;1;30;40m"},
+      {"@X1F", {}, "\x1b[0;1;37;44m"},
+      {"@X71", {"--ice"}, "\x1b[0;34;47m"},
+      {"@X81", {"--ice"}, "\x1b[0;34;100m"},  // dark grey behind, bright black
+      {"@X81", {}, "\x1b[0;5;34;40m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::vector<std::string> options = c.options;
+    options.push_back("--format=ansi");
+    EXPECT_EQ(RunFormat(std::string(c.code) + "a\r\n", "", options).text, c.sgr + "a\x1b[0m\n");
   }
 }
 

@@ -321,8 +321,8 @@ TEST(HandleFailure, ALogThatFillsUpKeepsTheRestForStandardError) {
   EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"), kStars + "\r\n");
   ASSERT_EQ(sim.notices().size(), 4u);
   EXPECT_EQ(sim.notices()[0],
-            "Codewash: could not write the error log \\BRAMBLE.ERR (the disk is full); it would "
-            "have held:");
+            "Codewash: could not write the error log \\BRAMBLE.ERR (disk full); it would have "
+            "held:");
   EXPECT_EQ(sim.notices()[1], "12-21-94 (13:05) Bramblekit v1.0");
 }
 

@@ -235,6 +235,12 @@ int SimHost::OpenStandardOutput(FileHandle* file) {
   return 0;
 }
 
+void SimHost::TakeUtf8(FileHandle file) {
+  if (const auto handle = handles_.find(file); handle != handles_.end()) {
+    utf8_outputs_.push_back(handle->second.key);
+  }
+}
+
 int SimHost::OpenStandardInput(FileHandle* file) {
   const std::string key = Key(kStandardInputFile);
   *file = -1;

@@ -95,6 +95,8 @@ class SimHost : public Host {
   bool drawing() const { return drawing_; }
   /// Every file operation so far, in order, as "OP NAME".
   const std::vector<std::string>& operations() const { return operations_; }
+  /// The files (by key, as FileText takes them) that were told they take UTF-8.
+  const std::vector<std::string>& utf8_outputs() const { return utf8_outputs_; }
   int open_handles() const;
   /// The screen as the last frame showed it (after the run: the final frame).
   const Screen& screen() const { return last_screen_; }
@@ -121,6 +123,8 @@ class SimHost : public Host {
   bool WrittenAsItIs(const std::string& name) override;
   /// Writes land in the file named kStandardOutputFile, which faults may name.
   int OpenStandardOutput(FileHandle* file) override;
+  /// Only noted: a simulated output has no terminal to show it.
+  void TakeUtf8(FileHandle file) override;
   /// Reads the file named kStandardInputFile, which faults may name; missing, it is empty.
   int OpenStandardInput(FileHandle* file) override;
   /// Recorded and failed as an open for appending of `name`. A device is written as it is;
@@ -185,6 +189,7 @@ class SimHost : public Host {
   std::vector<std::string> notices_;
   std::vector<std::string> statuses_;
   std::vector<std::string> operations_;
+  std::vector<std::string> utf8_outputs_;
   std::uint32_t ticks_ = 1000;
   long long frame_questions_ = 0;
   const Screen* live_screen_ = nullptr;

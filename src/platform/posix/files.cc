@@ -33,10 +33,6 @@ int OpenPath(const std::string& path, int flags, FileHandle* file) {
   return fd < 0 ? Failure() : 0;
 }
 
-int Open(const std::string& name, int flags, FileHandle* file) {
-  return OpenPath(ResolveDosName(name), flags, file);
-}
-
 // Keeps a descriptor only when it is a regular file; a pipe or a device is refused.
 int KeepRegular(FileHandle* file) {
   struct stat info;
@@ -50,8 +46,8 @@ int KeepRegular(FileHandle* file) {
   return 75;
 }
 
-int OpenReading(const std::string& name, FileHandle* file) {
-  if (const int code = Open(name, O_RDONLY, file)) return code;
+int OpenReading(const std::string& path, FileHandle* file) {
+  if (const int code = OpenPath(path, O_RDONLY, file)) return code;
   struct stat info;
   if (fstat(*file, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(*file);
@@ -224,47 +220,79 @@ int OwnWritableDescriptor(std::string_view name) {
 bool PosixFiles::WrittenAsItIs(const std::string& name) {
   if (OwnWritableDescriptor(name) >= 0) return true;
   struct stat info;
-  return ::stat(ResolveDosName(name).c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+  return ::stat(names_.Resolve(name).c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
          !S_ISDIR(info.st_mode);
 }
 
+bool PosixFiles::LinksLoop(const std::string& name) {
+  struct stat info;
+  return ::stat(names_.Resolve(name).c_str(), &info) != 0 && errno == ELOOP;
+}
+
+int PosixFiles::FreeHandles() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= static_cast<rlim_t>(Host::kManyFileHandles)) {
+    return Host::kManyFileHandles;
+  }
+  const int most = static_cast<int>(limit.rlim_cur);
+  int open = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (const dirent* entry = ::readdir(dir)) open += entry->d_name[0] != '.';
+    ::closedir(dir);
+    --open;  // the listing's own descriptor
+  } else {
+    for (int fd = 0; fd < most; ++fd) open += ::fcntl(fd, F_GETFD) != -1;
+  }
+  return std::max(0, most - open);
+}
+
 int PosixFiles::OpenForReading(const std::string& name, FileHandle* file) {
-  return OpenReading(name, file);
+  return OpenReading(names_.Resolve(name), file);
 }
 
 int PosixFiles::CheckReadable(const std::string& name) {
-  const std::string path = ResolveDosName(name);
+  const std::string path = names_.Resolve(name);
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return Failure();
   if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
     return ::access(path.c_str(), R_OK) != 0 ? Failure() : 0;
   }
   FileHandle file = -1;
-  if (const int code = OpenReading(name, &file)) return code;
+  if (const int code = OpenReading(path, &file)) return code;
   ::close(file);
   return 0;
 }
 
 int PosixFiles::OpenForAppending(const std::string& name, FileHandle* file) {
+  const std::string path = names_.Resolve(name);
   // Non-blocking, so a pipe without a reader at that name cannot hold the program.
-  if (const int code = Open(name, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, file)) return code;
+  if (const int code = OpenPath(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, file)) {
+    return code;
+  }
+  names_.Made(path);
   return KeepRegular(file);
 }
 
 int PosixFiles::CreateForAppending(const std::string& name, FileHandle* file) {
-  const std::string path = ResolveDosName(name);
+  const std::string path = names_.Resolve(name);
   constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK;
   // Another process may put a file or link back between the removal and the creation; then
   // it is removed again. A few rounds settle any honest race.
   for (int round = 0; round < 100; ++round) {
-    const bool gone = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    const bool removed = ::unlink(path.c_str()) == 0;
+    if (removed) names_.Removed(path);
+    const bool gone = removed || errno == ENOENT;
     if (!gone) {
       // It stays (a folder, or a folder we may not change): never through a link.
       if (const int code = OpenPath(path, kFlags, file)) return code;
       return KeepRegular(file);
     }
     const int code = OpenPath(path, kFlags | O_EXCL, file);
-    if (code == 0) return KeepRegular(file);
+    if (code == 0) {
+      names_.Made(path);
+      return KeepRegular(file);
+    }
     if (errno != EEXIST) return code;
   }
   return FailureCodeFromErrno(EEXIST);
@@ -300,12 +328,18 @@ int PosixFiles::Close(FileHandle file) {
 }
 
 int PosixFiles::Delete(const std::string& name) {
-  return ::unlink(ResolveDosName(name).c_str()) != 0 ? Failure() : 0;
+  const std::string path = names_.Resolve(name);
+  if (::unlink(path.c_str()) != 0) return Failure();
+  names_.Removed(path);
+  return 0;
 }
 
 int PosixFiles::MakeFolder(const std::string& name) {
-  const std::string path = ResolveDosName(name);
-  if (::mkdir(path.c_str(), 0777) == 0) return 0;
+  const std::string path = names_.Resolve(name);
+  if (::mkdir(path.c_str(), 0777) == 0) {
+    names_.Made(path);
+    return 0;
+  }
   const int code = Failure();
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? 0 : code;
@@ -313,8 +347,8 @@ int PosixFiles::MakeFolder(const std::string& name) {
 
 int PosixFiles::SameFile(const std::string& a, const std::string& b, bool* same) {
   struct stat first, second;
-  *same = ::stat(ResolveDosName(a).c_str(), &first) == 0 &&
-          ::stat(ResolveDosName(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+  *same = ::stat(names_.Resolve(a).c_str(), &first) == 0 &&
+          ::stat(names_.Resolve(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
           first.st_ino == second.st_ino;
   return 0;
 }
@@ -329,7 +363,7 @@ int PosixFiles::OpenOutput(const std::string& name, FileHandle* file, std::strin
     return *file < 0 ? Failure() : 0;
   }
   std::string path;
-  if (const int code = FollowLinks(ResolveDosName(name), &path)) return code;
+  if (const int code = FollowLinks(names_.Resolve(name), &path)) return code;
   struct stat info;
   const bool exists = ::stat(path.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) return FailureCodeFromErrno(EISDIR);
@@ -350,6 +384,7 @@ int PosixFiles::OpenOutput(const std::string& name, FileHandle* file, std::strin
     *file = fd;
     return 0;
   }
+  names_.Made(*temporary);
   if (exists) {
     // As sed -i does: the owner where the system allows it, else the group; then the mode,
     // since a change of owner clears the set-id bits.
@@ -362,33 +397,13 @@ int PosixFiles::OpenOutput(const std::string& name, FileHandle* file, std::strin
 
 int PosixFiles::CommitOutput(const std::string& temporary, const std::string& name) {
   std::string path;
-  if (const int code = FollowLinks(ResolveDosName(name), &path)) return code;
+  if (const int code = FollowLinks(names_.Resolve(name), &path)) return code;
   // A temporary kept elsewhere could not go beside the file: its bytes go into the file.
   if (FolderOf(temporary) != FolderOf(path)) return CopyIntoPlace(temporary, path);
-  return ::rename(temporary.c_str(), path.c_str()) != 0 ? Failure() : 0;
-}
-
-bool PosixFiles::LinksLoop(const std::string& name) {
-  struct stat info;
-  return ::stat(ResolveDosName(name).c_str(), &info) != 0 && errno == ELOOP;
-}
-
-int PosixFiles::FreeHandles() {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-      limit.rlim_cur >= static_cast<rlim_t>(Host::kManyFileHandles)) {
-    return Host::kManyFileHandles;
-  }
-  const int most = static_cast<int>(limit.rlim_cur);
-  int open = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
-    while (const dirent* entry = ::readdir(dir)) open += entry->d_name[0] != '.';
-    ::closedir(dir);
-    --open;  // the listing's own descriptor
-  } else {
-    for (int fd = 0; fd < most; ++fd) open += ::fcntl(fd, F_GETFD) != -1;
-  }
-  return std::max(0, most - open);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return Failure();
+  names_.Removed(temporary);
+  names_.Made(path);
+  return 0;
 }
 
 int PosixFiles::OpenStandardOutput(FileHandle* file) {
@@ -402,7 +417,7 @@ int PosixFiles::OpenStandardInput(FileHandle* file) {
 }
 
 int PosixFiles::MoveAside(const std::string& name, std::string* aside) {
-  const std::string path = ResolveDosName(name);
+  const std::string path = names_.Resolve(name);
   // link() fails with EEXIST instead of replacing, so no file is ever clobbered.
   for (int n = 1; n <= 10000; ++n) {
     const std::string candidate = path + ".ASIDE" + std::to_string(n);
@@ -412,6 +427,8 @@ int PosixFiles::MoveAside(const std::string& name, std::string* aside) {
         ::unlink(candidate.c_str());
         return code;
       }
+      names_.Removed(path);
+      names_.Made(candidate);
       *aside = candidate;
       return 0;
     }
@@ -427,7 +444,10 @@ int PosixFiles::MoveAside(const std::string& name, std::string* aside) {
 #if defined(ENOTSUP) && (!defined(EOPNOTSUPP) || ENOTSUP != EOPNOTSUPP)
       case ENOTSUP:
 #endif
-        return RenameToUnused(path, aside, n);
+        if (const int code = RenameToUnused(path, aside, n)) return code;
+        names_.Removed(path);
+        names_.Made(*aside);
+        return 0;
       default:
         return Failure();
     }

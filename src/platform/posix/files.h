@@ -4,12 +4,14 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/posix/dos_names.h"
 
 namespace codewash {
 
 /// The real machine's file primitives. Names are DOS-style (see ResolveDosName); every
 /// failure returns the program's failure code for errno, 0 on success. A handle is the
-/// descriptor itself, so the class holds nothing; it has the Windows host's shape.
+/// descriptor itself, so the class holds only the folder listings it may keep for the name
+/// lookup; it has the Windows host's shape.
 class PosixFiles {
  public:
   /// Opens an existing file for reading; a folder is refused with 75.
@@ -17,7 +19,7 @@ class PosixFiles {
   /// 0 when the file could be opened for reading. A regular file is opened and closed again;
   /// a pipe or device is only looked at (its type and the access rights), so nothing is
   /// taken from it and a pipe without a writer does not hold the check up.
-  static int CheckReadable(const std::string& name);
+  int CheckReadable(const std::string& name);
   /// Opens a regular file for appending, creating it (mode 0666 less the umask) when
   /// missing; no lock. A pipe or device is refused with 75 and never waited on.
   int OpenForAppending(const std::string& name, FileHandle* file);
@@ -36,13 +38,13 @@ class PosixFiles {
   int Close(FileHandle file);
   int Delete(const std::string& name);
   /// mkdir with mode 0777 less the umask; an existing folder (also through a link) is fine.
-  static int MakeFolder(const std::string& name);
+  int MakeFolder(const std::string& name);
   /// True in `*same` when both names lead to one existing file; false when either is
   /// missing.
-  static int SameFile(const std::string& a, const std::string& b, bool* same);
+  int SameFile(const std::string& a, const std::string& b, bool* same);
   /// Renames `name` to "<name>.ASIDE<n>" for the smallest n that no entry has; never
   /// replaces an existing file.
-  static int MoveAside(const std::string& name, std::string* aside);
+  int MoveAside(const std::string& name, std::string* aside);
   /// Opens the output `name` as Host::OpenOutput describes. The temporary is made beside the
   /// link's end with O_EXCL and O_NOFOLLOW; a replaced file's owner and mode are carried
   /// over (the owner as far as the system lets). A FIFO waits for its reader, as a shell's
@@ -53,14 +55,21 @@ class PosixFiles {
   int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary);
   /// Renames `temporary` over the end of the links from `name`; a temporary in another
   /// folder is copied into that file instead, which keeps its place, owner and mode.
-  static int CommitOutput(const std::string& temporary, const std::string& name);
+  int CommitOutput(const std::string& temporary, const std::string& name);
   /// True for a device, a pipe, a socket, a terminal, or a name for an open descriptor of
   /// this process ("/dev/stdout", "/dev/fd/N", "/proc/self/fd/N").
-  static bool WrittenAsItIs(const std::string& name);
+  bool WrittenAsItIs(const std::string& name);
   /// True when following the links of `name` (or of a folder on its way) never ends.
-  static bool LinksLoop(const std::string& name);
+  bool LinksLoop(const std::string& name);
   /// The descriptors this process may still open: its limit less those open now.
   static int FreeHandles();
+  /// See Host::KeepFolderListings.
+  void KeepFolderListings() { names_.KeepListings(); }
+  /// How many times a folder was read to match a name.
+  std::size_t folder_readings() const { return names_.readings(); }
+
+ private:
+  DosNames names_;
 };
 
 }  // namespace codewash

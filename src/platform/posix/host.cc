@@ -103,7 +103,7 @@ void PosixHost::GiveBackTerminal() {
 int PosixHost::OpenForReading(const std::string& name, FileHandle* file) {
   return files_.OpenForReading(name, file);
 }
-int PosixHost::CheckReadable(const std::string& name) { return PosixFiles::CheckReadable(name); }
+int PosixHost::CheckReadable(const std::string& name) { return files_.CheckReadable(name); }
 int PosixHost::OpenForAppending(const std::string& name, FileHandle* file) {
   return files_.OpenForAppending(name, file);
 }
@@ -150,12 +150,12 @@ int PosixHost::Close(FileHandle file) {
   return files_.Close(file);
 }
 int PosixHost::Delete(const std::string& name) { return files_.Delete(name); }
-int PosixHost::MakeFolder(const std::string& name) { return PosixFiles::MakeFolder(name); }
+int PosixHost::MakeFolder(const std::string& name) { return files_.MakeFolder(name); }
 int PosixHost::SameFile(const std::string& a, const std::string& b, bool* same) {
-  return PosixFiles::SameFile(a, b, same);
+  return files_.SameFile(a, b, same);
 }
 int PosixHost::MoveAside(const std::string& name, std::string* aside) {
-  return PosixFiles::MoveAside(name, aside);
+  return files_.MoveAside(name, aside);
 }
 
 int PosixHost::OpenStandardOutput(FileHandle* file) {
@@ -167,6 +167,14 @@ int PosixHost::OpenStandardOutput(FileHandle* file) {
   return 0;
 }
 
+void PosixHost::TakeUtf8(FileHandle file) {
+  // Its bytes are glyphs already: a terminal shows them as they come.
+  FileHandle mapped = file;
+  output_to_terminal_.compare_exchange_strong(mapped, -1);
+  mapped = file;
+  named_terminal_.compare_exchange_strong(mapped, -1);
+}
+
 int PosixHost::OpenStandardInput(FileHandle* file) { return files_.OpenStandardInput(file); }
 
 int PosixHost::OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) {
@@ -176,7 +184,7 @@ int PosixHost::OpenOutput(const std::string& name, FileHandle* file, std::string
 }
 
 int PosixHost::CommitOutput(const std::string& temporary, const std::string& name) {
-  return PosixFiles::CommitOutput(temporary, name);
+  return files_.CommitOutput(temporary, name);
 }
 
 std::uint32_t PosixHost::Ticks() { return TicksAt(MonotonicNanoseconds()); }
@@ -218,9 +226,9 @@ Host::Memory PosixHost::FreeMemory() { return MeasureFreeMemory(); }
 
 int PosixHost::FreeFileHandles() { return PosixFiles::FreeHandles(); }
 
-bool PosixHost::LinksLoop(const std::string& name) { return PosixFiles::LinksLoop(name); }
+bool PosixHost::LinksLoop(const std::string& name) { return files_.LinksLoop(name); }
 
-bool PosixHost::WrittenAsItIs(const std::string& name) { return PosixFiles::WrittenAsItIs(name); }
+bool PosixHost::WrittenAsItIs(const std::string& name) { return files_.WrittenAsItIs(name); }
 
 bool PosixHost::HasTerminal() { return has_terminal_; }
 

@@ -41,11 +41,13 @@ class PosixHost : public Host {
   int MoveAside(const std::string& name, std::string* aside) override;
   /// A duplicate of standard output's descriptor; kOutputClosed when it was closed at start.
   int OpenStandardOutput(FileHandle* file) override;
+  void TakeUtf8(FileHandle file) override;
   /// A duplicate of standard input's descriptor.
   int OpenStandardInput(FileHandle* file) override;
   /// A terminal named as the output is written as glyphs, as standard output is.
   int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) override;
   int CommitOutput(const std::string& temporary, const std::string& name) override;
+  void KeepFolderListings() override { files_.KeepFolderListings(); }
   std::uint32_t Ticks() override;
   /// Draws a waiting frame, then sleeps until the next tick, a key or the waiting frame's
   /// time, whichever is first.
@@ -100,6 +102,7 @@ class PosixHost : public Host {
   // Atomic, since the files of a batch are written from several threads.
   std::atomic<FileHandle> output_to_terminal_{-1};  // standard output's handle, on a terminal
   std::atomic<FileHandle> named_terminal_{-1};      // an output the user named that is one
+  // Both only while they take CP437 text: a terminal shows its bytes as PC glyphs.
 };
 
 }  // namespace codewash

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/console_text.h"
 #include "platform/cp437.h"
 #include "platform/windows/error_codes.h"
 
@@ -187,6 +188,10 @@ int WindowsFiles::OpenStandardOutput(FileHandle* file) {
   return 0;
 }
 
+void WindowsFiles::TakeUtf8(FileHandle file) {
+  if (Get(file) != nullptr) entries_[static_cast<std::size_t>(file)].utf8 = true;
+}
+
 int WindowsFiles::OpenStandardInput(FileHandle* file) {
   *file = -1;
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -275,6 +280,24 @@ int WindowsFiles::Write(FileHandle file, const char* data, std::size_t size, std
   const Entry* entry = Get(file);
   if (entry == nullptr) return FailureCodeFromWindowsError(ERROR_INVALID_HANDLE);
   HANDLE handle = entry->handle;
+  if (entry->console && entry->utf8) {
+    Entry& console = entries_[static_cast<std::size_t>(file)];
+    std::u16string text = Utf16FromUtf8(console.pending, {data, size});
+    // Colour codes need the console's terminal mode, and only for as long as they are written.
+    DWORD mode = 0;
+    const bool colours = GetConsoleMode(handle, &mode) &&
+                         SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT |
+                                                    ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    if (!colours) text = WithoutSgr(text);
+    DWORD n = 0;
+    const bool wrote = WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(text.data()),
+                                     static_cast<DWORD>(text.size()), &n,
+                                     nullptr) != 0;
+    const int code = wrote ? 0 : LastFailure();
+    if (colours) SetConsoleMode(handle, mode);
+    if (code == 0) *written = size;
+    return code;
+  }
   if (entry->console) {
     // A user's bytes never reach a console raw; what was handed over counts as written.
     std::wstring text;

@@ -39,6 +39,9 @@ class WindowsFiles {
   /// console the bytes show as PC glyphs, with CR and LF kept as line ends. No standard
   /// output at all fails with kOutputClosed.
   int OpenStandardOutput(FileHandle* file);
+  /// From now on the bytes written to `file` are the program's own UTF-8: a console shows
+  /// them as they are, its colour codes as colours (or left out where it cannot show them).
+  void TakeUtf8(FileHandle file);
   /// A handle that reads standard input; closing it leaves standard input open.
   int OpenStandardInput(FileHandle* file);
   /// Opens the output `name` as Host::OpenOutput describes: a device (NUL, CON) or a pipe is
@@ -70,6 +73,8 @@ class WindowsFiles {
     void* handle = nullptr;  // null: a free slot
     bool borrowed = false;   // standard output: never closed here
     bool console = false;    // writes go to a console as glyphs
+    bool utf8 = false;       // the program's own UTF-8, shown as it is
+    std::string pending;     // a UTF-8 sequence cut off by the last write
   };
   int Open(const std::string& name, unsigned long access, unsigned long disposition,
            unsigned long flags, bool disk_only, FileHandle* file);

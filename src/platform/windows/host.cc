@@ -97,6 +97,7 @@ int WindowsHost::MoveAside(const std::string& name, std::string* aside) {
 }
 
 int WindowsHost::OpenStandardOutput(FileHandle* file) { return files_.OpenStandardOutput(file); }
+void WindowsHost::TakeUtf8(FileHandle file) { files_.TakeUtf8(file); }
 int WindowsHost::OpenStandardInput(FileHandle* file) { return files_.OpenStandardInput(file); }
 int WindowsHost::OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) {
   return files_.OpenOutput(name, file, temporary);

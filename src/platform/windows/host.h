@@ -35,6 +35,7 @@ class WindowsHost : public Host {
   int MoveAside(const std::string& name, std::string* aside) override;
   /// On a console the bytes show as PC glyphs; CR and LF stay line ends.
   int OpenStandardOutput(FileHandle* file) override;
+  void TakeUtf8(FileHandle file) override;
   int OpenStandardInput(FileHandle* file) override;
   int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) override;
   int CommitOutput(const std::string& temporary, const std::string& name) override;

@@ -55,6 +55,38 @@ TEST_F(DosNames, ResolvesEachPartIgnoringAsciiCase) {
   }
 }
 
+// Kept listings answer every case as a reading of the folder does, and each folder is read
+// once however many names are looked up in it.
+TEST_F(DosNames, KeptListingsAnswerAsAReadingDoesAndReadEachFolderOnce) {
+  codewash::DosNames names;
+  names.KeepListings();
+  const std::string prefix = dir_.path() + "/";
+  const char* const given[] = {"GEN/BLT1.TXT", "gen/blt3.txt", "GEN/SAME.TXT", "GEN/same.txt",
+                               "GEN/\xC3\x84X.TXT", "GEN/NEW.TXT", "MISSING/GEN/BLT1.TXT",
+                               "GEN/BLT1.TXT/X"};
+  for (int round = 0; round < 3; ++round) {
+    for (const char* name : given) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(names.Resolve(prefix + name), ResolveDosName(prefix + name));
+    }
+  }
+  EXPECT_EQ(names.readings(), 2u);  // the scratch folder for "GEN" and "MISSING", and Gen
+
+  // What the program itself makes and takes away is followed; other names stay as read.
+  dir_.Write("Gen/Made.txt", "new");
+  names.Made(prefix + "Gen/Made.txt");
+  EXPECT_EQ(names.Resolve(prefix + "GEN/MADE.TXT"), prefix + "Gen/Made.txt");
+  ASSERT_EQ(unlink((prefix + "Gen/Blt3.txt").c_str()), 0);
+  names.Removed(prefix + "Gen/Blt3.txt");
+  EXPECT_EQ(names.Resolve(prefix + "GEN/BLT3.TXT"), prefix + "Gen/bLT3.txt");
+  EXPECT_EQ(names.Resolve(prefix + "GEN/BLT3.TXT"), ResolveDosName(prefix + "GEN/BLT3.TXT"));
+  names.Made(prefix + "Gen/Made.txt");  // told twice: still one entry
+  ASSERT_EQ(unlink((prefix + "Gen/Made.txt").c_str()), 0);
+  names.Removed(prefix + "Gen/Made.txt");
+  EXPECT_EQ(names.Resolve(prefix + "GEN/MADE.TXT"), prefix + "Gen/MADE.TXT");
+  EXPECT_EQ(names.readings(), 2u);
+}
+
 TEST_F(DosNames, RelativeNamesResolveInTheCurrentFolder) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);

@@ -75,12 +75,12 @@ TEST_F(PosixFilesTest, MoveAsideTakesAFreshNameAndClobbersNothing) {
   dir_.Write("Strip.$$$", "work");
   dir_.Write("Strip.$$$.ASIDE1", "older");
   std::string aside;
-  ASSERT_EQ(PosixFiles::MoveAside(Dos("STRIP.$$$"), &aside), 0);
+  ASSERT_EQ(files_.MoveAside(Dos("STRIP.$$$"), &aside), 0);
   EXPECT_EQ(aside, dir_ / "Strip.$$$.ASIDE2");
   EXPECT_EQ(ReadAll(aside), "work");
   EXPECT_EQ(dir_.Read("Strip.$$$.ASIDE1"), "older");
   EXPECT_EQ(access((dir_ / "Strip.$$$").c_str(), F_OK), -1);
-  EXPECT_EQ(PosixFiles::MoveAside(Dos("STRIP.$$$"), &aside), 53);
+  EXPECT_EQ(files_.MoveAside(Dos("STRIP.$$$"), &aside), 53);
 }
 
 // Planted entries under the work file's name: whatever they are, the new file is made in this
@@ -153,12 +153,74 @@ TEST_F(PosixFilesTest, PipesAndDevicesNeverHoldTheProgramUp) {
   EXPECT_EQ(files_.OpenForAppending(fifo, &file), 68);  // no reader: device unavailable
   EXPECT_EQ(files_.OpenForAppending("/dev/null", &file), 75);
   EXPECT_EQ(file, -1);
-  EXPECT_EQ(PosixFiles::CheckReadable(fifo), 0);
-  EXPECT_EQ(PosixFiles::CheckReadable(dir_ / "Missing"), 53);
-  EXPECT_EQ(PosixFiles::CheckReadable(Dos("GEN\\BLT1.TXT")), 0);
+  EXPECT_EQ(files_.CheckReadable(fifo), 0);
+  EXPECT_EQ(files_.CheckReadable(dir_ / "Missing"), 53);
+  EXPECT_EQ(files_.CheckReadable(Dos("GEN\\BLT1.TXT")), 0);
   // The check opened no reader: a writer that does not wait finds none.
   EXPECT_EQ(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK), -1);
   EXPECT_EQ(errno, ENXIO);
+}
+
+// With kept listings every step the program takes leaves the names found as a new reading of
+// the folder finds them, and no folder is read twice.
+TEST_F(PosixFilesTest, KeptListingsFollowEveryChangeTheFilesMake) {
+  files_.KeepFolderListings();
+  auto write = [&](const std::string& name, const std::string& text) {
+    FileHandle file = -1;
+    std::string temporary;
+    ASSERT_EQ(files_.OpenOutput(Dos(name), &file, &temporary), 0);
+    Append(file, text);
+    ASSERT_EQ(files_.Close(file), 0);
+    ASSERT_EQ(files_.CommitOutput(temporary, Dos(name)), 0);
+  };
+  auto create = [&](const std::string& name) {
+    FileHandle file = -1;
+    ASSERT_EQ(files_.CreateForAppending(Dos(name), &file), 0);
+    Append(file, "created");
+    ASSERT_EQ(files_.Close(file), 0);
+  };
+  auto append = [&](const std::string& name) {
+    FileHandle file = -1;
+    ASSERT_EQ(files_.OpenForAppending(Dos(name), &file), 0);
+    Append(file, "+");
+    ASSERT_EQ(files_.Close(file), 0);
+  };
+  std::string aside;
+  const std::function<void()> steps[] = {
+      [&] { write("GEN\\NEW.TXT", "new"); },
+      [&] { write("gen\\new.txt", "again"); },  // the file above, replaced
+      [&] { create("GEN\\MADE"); },
+      [&] { append("GEN\\LOG"); },
+      [&] { append("gen\\log"); },
+      [&] { ASSERT_EQ(files_.MakeFolder(Dos("GEN\\SUB")), 0); },
+      [&] { write("gen\\sub\\inner", "inner"); },
+      [&] { ASSERT_EQ(files_.MoveAside(Dos("gen\\made"), &aside), 0); },
+      [&] { ASSERT_EQ(files_.Delete(Dos("Gen\\New.Txt")), 0); },
+      [&] { write("GEN\\NEW.TXT", "back"); },
+  };
+  const std::string probes[] = {"gen\\new.txt",      "GEN\\MADE",       "gen\\made.aside1",
+                                "GEN\\Log",          "gen\\sub\\INNER", "GEN\\BLT1.TXT",
+                                "GEN\\MISSING"};
+  for (const auto& step : steps) {
+    step();
+    PosixFiles fresh;
+    for (const std::string& probe : probes) {
+      SCOPED_TRACE(probe);
+      FileHandle kept_file = -1, fresh_file = -1;
+      const int kept_code = files_.OpenForReading(Dos(probe), &kept_file);
+      ASSERT_EQ(kept_code, fresh.OpenForReading(Dos(probe), &fresh_file));
+      if (kept_code != 0) continue;
+      struct stat kept_info, fresh_info;
+      ASSERT_EQ(fstat(kept_file, &kept_info), 0);
+      ASSERT_EQ(fstat(fresh_file, &fresh_info), 0);
+      EXPECT_EQ(kept_info.st_ino, fresh_info.st_ino);
+      files_.Close(kept_file);
+      fresh.Close(fresh_file);
+    }
+  }
+  EXPECT_EQ(ReadAll(Dos("gen\\NEW.TXT")), "back");
+  EXPECT_EQ(ReadAll(Dos("gen\\log")), "++");
+  EXPECT_EQ(files_.folder_readings(), 3u);  // the scratch folder, Gen and Gen/SUB
 }
 
 }  // namespace
