@@ -1,41 +1,104 @@
 #!/usr/bin/env bash
-# Times a board's worth of small display files: one call of codewash -d for all of them,
-# against a loop of one call per file, both without a terminal, and prints the ratio.
-# The files are the real display files of ../shared/corpus, topped up to COUNT with slices of
-# the peers' generated corpus. The batch's outputs must equal the loop's, byte for byte.
-#   [SHARED=DIR] bench/batch.sh [BUILD_DIR] [COUNT]
+# Times one call of codewash -d over folders of small display files, 201 to 100,000 of them,
+# its inputs listed on --files-from as find -print0 writes them:
+#   - into a new folder every run, and again into the folder that then holds every output;
+#   - beside the peers over the same files: find -exec sed -i -E -f strip.sed {} + (each run
+#     on a fresh copy) and cp of the folder (the floor), as ratios;
+#   - the time per file, flat from the smallest folder to the largest (at most 1.5 times);
+#   - the peak memory of the call into a new folder, flat in the number of files.
+# At the smallest count the outputs must equal those of a loop of one call per file, byte for
+# byte, and that loop's time is shown beside the batch's.
+# The files are the real display files of ../shared/corpus, topped up with slices of about
+# 2 KB of the peers' generated corpus, cut at line ends. Machines differ: compare the ratios.
+#   [SHARED=DIR] bench/batch.sh [BUILD_DIR] [COUNT...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/best_time.sh
 source "$root/bench/best_time.sh"
 build=$(cd "${1:-$root/build}" && pwd)
-count=${2:-200}
+shift || true
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(201 2000 20000 100000)
 bin=$build/codewash
 shared=${SHARED:-$root/../shared}  # SHARED: where it stands beside another checkout
+sed_script=$shared/peers/strip.sed
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-mkdir gen loop batch
 
-for f in "$shared"/corpus/*.pcb; do cp "$f" "gen/$(basename "$f" .pcb | tr a-z A-Z)"; done
-have=$(find gen -type f | wc -l)
-if [ "$have" -lt "$count" ]; then
-  # Slices of about 5 KB, the size of a typical bulletin, cut at line ends.
-  python3 "$shared/peers/gen_corpus.py" --mb 1 CORPUS.PCB >/dev/null
-  split -n "l/$((count - have))" -a 3 -d CORPUS.PCB gen/BLT
-  rm CORPUS.PCB
-fi
-files=(gen/*)
-bytes=$(cat "${files[@]}" | wc -c)
+slice=2000
+largest=0
+for count in "${counts[@]}"; do [ "$count" -gt "$largest" ] && largest=$count; done
+python3 "$shared/peers/gen_corpus.py" --mb $(((largest * slice + 999999) / 1000000)) \
+  CORPUS.PCB >/dev/null 2>&1
 
-loop() { for f in "${files[@]}"; do "$bin" -q -o "loop/${f#gen/}" -- "$f" || true; done; }
-batch() { "$bin" -d batch -- "${files[@]}" || true; }
+# gen: COUNT inputs; list: their names, NUL-ended.
+make_inputs() {
+  local count=$1 have
+  rm -rf gen && mkdir gen
+  for f in "$shared"/corpus/*.pcb; do cp "$f" "gen/$(basename "$f" .pcb | tr a-z A-Z)"; done
+  have=$(find gen -type f | wc -l)
+  if [ "$have" -lt "$count" ]; then
+    head -c $(((count - have) * slice)) CORPUS.PCB >PART.PCB
+    split -n "l/$((count - have))" -a 6 -d PART.PCB gen/BLT
+    rm PART.PCB
+  fi
+  find gen -type f -print0 | sort -z >list
+}
 
-loop_s=$(best loop)
-batch_s=$(best batch)
-diff -r loop batch >/dev/null || { echo "the batch's outputs differ from the loop's" >&2; exit 1; }
-printf '%d files, %d bytes\n' "${#files[@]}" "$bytes"
-printf 'loop of one call per file: %8.3f s\n' "$loop_s"
-printf 'one call with -d:          %8.3f s\n' "$batch_s"
-printf 'ratio batch/loop:          %8.3f (the target: at most 0.100)\n' \
-  "$(echo "$batch_s / $loop_s" | bc -l)"
+new_folder() { rm -rf out; }
+fresh_copy() { rm -rf sedcopy && cp -r gen sedcopy; }
+no_copy() { rm -rf cpout; }
+batch() { "$bin" -0 --files-from=list -d out; }
+peer_sed() { LC_ALL=C find sedcopy -type f -exec sed -i -E -f "$sed_script" {} +; }
+peer_cp() { cp -r gen cpout; }
+ratio() { echo "$1 / $2" | bc -l; }
+
+printf '%8s %10s %9s %9s %9s %9s %9s %8s %8s %8s %8s\n' files bytes new-s "us/file" full-s \
+  "us/file" sed-s new/sed cp-s new/cp peak-MB
+rows=()
+for count in "${counts[@]}"; do
+  make_inputs "$count"
+  files=$(find gen -type f | wc -l)
+  bytes=$(find gen -type f -print0 | du -cb --files0-from=- | tail -1 | cut -f1)
+  cat gen/* >/dev/null 2>&1 || find gen -type f -exec cat {} + >/dev/null
+  new_s=$(best_after new_folder batch)
+  full_s=$(best batch)
+  sed_s=$(best_after fresh_copy peer_sed)
+  cp_s=$(best_after no_copy peer_cp)
+  new_folder
+  /usr/bin/time -f %M -o peak "$bin" -0 --files-from=list -d out >/dev/null 2>&1
+  peak_kb=$(tail -1 peak)
+  if [ "$count" = "${counts[0]}" ]; then
+    mkdir -p loop
+    loop() { while IFS= read -r -d '' f; do "$bin" -q -o "loop/${f#gen/}" -- "$f" || true; done <list; }
+    loop_s=$(best loop)
+    diff -r loop out >/dev/null || { echo "the batch's outputs differ from the loop's" >&2; exit 1; }
+    loop_note=$(printf '%d files: a loop of one call per file %.3f s, one call with -d %.3f s, ratio %.3f (at most 0.100)' \
+      "$files" "$loop_s" "$new_s" "$(ratio "$new_s" "$loop_s")")
+    rm -rf loop
+  fi
+  new_us=$(echo "$new_s * 1000000 / $files" | bc -l)
+  full_us=$(echo "$full_s * 1000000 / $files" | bc -l)
+  printf '%8d %10d %9.3f %9.1f %9.3f %9.1f %9.3f %8.3f %8.3f %8.2f %8.1f\n' "$files" "$bytes" \
+    "$new_s" "$new_us" "$full_s" "$full_us" "$sed_s" "$(ratio "$new_s" "$sed_s")" "$cp_s" \
+    "$(ratio "$new_s" "$cp_s")" "$(echo "$peak_kb / 1024" | bc -l)"
+  rows+=("$files $new_us $full_us $(ratio "$new_s" "$sed_s") $(ratio "$new_s" "$cp_s") $peak_kb")
+  rm -rf out sedcopy cpout
+done
+
+echo "$loop_note"
+# The goals over every folder size.
+spread() { printf '%s\n' "${rows[@]}" | awk -v c="$1" \
+  'NR == 1 || $c > hi { hi = $c } NR == 1 || $c < lo { lo = $c } END { printf "%.2f", hi / lo }'; }
+printf 'time per file, highest/lowest, into a new folder: %s (at most 1.50)\n' "$(spread 2)"
+printf 'time per file, highest/lowest, into a full one:   %s (at most 1.50)\n' "$(spread 3)"
+read -r _ _ _ _ _ peak_first <<<"${rows[0]}"
+read -r _ _ _ _ _ peak_last <<<"${rows[${#rows[@]} - 1]}"
+for row in "${rows[@]}"; do
+  read -r files _ _ sed_ratio cp_ratio _ <<<"$row"
+  [ "$files" -ge 20000 ] && printf '%d files: %.3f of sed'"'"'s time (at most 0.500)\n' "$files" "$sed_ratio"
+  printf '%d files: %.2f times cp'"'"'s time (at most 3.00)\n' "$files" "$cp_ratio"
+done
+printf 'peak memory, largest/smallest: %.2f (%d KB against %d KB)\n' \
+  "$(ratio "$peak_last" "$peak_first")" "$peak_last" "$peak_first"

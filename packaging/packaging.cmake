@@ -18,14 +18,18 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS codewash RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT codewash)
 install(FILES ${CODEWASH_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT codewash)
-install(FILES README.md docs/codes.md packaging/copyright ${CODEWASH_CHANGELOG_GZ}
+install(FILES README.md docs/codes.md packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT codewash)
+# Debian's own files (its changelog, lintian's overrides) go only into the packages: CPack
+# installs each component by name, a plain `cmake --install` into a prefix leaves them out.
+install(FILES ${CODEWASH_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT codewash
+        EXCLUDE_FROM_ALL)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT codewash)
 install(FILES completion/codewash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT codewash)
 # The lintian tag the package keeps, with its reason.
 install(FILES packaging/lintian/codewash DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        COMPONENT codewash)
+        COMPONENT codewash EXCLUDE_FROM_ALL)
 
 # The library: libcodewash.so.0 alone in libcodewash0; the header, the link name and the
 # pkg-config file in libcodewash-dev. Each package brings its copyright and changelog.
@@ -45,10 +49,13 @@ if(TARGET codewash_library)
          DESTINATION \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig)"
     COMPONENT libcodewash-dev)
   foreach(package libcodewash0 libcodewash-dev)
-    install(FILES packaging/copyright ${CODEWASH_CHANGELOG_GZ}
-            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${package})
+    install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+            COMPONENT ${package})
+    install(FILES ${CODEWASH_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+            COMPONENT ${package} EXCLUDE_FROM_ALL)
     install(FILES packaging/lintian/${package}
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT ${package})
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT ${package}
+            EXCLUDE_FROM_ALL)
   endforeach()
 endif()
 

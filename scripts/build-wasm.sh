@@ -31,10 +31,11 @@ fi
 # The line core and the C API over it (src/api/), with every other source the program shares
 # between its hosts, the linker keeping what the API reaches: no host, no program main, no
 # file reader with its worker threads. js/wasm/ adds what the module's loader needs, and the
-# local clock, which is the loader's.
+# local clock, which is the loader's. Warnings are errors: size_t is 32 bits here, and the
+# other builds do not show what that breaks.
 mapfile -t sources < <(find src js/wasm -name '*.cc' ! -path src/main.cc \
   ! -path 'src/platform/posix/*' ! -path 'src/platform/windows/*' ! -path src/strip/strip_lines.cc | sort)
-flags=(-include js/wasm/compat.h -std=c++20 -O3 -msimd128 -mbulk-memory -fwasm-exceptions -Isrc -Iinclude -Wall -Wextra)
+flags=(-include js/wasm/compat.h -std=c++20 -O3 -msimd128 -mbulk-memory -fwasm-exceptions -Isrc -Iinclude -Wall -Wextra -Werror)
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
   out=$1 source=$2
   shift 2

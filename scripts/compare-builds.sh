@@ -50,5 +50,32 @@ for input in "${inputs[@]}"; do
     done
   done
 done
+# Batches: every input in one call with -d, into a new folder and again into the full one,
+# with a refused second input of one name; standard error is compared too.
+batch_fronts=("-j 1" "" "--words=RBLANK -j 2" "--format=ansi" "--report=codes.json -j 3")
+paths=()
+for input in "${inputs[@]}"; do [ -f "$input" ] && paths+=("$(realpath "$input")"); done
+paths+=("${paths[0]}")
+batch_run() {  # batch_run BINARY FOLDER ARGS...: as run, standard error kept in FOLDER/stderr
+  local binary=$1 folder=$2
+  shift 2
+  mkdir -p "$folder"
+  (cd "$folder" && env -i PATH=/usr/bin:/bin TZ=UTC USER=SYSOP BBS=BRAMBLE \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 "${fixed_clock[@]}" "$binary" "$@" >stdout 2>stderr </dev/null; echo $? >rc) || true
+}
+for front in "${batch_fronts[@]}"; do
+  for round in new full; do
+    # shellcheck disable=SC2086
+    batch_run "$old" "$scratch/old" $front -d out "${paths[@]}"
+    # shellcheck disable=SC2086
+    batch_run "$new" "$scratch/new" $front -d out "${paths[@]}"
+    runs=$((runs + 1))
+    if ! diff -r "$scratch/old" "$scratch/new" >/dev/null; then
+      differ=$((differ + 1))
+      echo "differs: $front -d into a $round folder" >&2
+    fi
+  done
+  rm -rf "$scratch/old" "$scratch/new"
+done
 echo "$runs runs, $differ differ"
 [ "$differ" -eq 0 ]

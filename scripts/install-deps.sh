@@ -59,9 +59,9 @@ fi
 [ "$set" = test ] || exit 0
 
 # abigail-tools holds the shared library to its ABI baseline; Debian's python3 runs the ctypes
-# module's test.
+# module's test; g++-multilib and GoogleTest's sources build the unit tests as 32-bit.
 install_missing clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pkg-config \
-  bubblewrap util-linux libfaketime abigail-tools python3
+  bubblewrap util-linux libfaketime abigail-tools python3 g++-multilib googletest
 # The HTML output: tidy validates it, headless Chromium renders it and draws the README's
 # picture of it; rsvg-convert draws the terminal picture as librsvg does.
 install_missing tidy chromium librsvg2-bin

@@ -3,12 +3,10 @@
 # packages first, then builds the npm package's WebAssembly module and tests the package
 # against the program, builds the Debian package and checks what it installs, and draws the
 # screen picture. With CI=true (or --all) it also runs the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, fuzzes the line rewriting for a minute, and the line reader, the
-# chunk's shortcuts, whole runs with injected faults and the coloured formats for twenty
-# seconds each, and
-# cross-compiles for Windows, runs
-# that suite under wine and checks that the Windows program writes the Linux program's work
-# files.
+# UndefinedBehaviorSanitizer, runs the unit tests built as 32-bit, fuzzes the line rewriting
+# for a minute, and the line reader, the chunk's shortcuts, whole runs with injected faults
+# and the coloured formats for twenty seconds each, and cross-compiles for Windows, runs that
+# suite under wine and checks that the Windows program writes the Linux program's work files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +39,12 @@ if [ "$full" = true ]; then
     -DCODEWASH_TESTS=ON -DCODEWASH_BENCH=OFF
   cmake --build build-sanitize -j "$jobs"
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+  echo "== the unit tests as 32-bit, where size_t is 32 bits as in the WebAssembly build"
+  cmake -S . -B build-m32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-m32 \
+    -DCODEWASH_TESTS=ON -DCODEWASH_BENCH=OFF
+  cmake --build build-m32 -j "$jobs" --target codewash_tests
+  build-m32/tests/codewash_tests --gtest_brief=1
 
   echo "== fuzz the line rewriting, the line reader, the chunk's shortcuts, whole runs and the formats"
   fuzz/run.sh 60

@@ -27,16 +27,67 @@ bool IsRemovedColourCode(std::string_view line, std::size_t at, bool all_codes) 
          LaterColourCodeIndex(first, second) != 0;
 }
 
+void AddRun(AttributeRuns& runs, std::size_t start, Attribute attribute) {
+  if (!runs.empty()) {
+    const std::uint64_t last = runs.back();
+    if ((last & 0xFF) == attribute) return;
+    if (last >> 8 == start) {
+      // The last run would be empty: it goes, and the one before goes on when it has this
+      // attribute.
+      runs.pop_back();
+      if (!runs.empty() && (runs.back() & 0xFF) == attribute) return;
+    }
+  }
+  runs.push_back(static_cast<std::uint64_t>(start) << 8 | attribute);
+}
+
+std::vector<Attribute> AttributesOf(const AttributeRuns& runs, std::size_t size) {
+  std::vector<Attribute> attributes(size, kPlainAttribute);
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const std::size_t end = k + 1 < runs.size() ? runs[k + 1] >> 8 : size;
+    for (std::size_t at = runs[k] >> 8; at < end && at < size; ++at) {
+      attributes[at] = static_cast<Attribute>(runs[k] & 0xFF);
+    }
+  }
+  return attributes;
+}
+
+Attribute ColourReader::AttributeAt(std::size_t at) const {
+  auto after = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
+                                static_cast<std::uint64_t>(at) << 8 | 0xFF);
+  return static_cast<Attribute>(*(after - 1) & 0xFF);
+}
+
+void ColourReader::CopyRuns(std::size_t from, std::size_t to, std::size_t at,
+                            AttributeRuns& runs) const {
+  if (from >= to) return;
+  auto run = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
+                              static_cast<std::uint64_t>(from) << 8 | 0xFF) -
+             1;
+  for (; run != cut_runs_.end() && (*run >> 8) < to; ++run) {
+    const std::size_t start = std::max<std::size_t>(*run >> 8, from);
+    AddRun(runs, at + (start - from), static_cast<Attribute>(*run & 0xFF));
+  }
+}
+
 void ColourReader::Cut(std::string_view source, ColourState& state) {
   cut_.clear();
-  cut_attributes_.clear();
+  cut_runs_.clear();
+  // No fixed value is more than three times as long as its code: room for the longest cut,
+  // taken once, keeps a long line from growing the cut step by step.
+  cut_.reserve(3 * source.size());
+  // Appends text in the attribute in force.
+  auto append = [&](std::string_view text) {
+    if (text.empty()) return;
+    AddRun(cut_runs_, cut_.size(), state.current);
+    cut_.append(text);
+  };
   for (std::size_t at = 0; at < source.size();) {
     const void* hit = std::memchr(source.data() + at, '@', source.size() - at);
     const std::size_t next =
         hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - source.data())
             : source.size();
-    cut_.append(source.substr(at, next - at));
-    cut_attributes_.insert(cut_attributes_.end(), next - at, state.current);
+    append(source.substr(at, next - at));
     if (next == source.size()) break;
     if (!IsRemovedColourCode(source, next, all_codes_)) {
       // A macro with a fixed value goes in as that value: the match then has only the
@@ -44,13 +95,11 @@ void ColourReader::Cut(std::string_view source, ColourState& state) {
       const CodeTable& table = FixedCodeTable();
       const int index = table.FindAt(source, next, 0);
       if (index != 0 && table[index].rule == CodeRule::kSample) {
-        cut_.append(table[index].sample);
-        cut_attributes_.insert(cut_attributes_.end(), table[index].sample.size(), state.current);
+        append(table[index].sample);
         at = next + table.Compare(index).size();
         continue;
       }
-      cut_.push_back('@');
-      cut_attributes_.push_back(state.current);
+      append("@");
       at = next + 1;
       continue;
     }
@@ -65,7 +114,7 @@ void ColourReader::Cut(std::string_view source, ColourState& state) {
     }
     at = next + 4;
   }
-  cut_attributes_.push_back(state.current);
+  AddRun(cut_runs_, cut_.size(), state.current);  // in force after the line
 }
 
 bool ColourReader::Same(char a, char b) const {
@@ -80,11 +129,11 @@ void ColourReader::SkipLine(std::string_view source, ColourState& state) {
 }
 
 void ColourReader::ReadLine(std::string_view source, std::string_view plain, ColourState& state,
-                            std::vector<Attribute>& attributes) {
-  attributes.clear();
+                            AttributeRuns& runs) {
+  runs.clear();
   if (source.find('@') == std::string_view::npos) {
     // No colour code: every byte the line can hold is in the one attribute in force.
-    attributes.assign(plain.size(), state.current);
+    if (!plain.empty()) runs.push_back(state.current);
     return;
   }
   Cut(source, state);
@@ -92,7 +141,9 @@ void ColourReader::ReadLine(std::string_view source, std::string_view plain, Col
   std::size_t prefix = 0;
   while (prefix < plain_size && prefix < cut_size && Same(plain[prefix], cut_[prefix])) ++prefix;
   if (prefix == plain_size && prefix == cut_size) {
-    attributes.assign(cut_attributes_.begin(), cut_attributes_.end() - 1);
+    // The cut's runs are the line's, less the one in force after it.
+    runs.swap(cut_runs_);
+    if (!runs.empty() && (runs.back() >> 8) >= plain_size) runs.pop_back();
     return;
   }
   std::size_t suffix = 0;
@@ -100,24 +151,21 @@ void ColourReader::ReadLine(std::string_view source, std::string_view plain, Col
          Same(plain[plain_size - 1 - suffix], cut_[cut_size - 1 - suffix])) {
     ++suffix;
   }
-  attributes.resize(plain_size);
-  std::copy(cut_attributes_.begin(), cut_attributes_.begin() + static_cast<long>(prefix),
-            attributes.begin());
-  for (std::size_t k = 0; k < suffix; ++k) {
-    attributes[plain_size - 1 - k] = cut_attributes_[cut_size - 1 - k];
-  }
-  Match(plain, prefix, plain_size - suffix, cut_size - suffix, attributes);
+  CopyRuns(0, prefix, 0, runs);
+  Match(plain, prefix, plain_size - suffix, cut_size - suffix, runs);
+  CopyRuns(cut_size - suffix, cut_size, plain_size - suffix, runs);
+  // A run that the middle began at the line's end is empty.
+  while (!runs.empty() && (runs.back() >> 8) >= plain_size) runs.pop_back();
 }
 
 // A shortest edit script between plain[from, plain_end) and cut_[from, cut_end) (Myers'
 // greedy search, O((n + m) d)), kept to kMostEdits edits.
 void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t plain_end,
-                         std::size_t cut_end, std::vector<Attribute>& attributes) {
+                         std::size_t cut_end, AttributeRuns& runs) {
   const int n = static_cast<int>(cut_end - from);    // deleted: the codes' own bytes
   const int m = static_cast<int>(plain_end - from);  // inserted: what the codes became
   const char* const a = cut_.data() + from;
   const char* const b = plain.data() + from;
-  const Attribute* const in_force = cut_attributes_.data() + from;
   // Row d of the frontier holds the furthest x on diagonals -d..d, at furthest_[d * d + d + k].
   furthest_.clear();
   int found = -1;
@@ -142,44 +190,47 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
   }
   if (found < 0) {
     // Too far apart to match in bounded time: the colours follow the position.
+    std::size_t run = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
+                                       static_cast<std::uint64_t>(from) << 8 | 0xFF) -
+                      cut_runs_.begin() - 1;
     for (int y = 0; y < m; ++y) {
-      attributes[from + y] = in_force[n == 0 ? 0 : static_cast<long>(y) * n / m];
+      const std::size_t at = from + (n == 0 ? 0 : static_cast<std::size_t>(y) * n / m);
+      while (run + 1 < cut_runs_.size() && cut_runs_[run + 1] >> 8 <= at) ++run;
+      AddRun(runs, from + y, static_cast<Attribute>(cut_runs_[run] & 0xFF));
     }
     return;
   }
-  // Back from the end: which x each y of the plain text matched, or -1 for inserted text.
-  std::vector<int>& matched = matched_;
-  matched.assign(static_cast<std::size_t>(m), -1);
+  // Back from the end: the snakes of the script, each a stretch of plain text matched.
+  snakes_.clear();
   int x = n, y = m;
   for (int d = found; d >= 0; --d) {
     const int k = x - y;
     int start_x = 0, start_y = 0;  // where this edit's snake begins
+    int from_x = 0, from_y = 0;
     if (d > 0) {
       const std::size_t row = static_cast<std::size_t>(d - 1) * (d - 1);
       auto previous = [&](int j) { return furthest_[row + (d - 1) + j]; };
       const bool down = k == -d || (k != d && previous(k - 1) < previous(k + 1));
       const int from_k = down ? k + 1 : k - 1;
-      const int from_x = previous(from_k), from_y = from_x - from_k;
+      from_x = previous(from_k);
+      from_y = from_x - from_k;
       start_x = down ? from_x : from_x + 1;
       start_y = down ? from_y + 1 : from_y;
-      while (x > start_x && y > start_y) matched[--y] = --x;
-      x = from_x;
-      y = from_y;
-    } else {
-      while (x > 0 && y > 0) matched[--y] = --x;
     }
+    if (x > start_x) snakes_.push_back({start_x, start_y, x - start_x});
+    x = from_x;
+    y = from_y;
   }
   // Inserted text takes the attribute where the edit began: at the first code byte it
   // replaced, or at the text after the last match.
-  int edit_at = 0;
-  for (int j = 0; j < m; ++j) {
-    if (matched[j] >= 0) {
-      attributes[from + j] = in_force[matched[j]];
-      edit_at = matched[j] + 1;
-    } else {
-      attributes[from + j] = in_force[edit_at];
-    }
+  int edit_at = 0, next_y = 0;
+  for (auto snake = snakes_.rbegin(); snake != snakes_.rend(); ++snake) {
+    if (next_y < snake->y) AddRun(runs, from + next_y, AttributeAt(from + edit_at));
+    CopyRuns(from + snake->x, from + snake->x + snake->size, from + snake->y, runs);
+    edit_at = snake->x + snake->size;
+    next_y = snake->y + snake->size;
   }
+  if (next_y < m) AddRun(runs, from + next_y, AttributeAt(from + edit_at));
 }
 
 }  // namespace codewash

@@ -31,7 +31,18 @@ constexpr std::string_view kClearToEnd = "@CLREOL@";
 // Between two "@"s: the text of an environment code begins with this, and "@CLREOL@" is this.
 constexpr std::string_view kCodeStart = "ENV=";
 constexpr std::string_view kClear = "CLREOL";
+// The segment line's verdicts see a segment's first kLook bytes: one more than "CLREOL", the
+// longest text whose verdict depends on an "@" closing it, so that a text of kLook bytes is
+// judged without that; and the start of "CLREOL" that a copy's value may complete is shorter
+// than kLook, as EndsWithExactly needs.
+static_assert(kClear.size() < SegmentLine::kLook && kCodeStart.size() < SegmentLine::kLook);
 constexpr std::size_t npos = std::string_view::npos;
+// The fuzz targets' builds check the segment line after every replacement.
+#ifdef CODEWASH_CHECK_INVARIANTS
+constexpr bool kCheckEveryStep = true;
+#else
+constexpr bool kCheckEveryStep = false;
+#endif
 
 // The segments the rounds look at one by one: codes, closed or not, and "@CLREOL@"s. The
 // others that replacements make are kept together.
@@ -54,6 +65,112 @@ void ExpandOneRound(WalkState& state) {
   ReplaceEvery(line, code, ValueOf(state, code), state.scratch());
   ReplaceEvery(line, kClearToEnd, "", state.scratch());
 }
+
+// The codes a round may take first that the cursor over the line's own segments does not
+// find: those that replacements made, and those the cursor had passed before they were codes;
+// smallest key first. A code that a replacement took stays in the queue until it comes to the
+// top, which it may never do when the codes made later stand left of it: the queue drops such
+// entries whenever it has doubled since it last did.
+class CodeQueue {
+ public:
+  using Entry = std::pair<SegmentLine::Order, int>;  // key, segment
+
+  template <typename IsCode>
+  void Push(Entry entry, IsCode is_code) {
+    heap_.push_back(entry);
+    std::push_heap(heap_.begin(), heap_.end(), std::greater<Entry>());
+    if (heap_.size() <= limit_) return;
+    std::erase_if(heap_, [&](const Entry& e) { return !is_code(e.second); });
+    std::make_heap(heap_.begin(), heap_.end(), std::greater<Entry>());
+    limit_ = std::max<std::size_t>(kFloor, 2 * heap_.size());
+  }
+  // The leftmost code in the queue, the entries before it that are no longer codes dropped;
+  // -1 when none.
+  template <typename IsCode>
+  int Front(IsCode is_code) {
+    // A segment that a join kept may have stopped being a code, or be in the queue twice.
+    while (!heap_.empty() && !is_code(heap_.front().second)) {
+      std::pop_heap(heap_.begin(), heap_.end(), std::greater<Entry>());
+      heap_.pop_back();
+    }
+    return heap_.empty() ? -1 : heap_.front().second;
+  }
+  void Clear() { heap_.clear(); }
+
+ private:
+  static constexpr std::size_t kFloor = 1024;
+  std::vector<Entry> heap_;
+  std::size_t limit_ = kFloor;
+};
+
+// The codes listed under each text's hash, where a round finds the copies of its code. They
+// are chained through one pool whose entries are used again: a line of one code lists
+// millions of them, and a line of distinct codes a chain for each, which a list of their own
+// would cost several times over.
+class CopiesByText {
+ public:
+  void List(std::uint64_t hash, int id) {
+    int entry = free_;
+    if (entry >= 0) {
+      free_ = entries_[entry].next;
+      entries_[entry] = {id, -1};
+    } else {
+      entry = entries_.size();
+      entries_.push_back({id, -1});
+    }
+    Chain& chain = by_hash_[hash];
+    (chain.last >= 0 ? entries_[chain.last].next : chain.first) = entry;
+    chain.last = entry;
+    ++chain.count;
+  }
+
+  // The ids listed under `hash`, in the order they were listed, taken off the list.
+  std::vector<int> Take(std::uint64_t hash) {
+    std::vector<int> ids;
+    const auto found = by_hash_.find(hash);
+    if (found == by_hash_.end()) return ids;
+    ids.reserve(found->second.count);
+    for (int entry = found->second.first; entry >= 0;) {
+      ids.push_back(entries_[entry].id);
+      const int next = entries_[entry].next;
+      entries_[entry].next = free_;
+      free_ = entry;
+      entry = next;
+    }
+    by_hash_.erase(found);
+    return ids;
+  }
+
+ private:
+  struct Entry {
+    int id, next;
+  };
+  struct Chain {
+    int first = -1, last = -1, count = 0;
+  };
+  std::unordered_map<std::uint64_t, Chain> by_hash_;
+  Blocks<Entry> entries_;
+  int free_ = -1;  // the first entry free for use again, chained
+};
+
+// A mark for each segment id, a bit each.
+class IdMarks {
+ public:
+  // Makes room for the ids below `count`.
+  void Cover(int count) {
+    if (static_cast<int>(bits_.size()) < count) bits_.resize(count);
+  }
+  void Set(int id, bool on) {
+    Cover(id + 1);
+    bits_[id] = on;
+  }
+  bool operator[](int id) const {
+    return id >= 0 && id < static_cast<int>(bits_.size()) && bits_[id];
+  }
+
+ private:
+  std::vector<bool> bits_;
+};
 
 // The rounds whose first code has its closing "@", on the line as segments. A code is "@",
 // a segment beginning "ENV=" and the next "@"; its copies are the other segments with its
@@ -88,12 +205,10 @@ class Rounds {
   }
 
  private:
-  using Entry = std::pair<SegmentLine::Order, int>;  // key, segment
-
   void Register(int id, bool queue = true) {
     if (line_.OpensWith(id, kCodeStart)) {
       if (queue) Push(id);
-      List(line_.Hash(id), id);
+      copies_.List(line_.Hash(id), id);
     } else if (line_.OpensExactly(id, kClear)) {
       clears_.push_back(id);
     }
@@ -105,69 +220,21 @@ class Rounds {
   int First() {
     if (line_.KeyGeneration() != generation_) {
       generation_ = line_.KeyGeneration();
-      firsts_.clear();
+      queue_.Clear();
       for (int id = line_.Head(); id >= 0; id = line_.Next(id)) {
         if ((id < cursor_ || id >= originals_) && line_.OpensWith(id, kCodeStart)) {
           Push(id);
         }
       }
     }
-    // A segment that a join kept may have stopped being a code, or be in the queue twice.
-    while (!firsts_.empty() && !IsCode(firsts_.front().second)) {
-      std::pop_heap(firsts_.begin(), firsts_.end(), std::greater<Entry>());
-      firsts_.pop_back();
-    }
+    const int queued = queue_.Front([this](int id) { return IsCode(id); });
     while (cursor_ < originals_ && !IsCode(cursor_)) ++cursor_;
-    const int queued = firsts_.empty() ? -1 : firsts_.front().second;
     if (cursor_ == originals_) return queued;
     return queued >= 0 && line_.Key(queued) < line_.Key(cursor_) ? queued : cursor_;
   }
 
-  // The queue is a heap, smallest key first. A code that a replacement took stays in it until
-  // it comes to the top, which it may never do when the codes made later stand left of it: the
-  // queue drops such entries whenever it has doubled since it last did.
   void Push(int id) {
-    firsts_.push_back({line_.Key(id), id});
-    std::push_heap(firsts_.begin(), firsts_.end(), std::greater<Entry>());
-    if (firsts_.size() <= queue_limit_) return;
-    std::erase_if(firsts_, [&](const Entry& entry) { return !IsCode(entry.second); });
-    std::make_heap(firsts_.begin(), firsts_.end(), std::greater<Entry>());
-    queue_limit_ = std::max<std::size_t>(kQueueFloor, 2 * firsts_.size());
-  }
-
-  // The codes listed under each text's hash are chained through one pool whose entries are
-  // used again: a line of one code lists millions of them, and a line of distinct codes a
-  // chain for each, which a list of their own would cost several times over.
-  void List(std::uint64_t hash, int id) {
-    int entry = free_listed_;
-    if (entry >= 0) {
-      free_listed_ = listed_[entry].next;
-      listed_[entry] = {id, -1};
-    } else {
-      entry = listed_.size();
-      listed_.push_back({id, -1});
-    }
-    Chain& chain = by_text_[hash];
-    (chain.last >= 0 ? listed_[chain.last].next : chain.first) = entry;
-    chain.last = entry;
-    ++chain.count;
-  }
-
-  // The ids listed under `hash`, in the order they were listed, taken off the list.
-  std::vector<int> TakeListed(std::uint64_t hash) {
-    std::vector<int> ids;
-    const auto found = by_text_.find(hash);
-    if (found == by_text_.end()) return ids;
-    ids.reserve(found->second.count);
-    for (int entry = found->second.first; entry >= 0;) {
-      ids.push_back(listed_[entry].id);
-      const int next = listed_[entry].next;
-      listed_[entry].next = free_listed_;
-      free_listed_ = entry;
-      entry = next;
-    }
-    by_text_.erase(found);
-    return ids;
+    queue_.Push({line_.Key(id), id}, [this](int entry) { return IsCode(entry); });
   }
 
   bool IsCode(int id) const { return line_.Alive(id) && line_.OpensWith(id, kCodeStart); }
@@ -179,14 +246,14 @@ class Rounds {
 
     // The copies are filtered where they stand: a line of one code holds millions of them.
     const std::uint64_t hash = line_.Hash(first);
-    std::vector<int> sites = TakeListed(hash), kept;
+    std::vector<int> sites = copies_.Take(hash), kept;
     std::erase_if(sites, [&](int id) {
       if (!line_.Alive(id)) return true;
       if (line_.Enclosed(id) && line_.SameText(id, first)) return false;
       kept.push_back(id);
       return true;
     });
-    for (const int id : kept) List(hash, id);
+    for (const int id : kept) copies_.List(hash, id);
     // Copies that take the removals ahead look at the text before them, which a copy further
     // left changes: they are taken from the left.
     const auto left_of = [&](int a, int b) { return line_.Key(a) < line_.Key(b); };
@@ -206,7 +273,7 @@ class Rounds {
     ReplaceSites(clears, SegmentLine::Split(""), nullptr);
     // What took a removal ahead is registered as the removals leave it.
     for (const int id : ahead_) {
-      ahead_marks_[id] = false;
+      ahead_marks_.Set(id, false);
       if (line_.Alive(id)) Register(id);
     }
     ahead_.clear();
@@ -220,9 +287,7 @@ class Rounds {
                                   : std::string_view(*values_.insert(std::move(text)).first));
   }
 
-  bool Ahead(int id) const {
-    return id < static_cast<int>(ahead_marks_.size()) && ahead_marks_[id];
-  }
+  bool Ahead(int id) const { return ahead_marks_[id]; }
 
   // True when the text that ends the segment `left`, with `text` joined after it, is a
   // "CLREOL" between "@"s.
@@ -237,6 +302,19 @@ class Rounds {
   // the value as the removals leave it at once, and a line of them makes no segments for them.
   // What the removals join, and a "CLREOL" they leave between "@"s, is registered after the
   // round's removals, as it would be.
+  //
+  // With G set to "A@CLREOL@B@C", the line "x@ENV=G@y" becomes "xA@CLREOL@B@Cy" and then,
+  // once the round removes "@CLREOL@", "xAB@Cy". The cleared value is "AB@C": the copy takes
+  // it at once, making the segments "xAB" and "Cy" (one member here: neither is lone). What
+  // holds "xAB" is marked ahead and registered after the round's removals, as what a removal
+  // joined: a "CLREOL" there would wait for the next round. What holds "Cy" is registered at
+  // once: the value's last "@", which opens it, is still there when the round removes, so a
+  // "@CLREOL@" it began would go in this round.
+  //
+  // With E set to "EOL@CLREOL@CL", the line "@CLR@ENV=E@x" becomes "@CLREOL@CLREOL@CLx": the
+  // text before the copy and "EOL" make the first "@CLREOL@", whose removal takes the "@"
+  // before the value's own "CLREOL", which stays: "CLREOL@CLx". MakesAClear sees that, and
+  // that copy takes the whole value, as the literal round does.
   struct Cleared {
     SegmentLine::Value value;
     bool last_joined = false;  // the value's last "@" went
@@ -267,8 +345,7 @@ class Rounds {
 
   void MarkAhead(int id) {
     if (Ahead(id)) return;
-    ahead_marks_.resize(std::max<std::size_t>(ahead_marks_.size(), id + 1));
-    ahead_marks_[id] = true;
+    ahead_marks_.Set(id, true);
     ahead_.push_back(id);
   }
 
@@ -277,11 +354,9 @@ class Rounds {
   // with the value's first part takes the cleared value instead.
   void ReplaceSites(const std::vector<int>& sites, const SegmentLine::Value& value,
                     const Cleared* cleared) {
-    marks_.resize(line_.Ids());
-    for (const int id : sites) marks_[id] = true;
-    const auto marked = [&](int id) {
-      return id >= 0 && id < static_cast<int>(marks_.size()) && marks_[id];
-    };
+    sites_.Cover(line_.Ids());
+    for (const int id : sites) sites_.Set(id, true);
+    const auto marked = [&](int id) { return sites_[id]; };
     // Most replacements fold what they make into one segment: room for one each.
     std::vector<int> created;
     created.reserve(sites.size());
@@ -306,6 +381,7 @@ class Rounds {
         } else {
           line_.Replace(site, value, created);
         }
+        if constexpr (kCheckEveryStep) line_.CheckInvariants();
         // A run of sites joins into one segment again and again: it is registered once.
         if (created.size() == before + 1 && before > 0 && created[before - 1] == created[before]) {
           created.pop_back();
@@ -313,7 +389,7 @@ class Rounds {
         site = next;
       }
     }
-    for (const int id : sites) marks_[id] = false;
+    for (const int id : sites) sites_.Set(id, false);
     for (const int id : created) {
       if (line_.Alive(id) && !Ahead(id)) Register(id);
     }
@@ -322,22 +398,12 @@ class Rounds {
   WalkState& state_;
   SegmentLine line_;
   std::unordered_set<std::string> values_;  // the texts the segments' values view
-  static constexpr std::size_t kQueueFloor = 1024;
-  std::vector<Entry> firsts_;  // a heap
-  std::size_t queue_limit_ = kQueueFloor;
-  struct Listed {
-    int id, next;
-  };
-  struct Chain {
-    int first = -1, last = -1, count = 0;
-  };
-  std::unordered_map<std::uint64_t, Chain> by_text_;
-  Blocks<Listed> listed_;
-  int free_listed_ = -1;  // the first entry free for use again, chained
+  CodeQueue queue_;
+  CopiesByText copies_;
   std::vector<int> clears_;
-  std::vector<bool> marks_;  // by id: the sites of the replacement under way
+  IdMarks sites_;  // the sites of the replacement under way
   // The segments that took a "@CLREOL@" removal ahead in this round, by id and listed.
-  std::vector<bool> ahead_marks_;
+  IdMarks ahead_marks_;
   std::vector<int> ahead_;
   int originals_;   // the ids of the line's own segments are below this
   int cursor_ = 0;  // no code of the line's own segments is left of this id

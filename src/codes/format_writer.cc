@@ -141,7 +141,7 @@ void FormatWriter::AppendStart(std::string_view title, std::string& out) const {
   }
 }
 
-void FormatWriter::AppendLine(std::string_view line, std::span<const Attribute> attributes,
+void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs,
                               std::string& out, const Spill* spill) const {
   if (spill && out.capacity() < kSpillRoom) out.reserve(kSpillRoom);
   // Appends a run of the line's text, handing the text on whenever it is full.
@@ -164,10 +164,10 @@ void FormatWriter::AppendLine(std::string_view line, std::span<const Attribute> 
   }
   const bool html = format != OutputFormat::kAnsi;
   Attribute shown = kPlainAttribute;
-  for (std::size_t start = 0; start < line.size();) {
-    const Attribute a = attributes[start];
-    std::size_t end = start + 1;
-    while (end < line.size() && attributes[end] == a) ++end;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const Attribute a = static_cast<Attribute>(runs[k] & 0xFF);
+    const std::size_t start = runs[k] >> 8;
+    const std::size_t end = k + 1 < runs.size() ? runs[k + 1] >> 8 : line.size();
     if (html) {
       if (a != kPlainAttribute) AppendSpanStart(a, ice, format == OutputFormat::kHtmlFragment, out);
       append_text(line.substr(start, end - start), true);
@@ -177,7 +177,6 @@ void FormatWriter::AppendLine(std::string_view line, std::span<const Attribute> 
       shown = a;
       append_text(line.substr(start, end - start), false);
     }
-    start = end;
   }
   // Every line stands alone, for less -R and grep.
   if (!html && shown != kPlainAttribute) out.append("\x1b[0m");

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,11 +27,11 @@ struct FormatWriter {
   /// What goes before the first line: an HTML document's head with `title` (the input's
   /// name), or the <pre> of a fragment; nothing for the other formats.
   void AppendStart(std::string_view title, std::string& out) const;
-  /// One line, `attributes` holding one attribute per byte of `line`. With `spill`, `out`
+  /// One line in the colours `runs` give it. With `spill`, `out`
   /// is handed on whenever it holds kSpillAt bytes; its room is taken first, so nothing is
   /// allocated once the line's first bytes went on.
-  void AppendLine(std::string_view line, std::span<const Attribute> attributes,
-                  std::string& out, const Spill* spill = nullptr) const;
+  void AppendLine(std::string_view line, const AttributeRuns& runs, std::string& out,
+                  const Spill* spill = nullptr) const;
   /// What goes after the last line.
   void AppendEnd(std::string& out) const;
 };

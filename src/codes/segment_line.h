@@ -1,15 +1,14 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "codes/blocks.h"
+#include "codes/text_rope.h"
 
 namespace codewash {
 
@@ -19,21 +18,59 @@ namespace codewash {
 /// bytes each until a replacement reaches them: a hostile line holds one every byte or two.
 /// The texts are views of the line and of the values put in: both must outlive this object.
 ///
-/// Only the segments a caller may replace need a place in the list of their own: the others
-/// that replacements make are kept together, so that a member of the list may hold several
-/// segments, "@"s and all, and a line of copies of a value with "@"s folds into a few.
+/// Only the segments a caller may replace need a place in the list of their own: they are
+/// lone, as the caller's verdict says. The others that replacements make are kept together,
+/// so that a member of the list may hold several segments, "@"s and all, and a line of copies
+/// of a value with "@"s folds into a few members.
+///
+/// A worked example, with the environment rounds' verdict (a code, "ENV=" and more after an
+/// "@", and a "CLREOL" between two "@"s, are lone), A set to "1@" and B to "EOL":
+///
+///   line   x@ENV=A@y@ENV=A@CLR@ENV=B@@z
+///   list   [0 x] [1 ENV=A] [2 y] [3 ENV=A] [4 CLR] [5 ENV=B] [6 ] [7 z]
+///
+/// Replace(1, A): LookAround finds "x" before the site and "y" behind it, and what each end
+/// shows; Judge finds that neither "x1" nor "y" is lone; so FoldIntoOne makes one member of
+/// "x1", "@" and "y" under the id of the segment before, 0, and kills 1 and 2:
+///
+///   list   [0 x1@y] [3 ENV=A] [4 CLR] [5 ENV=B] [6 ] [7 z]
+///
+/// Replace(3, A) folds the same way: "y1" and "CLR" are not lone, and 0 holds several now.
+///
+///   list   [0 x1@y1@CLR] [5 ENV=B] [6 ] [7 z]
+///
+/// Replace(5, B) makes "CLREOL" from the last segment of 0, the value and the empty segment
+/// 6, and an "@" closes it: lone. LayOut parts "CLR" off the end of 0 and lays out the units
+/// "x1@y1" and "CLREOL"; MergeUnits finds no two side by side that are not lone; LinkUnits
+/// gives 0 the first, a new segment 8 the second, kills 6 and links 8 before 7:
+///
+///   list   [0 x1@y1] [8 CLREOL] [7 z]
+///
+/// What holds after every step, as CheckInvariants() checks:
+///   - the head, segment 0, is alive and no segment stands before it;
+///   - from the head, Next() walks every live segment once, and Prev() walks back the same;
+///   - order keys grow along the list;
+///   - every node belongs to one live segment or is free, and a segment with no node is one
+///     of the line's own as it stands;
+///   - each member's rope is sound (Ropes::Check): a known hash is that of its text, and only
+///     a plural member holds an "@";
+///   - with a verdict, no member that holds several segments holds a lone one.
 class SegmentLine {
  public:
   /// The bytes a verdict on a segment sees: a text of this many bytes or more is judged by
-  /// its first kLook bytes and by whether an "@" opens it, alone.
+  /// its first kLook bytes and by whether an "@" opens it, alone. A caller's verdict that looks
+  /// at whether an "@" closes a text must do so only for texts shorter than this.
+  /// Seven is one more than "CLREOL", the longest text whose verdict in the environment
+  /// rounds depends on whether it is closed.
   static constexpr std::size_t kLook = 7;
+  static_assert(kLook <= Edge::kMost);
   /// True when a segment must keep a place of its own: `head` is its first kLook bytes or
   /// all of a shorter text, `opened` and `closed` tell whether an "@" stands before and after.
   using Lone = bool (*)(std::string_view head, bool opened, bool closed);
-  /// A value split at its "@"s, with what joining it to a segment needs; views the value.
+  /// A value split at its "@"s, each part with its hash; views the value.
   struct Part {
     std::string_view text;
-    std::uint64_t hash = 0, power = 1;
+    std::uint64_t hash = 0;
   };
   using Value = std::vector<Part>;
   /// Orders the live segments: a smaller key stands further left. A segment that a
@@ -46,7 +83,8 @@ class SegmentLine {
 
   /// Splits `line` at every "@"; segment 0 is the text before the first one. A segment that
   /// a replacement makes keeps a place of its own when `lone` says so; by default all do.
-  /// Joined short texts are copied into blocks of `copy_block` bytes (tests make them tiny).
+  /// Joined short texts are copied into blocks of `copy_block` bytes (tests make them tiny),
+  /// never fewer than kLook.
   explicit SegmentLine(std::string_view line, Lone lone = nullptr,
                        std::size_t copy_block = 1 << 16);
   SegmentLine(const SegmentLine&) = delete;
@@ -120,52 +158,13 @@ class SegmentLine {
   /// The size of the whole line.
   std::size_t Size() const;
 
+  /// Throws std::logic_error, saying which, when one of the invariants above does not hold.
+  /// Takes a pass over the whole list: for tests and the fuzz targets' builds.
+  void CheckInvariants() const;
+
  private:
-  // A segment that a replacement reached is a node of 40 bytes, and a piece of its text 24;
-  // nodes of segments replaced since are used again. A text that no join has touched is
-  // where it stands, with no piece.
-  static constexpr std::uint64_t kChained = std::uint64_t{1} << 63;  // above every hash
-  // Marks a text whose hash is not worked out: a whole text of the line's own segment until a
-  // hash is asked for, one parted from a longer text, and every plural one.
-  static constexpr std::uint64_t kUnhashed = std::uint64_t{1} << 62;
-  // Marks a text that may hold "@"s, several segments of the line: it is never hashed.
-  static constexpr std::uint64_t kPlural = std::uint64_t{1} << 61;
-  static constexpr std::uint64_t kFlags = kChained | kUnhashed | kPlural;
-  static constexpr char kAt[] = "@";
-  struct Chain {
-    int first, last;  // pieces, chained
-  };
-  struct Rope {
-    std::uint64_t hash = 0;  // with kChained when the text is in pieces
-    std::size_t size = 0;
-    union {
-      const char* at;
-      Chain chain;
-    } place{nullptr};
-  };
-  // The "@" between segments put together.
-  static constexpr Rope kAtRope{kPlural | kUnhashed, 1, {kAt}};
-  struct Piece {
-    const char* data = nullptr;
-    std::uint32_t size = 0;    // a longer text takes several pieces
-    int next = -1, prev = -1;  // chained both ways: a text is parted at either end
-    std::string_view text() const { return {data, size}; }
-  };
-  // Up to kLook bytes at one end of a text, as far as its first or last "@".
-  struct Edge {
-    std::array<char, kLook> bytes{};
-    std::size_t size = 0;
-    bool at = false;      // an "@" ends them
-    bool longer = false;  // kLook bytes and no "@" among them
-    std::string_view text() const { return {bytes.data(), size}; }
-  };
-  // A text that a replacement puts together, and whether it must stand alone.
-  struct Unit {
-    Rope text;
-    bool lone = false;
-  };
-  // A place in a rope's text: a piece, or kWhole for the text of a rope with none.
-  static constexpr int kWhole = -2;
+  // A segment that a replacement reached is a node of 40 bytes; nodes of segments replaced
+  // since are used again. A text that no join has touched is where it stands, with no node.
   // The anchor of the line's own segment is its id; those of made segments are in anchors_.
   struct Node {
     Rope text;
@@ -178,56 +177,66 @@ class SegmentLine {
   // The rank step past an anchor's last rank: room for 2^32 such replacements.
   static constexpr std::uint64_t kStep = std::uint64_t{1} << 32;
 
-  static Rope MakeRope(std::string_view text, std::uint64_t hash);
-  int FirstPart(const Rope& rope) const {
-    return rope.hash & kChained ? rope.place.chain.first : kWhole;
-  }
-  bool LastPart(const Rope& rope, int part) const {
-    return part == kWhole || part == rope.place.chain.last;
-  }
-  std::string_view PartText(const Rope& rope, int part) const {
-    return part == kWhole ? std::string_view(rope.place.at, rope.size) : pieces_[part].text();
-  }
-  /// The rope with its text in pieces.
-  Rope Chained(const Rope& rope);
-  /// Where the rope's text ends, when that is the end of the bytes copied so far.
-  bool EndsAtCopies(const Rope& rope) const;
-  /// Copies the rope's text after the bytes copied so far, which must have room for it.
-  void CopyOut(const Rope& rope);
-  /// Makes room for `size` more bytes after the bytes copied so far, moving to a new block if
-  /// need be; false when the bytes copied so far end where they did.
-  bool RoomForCopies(std::size_t size);
-  /// True when the rope's text begins with `start`.
-  bool Begins(const Rope& rope, std::string_view start) const;
-  void Append(Rope& to, const Rope& more);
-  /// The text of its first segment, or of its last.
-  Edge FirstEdge(const Rope& rope) const;
-  Edge LastEdge(const Rope& rope) const;
-  /// Takes the last `size` bytes off the rope.
-  void CutBack(Rope& rope, std::size_t size);
-  /// Takes the text up to the rope's first "@" and that "@" off the rope and returns the text,
-  /// hashed; `rest` tells whether an "@" was there, else the rope is all taken.
-  Rope CutFront(Rope& rope, bool& rest);
-  /// The rope with its hash worked out, if it has none.
-  Rope Hashed(Rope rope) const;
-  /// A copy of a short text, hashed.
-  Rope Copied(std::string_view text);
+  // Where each of the line's own segments ends: four bytes each, and past 4 GB the entries of
+  // a short list of wraps, one for each 4 GB, say where the high part steps up.
+  class Ends {
+   public:
+    void Reserve(int count) { low_.reserve(count); }
+    void Add(std::size_t end);
+    std::size_t operator[](int k) const;
+
+   private:
+    std::vector<std::uint32_t> low_;
+    std::vector<int> wraps_;  // the first segment at or past each 4 GB
+  };
+
+  // The steps of a replacement. What stands around the site, as it stood:
+  struct Sides {
+    int left, right, after;  // the segments before and behind the site, and the one after that
+    bool left_plural, right_plural;
+    Rope left_text, right_text;
+    Edge before, behind;  // the end of the left text, the start of the right one
+    bool opened, closed;  // an "@" opens what ends the left text, closes what starts the right
+    bool settled;         // the left holds several, the last of kLook bytes or more: not lone
+  };
+  Sides LookAround(int site) const;
+  // Which of the texts the replacement makes are lone.
+  struct Verdicts {
+    bool first = false, last = false, middle = false;  // what the value's parts begin
+    bool Any() const { return first || last || middle; }
+  };
+  Verdicts Judge(const Sides& sides, const Value& value, bool last_apart) const;
+  // Nothing lone: one member of all of it, and of the members beside it that are not lone.
+  Joined FoldIntoOne(Sides& sides, const Value& value, std::vector<int>& created);
+  // A text that a replacement puts together, and whether it must stand alone.
+  struct Unit {
+    Rope text;
+    bool lone = false;
+  };
+  // Where LayOut put the units; each index of a unit is changed by MergeUnits into that of
+  // the unit it went into.
+  struct Laid {
+    std::size_t first, last;  // the units that hold what was joined to the value's first and last parts
+    bool rest;                // the last unit is what stays of the right member, under its id
+  };
+  Laid LayOut(Sides& sides, const Value& value, const Verdicts& lone);
+  void MergeUnits(Laid& laid);
+  Joined LinkUnits(const Sides& sides, const Laid& laid, std::vector<int>& created);
+
   /// True when the segment is one segment of the line, and lone where it stands.
   bool LoneMember(int id) const;
   /// True when the text put together from `texts`, opened and closed so, is lone.
   bool LoneText(std::initializer_list<std::string_view> texts, bool opened, bool closed) const;
   /// The rope of the whole value, "@"s and all.
-  Rope WholeValue(const Value& value) const;
+  static Rope WholeValue(const Value& value);
   /// Gives the segments after `from` up to `to` ranks between theirs.
   void RankBetween(int from, int to);
-  /// The hash's base to the power `size`, which a text of that size shifts a hash by.
-  std::uint64_t PowerOf(std::size_t size) const;
   /// The text of the line's own segment `id`, which no replacement has reached.
   std::string_view AsItStands(int id) const;
-  /// The segment's text, with its hash when `hashed` and perhaps kUnhashed when not.
-  Rope TextOf(int id, bool hashed = false) const;
+  /// The segment's text.
+  Rope TextOf(int id) const;
   /// True when the segment's text may hold "@"s.
-  bool Plural(int id) const { return slots_[id] >= 0 && (nodes_[slots_[id]].text.hash & kPlural); }
+  bool Plural(int id) const { return slots_[id] >= 0 && nodes_[slots_[id]].text.hash.IsPlural(); }
   /// The segment's node, made from the line when it has none yet.
   Node& Reach(int id);
   /// Keeps `node` in a free slot and returns the slot.
@@ -241,24 +250,14 @@ class SegmentLine {
 
   std::string_view line_;
   Lone lone_;
+  Ropes ropes_;
   std::vector<Unit> units_;  // the texts of the replacement under way
-  // Where each of the line's own segments ends, low 32 bits; above 4 GB the high part counts
-  // the entries of wraps_ at or before the segment.
-  std::vector<std::uint32_t> ends_;
-  std::vector<int> wraps_;
+  Ends ends_;
   int originals_ = 0;
   Blocks<int> slots_;    // by id: the node's number, kAsItStands or kDead
   Blocks<int> anchors_;  // by id less originals_: the anchor of a made segment
   Blocks<Node> nodes_;
   std::vector<int> free_nodes_;
-  Blocks<Piece> pieces_;
-  // Short texts that joins put together are copied here side by side, so that a joined text
-  // is one run of bytes instead of a piece for each text in it. The blocks never move.
-  static constexpr std::size_t kShort = 12;
-  std::size_t copy_block_;
-  std::vector<std::unique_ptr<char[]>> copy_blocks_;
-  std::size_t copied_ = 0;  // bytes used in the last block
-  std::array<std::uint64_t, 64> small_powers_{};
   int key_generation_ = 0;
 };
 

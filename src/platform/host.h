@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace codewash {
@@ -125,6 +127,8 @@ class Host {
   /// limit says a large number.
   virtual int FreeFileHandles() { return kManyFileHandles; }
   static constexpr int kManyFileHandles = 1 << 20;
+  /// The processors the program may run on, at least 1: the default number of threads.
+  virtual unsigned Processors() { return std::max(1u, std::thread::hardware_concurrency()); }
 
   // Presentation.
   /// True when the screen is shown to a user; without one nothing is drawn and no key comes.

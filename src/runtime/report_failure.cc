@@ -3,6 +3,7 @@
 #include "runtime/error_log.h"
 #include "runtime/failure_line.h"
 #include "runtime/files.h"
+#include "runtime/messages.h"
 #include "runtime/program_end.h"
 #include "runtime/report_lines.h"
 #include "runtime/run.h"
@@ -27,7 +28,9 @@ void ReportFailure(Run& run, int code) {
   screen.Print(lines.line1, true);
   screen.Locate(15, 12);
   screen.Print(lines.line2, true);
-  if (!run.host.HasTerminal()) {
+  // With an option in front the line NameFailure writes says it better ("????????.???" is
+  // the DOS screen's "some file").
+  if (ScreenToErrors(run) && !run.options.dash_reads_input) {
     run.host.Notice(lines.line1);
     if (!lines.line2.empty()) run.host.Notice(lines.line2);
   }

@@ -3,6 +3,7 @@
 #include "runtime/error_log.h"
 #include "runtime/failure_line.h"
 #include "runtime/files.h"
+#include "runtime/messages.h"
 #include "runtime/program_end.h"
 #include "runtime/report_lines.h"
 #include "runtime/run.h"
@@ -48,7 +49,7 @@ void ShowNotice(Run& run, const std::string& text) {
   SetTextWindowCursor(run.windows, 6, 2);
   SetTextWindowColor(run.windows, 0, 7);
   PrintInTextWindow(run.windows, WindowPrint::kSameRow, text);
-  if (!run.host.HasTerminal()) run.host.Notice(text.substr(2));
+  if (ScreenToErrors(run)) run.host.Notice(text.substr(2));
 }
 
 [[noreturn]] void Abort(Run& run, int retries) {
@@ -74,7 +75,7 @@ void ShowNotice(Run& run, const std::string& text) {
 void RetryAfterDenial(Run& run, int retries) {
   FailureState& failure = run.failure;
   ShowErrorWindow(run);
-  if (!run.host.HasTerminal()) {
+  if (ScreenToErrors(run)) {
     run.host.Notice(std::string(kDenied.substr(2)) + " " + kUnknownFile);
   }
   if (retries == 1) {

@@ -35,6 +35,12 @@ struct Run {
   double tone_end = 0;  // tick at which the sounding tone ends
   /// Lines for standard error (reports, refusals), shown once the run is over.
   std::vector<std::string> notices;
+  /// The arguments the command tail was joined from, for hints on how they were meant.
+  std::vector<std::string> tail_words;
+  /// The arguments in front of them: this port's options.
+  std::vector<std::string> front_words;
+  /// The work file was made: without a screen, a user may not know where the text went.
+  bool work_file_made = false;
 };
 
 }  // namespace codewash

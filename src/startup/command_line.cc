@@ -1,7 +1,10 @@
 #include "startup/command_line.h"
 
+#include <getopt.h>
+
 #include <charconv>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -31,102 +34,212 @@ bool ReadWords(std::string_view text, std::string* words) {
   return !words->empty();
 }
 
+// Long options without a short form answer with these.
+enum : int { kLf = 256, kAllCodes, kFormat, kIce, kReport, kWords, kFilesFrom };
+
+// "+": the options stop at the first word that is none, where the DOS-style tail begins;
+// ":": a missing value is told apart from an unknown option.
+constexpr char kShortOptions[] = "+:hVqo:d:j:0";
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"lf", no_argument, nullptr, kLf},
+    {"all-codes", no_argument, nullptr, kAllCodes},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"format", required_argument, nullptr, kFormat},
+    {"ice", no_argument, nullptr, kIce},
+    {"report", optional_argument, nullptr, kReport},
+    {"output", required_argument, nullptr, 'o'},
+    {"output-dir", required_argument, nullptr, 'd'},
+    {"files-from", required_argument, nullptr, kFilesFrom},
+    {"null", no_argument, nullptr, '0'},
+    {"words", required_argument, nullptr, kWords},
+    {"jobs", required_argument, nullptr, 'j'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The long options whose names `word` ("--NAME[=VALUE]") abbreviates; only the one that it
+// spells out when it spells one out.
+std::vector<const option*> LongMatches(std::string_view word) {
+  word.remove_prefix(2);
+  word = word.substr(0, word.find('='));
+  std::vector<const option*> matches;
+  for (const option& candidate : kLongOptions) {
+    if (candidate.name == nullptr) break;
+    const std::string_view name = candidate.name;
+    if (name == word) return {&candidate};
+    if (name.starts_with(word)) matches.push_back(&candidate);
+  }
+  return matches;
+}
+
+// A word getopt_long would take for options though the tail starts there: "-;WORD" is the
+// standard input with its option words.
+bool StartsTheTail(std::string_view word) { return word.size() >= 2 && word.starts_with("-;"); }
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
-  std::size_t next = 0;
-  while (next < arguments.size()) {
-    const std::string_view word = arguments[next];
-    // "-" alone or with its option words, and anything without a leading "-", start the tail.
-    if (word.size() < 2 || word[0] != '-' || word[1] == ';') break;
-    ++next;
-    line.options.dash_reads_input = true;
-    if (word == "--") break;
-    // A value is glued on ("--output=FILE", "-oFILE") or is the next argument, for the long
-    // and the short form alike.
+  // getopt_long reads a C argument vector, and keeps its place in globals set afresh here.
+  std::vector<std::string> words = {"codewash"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  optind = 0;
+  opterr = 0;
+  bool inside_word = false;  // the next option comes from a bundle already begun ("-qo")
+  while (true) {
+    const int at = optind == 0 ? 1 : optind;
+    if (!inside_word && at < argc && StartsTheTail(words[static_cast<std::size_t>(at)])) break;
+    const int got = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    if (got == -1) break;
+    const std::string_view word = words[static_cast<std::size_t>(at)];
     const bool long_form = word.starts_with("--");
-    const std::size_t equals = long_form ? word.find('=') : std::string_view::npos;
-    const std::string_view name = long_form ? word.substr(0, equals) : word.substr(0, 2);
-    std::optional<std::string> glued;
-    if (long_form && equals != std::string_view::npos) glued = std::string(word.substr(equals + 1));
-    if (!long_form && word.size() > 2) glued = std::string(word.substr(2));
-    auto value = [&]() -> std::optional<std::string> {
-      if (glued) return glued;
-      if (next == arguments.size()) return std::nullopt;
-      return arguments[next++];
-    };
-    auto flag = [&](bool& option) { return !glued && (option = true); };
-    bool read = false;
-    std::string_view needs = "no value";
-    if (name == "-h" || name == "--help") {
-      read = !glued;
-      line.action = CommandLine::Action::kHelp;
-    } else if (name == "-V" || name == "--version") {
-      read = !glued;
-      line.action = CommandLine::Action::kVersion;
-    } else if (name == "--lf") {
-      read = flag(line.options.lf_ends_line);
-    } else if (name == "--all-codes") {
-      read = flag(line.options.all_codes);
-    } else if (name == "-q" || name == "--quiet") {
-      read = flag(line.options.quiet);
-    } else if (name == "--format") {
-      const std::optional<std::string> text = value();
-      const std::optional<OutputFormat> format =
-          text ? ReadOutputFormat(*text) : std::optional<OutputFormat>();
-      needs = "text, utf8, ansi, html or html-fragment";
-      read = format.has_value();
-      if (read) line.options.format = *format;
-    } else if (name == "--ice") {
-      read = flag(line.options.ice);
-    } else if (name == "--report") {
-      // The file is optional, so it comes only after "=": a next word is the input.
-      needs = "a file name after '='";
-      read = !glued || !glued->empty();
-      line.options.report = true;
-      if (glued) line.options.report_file = *glued;
-    } else if (name == "-o" || name == "--output") {
-      const std::optional<std::string> file = value();
-      needs = "a file name";
-      read = file && !file->empty();
-      if (read) {
-        line.options.output = *file;
-        line.options.output_named = true;
-      }
-    } else if (name == "-d" || name == "--output-dir") {
-      const std::optional<std::string> folder = value();
-      needs = "a folder name";
-      read = folder && !folder->empty();
-      if (read) line.options.output_dir = *folder;
-    } else if (name == "--words") {
-      const std::optional<std::string> words = value();
-      needs = "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, with \",\" between";
-      read = words && ReadWords(*words, &line.options.words);
-    } else if (name == "-j" || name == "--jobs") {
-      const std::optional<std::string> jobs = value();
-      needs = "a number of threads, 1 or more";
-      read = jobs && ReadJobs(*jobs, &line.options.jobs);
+    // Still in the same word: more options of its bundle follow.
+    inside_word = !long_form && optind == at;
+    // The option as the user wrote it: the long word whole, a short one with a glued value.
+    std::string typed;
+    if (long_form) {
+      typed = std::string(word);
     } else {
-      needs = {};
+      const int letter = got == '?' || got == ':' ? optopt : got;
+      typed = std::string("-") + static_cast<char>(letter);
+      if (optarg != nullptr && got != ':' && optind == at + 1 &&
+          std::string_view(optarg).size() < word.size() - 1) {
+        typed += optarg;
+      }
+    }
+    std::optional<std::string> value;
+    if (optarg != nullptr) value = std::string(optarg);
+    bool read = true;
+    std::string_view needs = "no value";
+    switch (got) {
+      case 'h':
+        line.action = CommandLine::Action::kHelp;
+        break;
+      case 'V':
+        line.action = CommandLine::Action::kVersion;
+        break;
+      case kLf:
+        line.options.lf_ends_line = true;
+        break;
+      case kAllCodes:
+        line.options.all_codes = true;
+        break;
+      case 'q':
+        line.options.quiet = true;
+        break;
+      case kFormat: {
+        const std::optional<OutputFormat> format = ReadOutputFormat(*value);
+        needs = "text, utf8, ansi, html or html-fragment";
+        read = format.has_value();
+        if (read) line.options.format = *format;
+        break;
+      }
+      case kIce:
+        line.options.ice = true;
+        break;
+      case kReport:
+        // The file is optional, so it comes only after "=": a next word is the input.
+        needs = "a file name after '='";
+        read = !value || !value->empty();
+        line.options.report = true;
+        if (value) line.options.report_file = *value;
+        break;
+      case 'o':
+        needs = "a file name";
+        read = !value->empty();
+        if (read) {
+          line.options.output = *value;
+          line.options.output_named = true;
+        }
+        break;
+      case 'd':
+        needs = "a folder name";
+        read = !value->empty();
+        if (read) line.options.output_dir = *value;
+        break;
+      case kFilesFrom:
+        needs = "a file name, or - for standard input";
+        read = !value->empty();
+        if (read) line.files_from = *value;
+        break;
+      case '0':
+        line.null_separated = true;
+        break;
+      case kWords:
+        needs = "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, with \",\" between";
+        read = ReadWords(*value, &line.options.words);
+        break;
+      case 'j':
+        needs = "a number of threads, 1 or more";
+        read = ReadJobs(*value, &line.options.jobs);
+        break;
+      case ':': {
+        // A value is missing: say which kind the option takes.
+        read = false;
+        const std::vector<const option*> matches =
+            long_form ? LongMatches(word) : std::vector<const option*>{};
+        const int letter = long_form && matches.size() == 1 ? matches.front()->val : optopt;
+        // Some getopt_longs answer ':' also for a flag given "=VALUE".
+        const bool flag =
+            long_form && matches.size() == 1 && matches.front()->has_arg == no_argument;
+        needs = flag               ? "no value"
+                : letter == 'o'    ? "a file name"
+                : letter == 'd'    ? "a folder name"
+                : letter == 'j'    ? "a number of threads, 1 or more"
+                : letter == kFilesFrom ? "a file name, or - for standard input"
+                : letter == kWords ? "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, "
+                                     "with \",\" between"
+                                   : "text, utf8, ansi, html or html-fragment";
+        break;
+      }
+      default: {
+        read = false;
+        const std::vector<const option*> matches =
+            long_form ? LongMatches(word) : std::vector<const option*>{};
+        if (matches.size() == 1 && word.find('=') != std::string_view::npos) {
+          needs = "no value";  // a flag given "=VALUE"
+        } else if (matches.size() > 1) {
+          line.conflict = "option '" + typed + "' is ambiguous: it may be";
+          for (const option* match : matches) {
+            line.conflict +=
+                std::string(match == matches.front() ? " " : " or ") + "--" + match->name;
+          }
+        } else {
+          needs = {};
+        }
+        break;
+      }
     }
     if (!read) {
       line.action = CommandLine::Action::kBadOption;
-      line.bad_option = std::string(word);
+      line.bad_option = typed;
       line.option_needs = std::string(needs);
       return line;
     }
   }
-  line.tail_words.assign(arguments.begin() + static_cast<std::ptrdiff_t>(next), arguments.end());
+  const int next = optind == 0 ? 1 : optind;
+  // Whatever stood in front, "--" included, makes "-" the standard input.
+  line.options.dash_reads_input = next > 1;
+  line.tail_words.assign(words.begin() + next, words.end());
   // With -d every output is named after its input: an -o beside it would be dropped unseen.
   if (line.options.output_named && !line.options.output_dir.empty()) {
     line.action = CommandLine::Action::kBadOption;
     line.conflict = "-o and -d cannot be used together: -d names every output";
     return line;
   }
+  if (!line.files_from.empty() && line.options.output_dir.empty()) {
+    line.action = CommandLine::Action::kBadOption;
+    line.conflict = "--files-from lists the inputs of -d: give -d DIR too";
+    return line;
+  }
   // With options in front the usage screen would let a script "succeed" with nothing written.
   if (line.action == CommandLine::Action::kRun && line.options.dash_reads_input &&
-      line.tail_words.empty()) {
+      line.tail_words.empty() && line.files_from.empty()) {
     line.action = CommandLine::Action::kNoInput;
   }
   return line;

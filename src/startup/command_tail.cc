@@ -33,6 +33,10 @@ void ShowUsage(Run& run) {
   run.screen.SetColor(15, 0);
   run.screen.Clear();
   ShowMessage(run, {kProgramName, "", "You must supply a FileName.Ext to Strip!"});
+  // Text piped in is not read without a name: "-" names it once an option stands in front.
+  Advise(run,
+         "codewash: name the file to strip (codewash FILE), or read standard input "
+         "with - after an option (codewash -o - -)");
   CloseAllFiles(run);
   EndProgram(run, 0);
 }

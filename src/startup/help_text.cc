@@ -7,6 +7,7 @@ namespace codewash {
 std::string HelpText() {
   return R"(Usage: codewash [OPTION]... FILENAME.EXT[;OPTION[;OPTION]]
   or:  codewash [OPTION]... -d DIR FILE...
+  or:  codewash [OPTION]... [-0] --files-from=LIST -d DIR [FILE]...
 Strip PCBoard @-codes from a display file. The plain text goes to the work file
 Strip.$$$ in the current folder; the input file is only read.
 
@@ -29,6 +30,9 @@ Options, in front of the file name:
   -d, --output-dir=DIR
                      many files in one call: every argument is one input, and
                      its output is DIR/<the input's file name>
+      --files-from=LIST  with -d: more inputs, one a line in the file LIST
+                     ("-": standard input), after the arguments
+  -0, --null         the names in LIST end in a NUL byte, not a line end
       --words=WORDS  option words for every file, "," between: RBLANK,UPCASE
   -q, --quiet        no screen and no waits; only errors go to standard error
   -j, --jobs=N       use N threads for big files, or N files at a time with -d
@@ -42,7 +46,9 @@ Options, in front of the file name:
                      or to standard error
       --             end of the options: what follows is the file name
 A long option takes its value after "=" or as the next argument; the optional
-FILE of --report comes only after "=".
+FILE of --report comes only after "=". Short options may stand together
+(-qo -), and a long name may be cut short while it names one option
+(--form=html).
 
 With an option in front, the file name "-" reads standard input (a file named
 "-" is then ./-), and a missing file name is an error (exit 2).
@@ -55,15 +61,17 @@ Exit status:
   0      the plain text was written, or the usage screen was shown
   2      an option could not be read, or options came without a file name
   53     the file was not found
-  58     refused before anything was written: with -d, an output would be the
-         input itself or another input's; the --report file is an input, an
-         output or the work file
+  58     with -d: an output would be an input itself or another input's, or a
+         file has the folder's name; a --report file would be an input, an
+         output or Strip.$$$
   70     access was still denied after the retries
+  75     an output (the -o file or Strip.$$$) is a folder
   76     a folder on the way to the -o file does not exist, or its links loop
   141    the output was closed (a pipe's reader went away)
-  other  the failure code of what went wrong (61 disk full, 7 out of memory);
-         with -d, that of the first file in argument order that failed
   128+N  ended by signal N
+  other  the failure code of what went wrong (5 a code that cannot be applied,
+         61 disk full, 7 out of memory); with -d, that of the first file in
+         argument order that failed
 )";
 }
 

@@ -67,8 +67,12 @@ int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
   if (line.options.output_named) host.KeepFolderListings();
   Run run(host);
   run.options = line.options;
+  run.tail_words = line.tail_words;
+  run.front_words.assign(arguments.begin(),
+                         arguments.end() - static_cast<std::ptrdiff_t>(line.tail_words.size()));
   std::vector<std::string> tail_words = line.tail_words;
   if (!tail_words.empty()) tail_words.back() += line.options.words;
+  const bool screen_shown = host.HasTerminal();
   const int exit_code = ExecuteTail(run, tail_words);
   PaintPendingEcho(run);
   host.Finish(run.screen);
@@ -77,6 +81,13 @@ int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
   for (const std::string& line : run.failure.notes) host.Notice(line);
   for (const std::string& line : run.failure.unlogged) host.Notice(line);
   for (const std::string& line : run.notices) host.Notice(line);
+  // The screen's report gives the code, not always the cause: the line names both.
+  if (screen_shown && !run.failure.summary.empty()) host.Notice(run.failure.summary);
+  // Output sent to a file or a pipe finds it empty: the text went where DOS put it.
+  if (exit_code == 0 && run.work_file_made && !screen_shown && !line.options.quiet) {
+    host.Notice(std::string("codewash: the text is in ") + std::string(kWorkFile) +
+                "; -o - sends it to standard output");
+  }
   return exit_code;
 }
 

@@ -27,7 +27,7 @@ struct SecondReading {
   ColourReader reader;
   ColourState colours;
   std::optional<CodeReport> report;
-  std::vector<Attribute> attributes;
+  AttributeRuns attributes;
   std::string source;
   /// When set, takes the formatted text part way through a chunk whenever a line has made
   /// FormatWriter::kSpillAt bytes of it, so that a long line is written as it is made.

@@ -1,5 +1,7 @@
 #include "strip/run_strip.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "runtime/failure_line.h"
@@ -22,12 +24,30 @@
 namespace codewash {
 namespace {
 
+bool IsOptionWord(std::string_view word) {
+  return word == "ENCRIPT" || word == "DECRIPT" || word == "RBLANK" || word == "UPCASE" ||
+         word == "LOCASE";
+}
+
+// DOS ignores a word it cannot read without a word; the user hears why.
+void WarnOfIgnoredWord(Run& run, const std::string& word) {
+  if (word.empty() || IsOptionWord(word)) return;
+  std::string why = "the words are RBLANK, UPCASE, LOCASE, ENCRIPT and DECRIPT";
+  if (IsOptionWord(TrimBlanks(word))) {
+    why = "a blank next to it keeps it from being read";
+  } else if (word.find(" -") != std::string::npos) {
+    why = "options go in front of the file name";
+  }
+  Advise(run, "codewash: option word \"" + word + "\" ignored: " + why);
+}
+
 // Entries 2 and 3 only, untrimmed: a blank next to the word keeps it from matching.
 StripOptions ReadOptionWords(Run& run, const std::vector<std::string>& words,
                              const std::string& name) {
   StripOptions options;
   for (std::size_t entry = 1; entry < words.size(); ++entry) {
     const std::string word = UpperCase(words[entry]);
+    WarnOfIgnoredWord(run, word);
     // A translation copies the bytes: it has no lines to colour or codes to count.
     if ((word == "ENCRIPT" || word == "DECRIPT") &&
         (run.options.format != OutputFormat::kText || run.options.report)) {
@@ -66,6 +86,41 @@ std::string FindInput(Run& run, const std::string& name, bool rooted) {
   return found;
 }
 
+// A word as a shell takes it back: quoted when it holds anything but plain name characters.
+std::string ShellWord(std::string_view word) {
+  if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789._/=:,+-") == std::string_view::npos) {
+    return std::string(word);
+  }
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Habits of other tools that a DOS-style tail reads as one name: options after the name,
+// many names in a row. The line says what to type instead; empty when neither fits.
+std::string NotFoundHint(const Run& run) {
+  const std::vector<std::string>& words = run.tail_words;
+  if (words.size() < 2) return {};
+  std::string line = "codewash: ";
+  const auto option = std::find_if(words.begin() + 1, words.end(), [](const std::string& word) {
+    return word.size() >= 2 && word.starts_with('-');
+  });
+  std::vector<std::string> typed = run.front_words;
+  if (option != words.end()) {
+    line += "options go in front of the file name:";
+    typed.insert(typed.end(), option, words.end());
+    typed.insert(typed.end(), words.begin(), option);
+  } else {
+    line += "one file at a time, or many with -d and a folder for the outputs:";
+    typed.insert(typed.end(), {"-d", "DIR"});
+    typed.insert(typed.end(), words.begin(), words.end());
+  }
+  line += " codewash";
+  for (const std::string& word : typed) line += " " + ShellWord(word);
+  return line;
+}
+
 [[noreturn]] void EndStripRun(Run& run) {
   run.screen.SetColor(15, 0);
   WaitTicks(run, 6);
@@ -91,6 +146,11 @@ void RunStrip(Run& run, const std::string& tail, bool from_root) {
   const std::string name = ReadsStandardInput(run, typed)
                                ? typed
                                : FindInput(run, typed, from_root && tail.starts_with(typed));
+  std::vector<std::string> beyond(4);
+  SplitWords(tail, ";", beyond);
+  if (!beyond[3].empty()) {
+    Advise(run, "codewash: option word \"" + beyond[3] + "\" ignored: only two are read");
+  }
   const StripOptions options = ReadOptionWords(run, words, name);
   RefuseReportClash(run, name);
   OpenStripWindow(run, name);
@@ -116,6 +176,7 @@ void ReportNotFound(Run& run, std::string_view name) {
   WaitTicks(run, 16);
   WaitTicks(run, 16);
   CloseAllFiles(run);
+  if (const std::string hint = NotFoundHint(run); !hint.empty()) Advise(run, hint);
   NameFailure(run, kFileNotFound);
   // Nothing was done, and a batch file or cron job must be able to tell.
   EndProgram(run, kFileNotFound);

@@ -20,6 +20,7 @@
 #include "strip/chunk_strip.h"
 #include "strip/host_line_context.h"
 #include "strip/line_split.h"
+#include "strip/work_files.h"
 #include "strip/output_target.h"
 
 // The strip pipeline, from the input's bytes to the work file. Each stage below that takes a
@@ -258,7 +259,7 @@ void Deliver(Run& run, const StripOptions& options, int work, const ChunkResult&
 
 int WorkerCount(const Run& run) {
   if (run.options.jobs > 0) return std::min(run.options.jobs, kMostJobs);
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int cores = static_cast<int>(run.host.Processors());
   return std::clamp(cores, 1, kMostWorkers);
 }
 
@@ -428,7 +429,10 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
   reading.spill = [&](std::string& text) { WriteBytes(run, work, text); };
   if (reading.formatted) {
     // The page is named after the file, without the folders it was found in.
-    reading.writer.AppendStart(name.substr(name.find_last_of("/\\") + 1), formatted);
+    const std::string_view title = ReadsStandardInput(run, name)
+                                       ? std::string_view("standard input")
+                                       : name.substr(name.find_last_of("/\\") + 1);
+    reading.writer.AppendStart(title, formatted);
     WriteBytes(run, work, formatted);
   }
   while (source.Next(bytes)) {

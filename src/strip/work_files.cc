@@ -76,6 +76,7 @@ RunFiles OpenRunFiles(Run& run, const std::string& input) {
   // Made anew even when the removal above failed, so a link planted under the work file's
   // name cannot send the output elsewhere.
   files.work = CreateForAppending(run, work);
+  run.work_file_made = true;
   failure.about = about;
   failure.doing.clear();
   return files;

@@ -294,10 +294,21 @@ TEST(CodewashApi, HtmlHasItsStartAndEndEvenWithoutLines) {
 }
 
 TEST(CodewashApi, EveryStatusHasAText) {
-  for (const codewash_status status : {CODEWASH_OK, CODEWASH_INVALID_CODE, CODEWASH_OUT_OF_MEMORY,
-                                       CODEWASH_BAD_ARGUMENT, CODEWASH_BUFFER_TOO_SMALL}) {
-    ASSERT_NE(codewash_status_text(status), nullptr);
-    EXPECT_GT(std::string(codewash_status_text(status)).size(), 3u);
+  const struct {
+    codewash_status status;
+    const char* text;
+  } cases[] = {
+      {CODEWASH_OK, "no failure"},
+      {CODEWASH_INVALID_CODE, "a line's @DELAY: or @POS: code cannot be done"},
+      {CODEWASH_OUT_OF_MEMORY, "out of memory"},
+      {CODEWASH_BAD_ARGUMENT, "bad argument"},
+      {CODEWASH_BUFFER_TOO_SMALL, "the output buffer is too small"},
+      {static_cast<codewash_status>(3), "unknown status"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_NE(codewash_status_text(c.status), nullptr);
+    EXPECT_STREQ(codewash_status_text(c.status), c.text);
   }
 }
 

@@ -10,11 +10,26 @@ namespace codewash {
 namespace {
 
 // The attributes as "{1F}" at each change, with the plain text.
+// The attribute of each byte of `plain`, from runs that must cover it as the writer reads them.
+std::vector<Attribute> ReadAttributes(ColourReader& reader, ColourState& state,
+                                      std::string_view source, std::string_view plain) {
+  AttributeRuns runs;
+  reader.ReadLine(source, plain, state, runs);
+  EXPECT_EQ(runs.empty(), plain.empty());
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    EXPECT_EQ(runs[k] >> 8 == 0, k == 0);
+    EXPECT_LT(runs[k] >> 8, plain.size());
+    if (k > 0) {
+      EXPECT_GT(runs[k] >> 8, runs[k - 1] >> 8);
+      EXPECT_NE(runs[k] & 0xFF, runs[k - 1] & 0xFF);
+    }
+  }
+  return AttributesOf(runs, plain.size());
+}
+
 std::string Read(ColourReader& reader, ColourState& state, std::string_view source,
                  std::string_view plain) {
-  std::vector<Attribute> attributes;
-  reader.ReadLine(source, plain, state, attributes);
-  EXPECT_EQ(attributes.size(), plain.size());
+  const std::vector<Attribute> attributes = ReadAttributes(reader, state, source, plain);
   std::string out;
   int shown = -1;
   for (std::size_t k = 0; k < plain.size() && k < attributes.size(); ++k) {
@@ -61,9 +76,7 @@ TEST(ColourReading, ALineTooFarFromItsSourceIsColouredByPosition) {
   }
   ColourReader reader(false, false);
   ColourState state;
-  std::vector<Attribute> attributes;
-  reader.ReadLine(source, plain, state, attributes);
-  ASSERT_EQ(attributes.size(), plain.size());
+  const std::vector<Attribute> attributes = ReadAttributes(reader, state, source, plain);
   EXPECT_EQ(attributes.front(), 0x4E);
   EXPECT_EQ(attributes.back(), 0x1F);
   EXPECT_EQ(state.current, 0x1F);

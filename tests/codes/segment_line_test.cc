@@ -8,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "support/draw.h"
+
 namespace codewash {
 namespace {
+
+// The bytes of a segment a verdict sees, written out so that the expectations below do not move
+// with the class's constant.
+constexpr std::size_t kVerdictBytes = 7;
 
 TEST(SegmentLine, SplitsAtEveryAtAndJoinsBack) {
   for (const std::string line : {"", "@", "@@", "a@b", "@ENV=A@ and @ENV=A@", "x@"}) {
@@ -36,7 +42,9 @@ TEST(SegmentLine, ReplacesAndJoinsTheTextsAround) {
   ASSERT_TRUE(segments.SameText(first, second));
   ASSERT_TRUE(segments.OpensWith(second, "ENV="));
   segments.Replace(first, parts, created);
+  ASSERT_NO_THROW(segments.CheckInvariants());
   segments.Replace(second, parts, created);
+  ASSERT_NO_THROW(segments.CheckInvariants());
   EXPECT_EQ(segments.Join(), "ENZ@V=B@ and ENZ@V=B@");
   ASSERT_EQ(created.size(), 4u);
   EXPECT_EQ(segments.Text(created[0]), "ENZ");
@@ -62,6 +70,7 @@ TEST(SegmentLine, KeysFollowTheLineThroughDeepReplacements) {
   for (int round = 0; round < 400; ++round) {
     created.clear();
     segments.Replace(site, parts, created);
+    ASSERT_NO_THROW(segments.CheckInvariants());
     expected.replace(expected.find(round == 0 ? "@s@" : "@q@"), 3, value);
     site = created[1];
   }
@@ -84,7 +93,10 @@ TEST(SegmentLine, ReplacementsThatFollowOneAnotherKeepTheirKeys) {
   for (int id = segments.Head(); id >= 0; id = segments.Next(id)) {
     if (segments.OpensExactly(id, "s")) sites.push_back(id);
   }
-  for (const int site : sites) segments.Replace(site, parts, created);
+  for (const int site : sites) {
+    segments.Replace(site, parts, created);
+    ASSERT_NO_THROW(segments.CheckInvariants());
+  }
   std::string expected;
   for (int n = 0; n < 2000; ++n) expected += "@@ ";
   EXPECT_EQ(segments.Join(), expected);
@@ -106,24 +118,6 @@ std::vector<std::string> PlainSegments(const std::string& line) {
   }
   return texts;
 }
-
-// Numbers and texts drawn from a fixed seed, for the random tests below.
-class Draw {
- public:
-  explicit Draw(unsigned seed) : random_(seed) {}
-  int Below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
-  // Up to `longest` bytes, each one of `letters`.
-  std::string Text(int longest, std::string_view letters) {
-    std::string text;
-    for (int n = Below(longest + 1); n > 0; --n) {
-      text.push_back(letters[Below(static_cast<int>(letters.size()))]);
-    }
-    return text;
-  }
-
- private:
-  std::mt19937 random_;
-};
 
 // Random replacements against a plain string in which "@text@" is replaced by the value:
 // after each, the joined line, the texts, the order keys and which texts compare equal must
@@ -166,6 +160,7 @@ TEST(SegmentLine, RandomReplacementsFollowAPlainString) {
       plain.replace(at - 1, plain.find('@', at) - at + 2, value);
       created.clear();
       segments.Replace(ids[place], SegmentLine::Split(value), created);
+      ASSERT_NO_THROW(segments.CheckInvariants());
 
       ASSERT_EQ(segments.Join(), plain);
       ASSERT_FALSE(segments.Alive(ids[place]));
@@ -208,24 +203,48 @@ bool LoneForTest(std::string_view head, bool opened, bool closed) {
   return opened && (head.starts_with("ab") || (closed && head == "b"));
 }
 
+// The environment rounds' verdict: a code, and a "CLREOL" between two "@"s.
+bool LoneAsInTheRounds(std::string_view head, bool opened, bool closed) {
+  return opened && (head.starts_with("ENV=") || (closed && head == "CLREOL"));
+}
+
 // A line of copies whose replacements leave nothing lone folds into one segment, whether the
 // value's "@"s or the texts between the copies would part it.
 TEST(SegmentLine, CopiesThatLeaveNothingLoneFoldIntoOne) {
-  const auto lone = [](std::string_view head, bool opened, bool) { return opened && head == "s"; };
-  for (const std::string value : {"y", "@", "@@", "a@b"}) {
-    SCOPED_TRACE(value);
+  const auto lone_s = [](std::string_view head, bool opened, bool) {
+    return opened && head == "s";
+  };
+  const struct {
+    SegmentLine::Lone lone;
+    std::string copy, site, value, left;  // the line is 200 copies; each leaves `left`
+  } kCases[] = {
+      {lone_s, "@s@x@", "s", "y", "yx@"},
+      {lone_s, "@s@x@", "s", "@", "@x@"},
+      {lone_s, "@s@x@", "s", "@@", "@@x@"},
+      {lone_s, "@s@x@", "s", "a@b", "a@bx@"},
+      // A verdict sees seven bytes, one more than "CLREOL", so that a text that only begins
+      // with it is judged as the longer text it is. Seeing six, it would take each "CLREOLx"
+      // for a "CLREOL" and keep it apart; seeing five or fewer, it would never see a "CLREOL"
+      // at all, which the rounds' literal-walk rows show.
+      {LoneAsInTheRounds, "@ENV=A@CLREOLx", "ENV=A", "@", "@CLREOLx"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.copy + " " + c.value);
     std::string line, expected;
     for (int n = 0; n < 200; ++n) {
-      line += "@s@x@";
-      expected += value + "x@";
+      line += c.copy;
+      expected += c.left;
     }
-    SegmentLine segments(line, lone);
+    SegmentLine segments(line, c.lone);
     std::vector<int> sites, created;
     for (int id = segments.Head(); id >= 0; id = segments.Next(id)) {
-      if (segments.OpensExactly(id, "s")) sites.push_back(id);
+      if (segments.OpensExactly(id, c.site)) sites.push_back(id);
     }
-    const SegmentLine::Value parts = SegmentLine::Split(value);
-    for (const int site : sites) segments.Replace(site, parts, created);
+    const SegmentLine::Value parts = SegmentLine::Split(c.value);
+    for (const int site : sites) {
+      segments.Replace(site, parts, created);
+      ASSERT_NO_THROW(segments.CheckInvariants());
+    }
     EXPECT_EQ(segments.Join(), expected);
     EXPECT_EQ(segments.Next(segments.Head()), -1);
   }
@@ -243,8 +262,10 @@ TEST(SegmentLine, ATextPartedWhereAPieceBeginsReadsAsItsBytes) {
   SegmentLine segments(line, lone);
   std::vector<int> created;
   segments.Replace(4, SegmentLine::Split("@"), created);  // b16, then a piece "@c"
+  ASSERT_NO_THROW(segments.CheckInvariants());
   ASSERT_EQ(segments.Text(3), b16 + "@c");
   segments.Replace(2, SegmentLine::Split("S"), created);  // "S" and b16 parted from "c"
+  ASSERT_NO_THROW(segments.CheckInvariants());
   EXPECT_EQ(segments.Text(1), "S" + b16);
   EXPECT_EQ(segments.Text(3), "c");
   EXPECT_TRUE(segments.SameText(1, 6));
@@ -289,7 +310,7 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
       // Lone sites mostly, as the rounds take only those.
       std::vector<int> lone;
       for (const int id : sites) {
-        if (LoneForTest(segments.Text(id).substr(0, SegmentLine::kLook), true, true)) {
+        if (LoneForTest(segments.Text(id).substr(0, kVerdictBytes), true, true)) {
           lone.push_back(id);
         }
       }
@@ -313,6 +334,7 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
       const bool apart = draw.Below(4) == 0;
       const SegmentLine::Joined joined =
           segments.Replace(site, SegmentLine::Split(value), created, apart);
+      ASSERT_NO_THROW(segments.CheckInvariants());
       ++steps;
       if (joined.first != created[0]) ++parted_left;
       if (segments.Alive(right)) ++parted_right;
@@ -325,7 +347,7 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
           segment - 1 + static_cast<int>(std::count(value.begin(), value.end(), '@'));
       for (const int id : created) ASSERT_TRUE(segments.Alive(id));
       const std::vector<std::string> texts = PlainSegments(plain);
-      if (apart && texts[joined_last].size() < SegmentLine::kLook) {
+      if (apart && texts[joined_last].size() < kVerdictBytes) {
         ASSERT_EQ(segments.Text(joined.last), texts[joined_last]);
       }
       index = 0;
@@ -341,16 +363,16 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
         }
         const std::string& last = texts[index + holds - 1];
         const bool last_opened = index + holds - 1 > 0;
-        if (last.size() < SegmentLine::kLook) {
+        if (last.size() < kVerdictBytes) {
           ASSERT_EQ(segments.EndsWithExactly(id, last), last_opened) << text;
-          if (last.size() + 1 < SegmentLine::kLook) {
+          if (last.size() + 1 < kVerdictBytes) {
             ASSERT_FALSE(segments.EndsWithExactly(id, last + "a")) << text;
           }
         }
         if (holds > 1) {
           ++parted;
           for (int k = index; k < index + holds; ++k) {
-            const bool lone = LoneForTest(texts[k].substr(0, SegmentLine::kLook), k > 0,
+            const bool lone = LoneForTest(texts[k].substr(0, kVerdictBytes), k > 0,
                                           k + 1 < static_cast<int>(texts.size()));
             ASSERT_FALSE(lone) << '"' << texts[k] << "\" kept in \"" << text << '"';
           }
@@ -378,6 +400,33 @@ TEST(SegmentLine, SegmentsKeptTogetherFollowAPlainString) {
   EXPECT_GT(parted, 5000);
   EXPECT_GT(parted_left, 100);
   EXPECT_GT(parted_right, 100);
+}
+
+// The worked example of the class's opening comment, step by step.
+TEST(SegmentLine, TheWorkedExample) {
+  const std::string line = "x@ENV=A@y@ENV=A@CLR@ENV=B@@z";
+  SegmentLine segments(line, LoneAsInTheRounds);
+  const auto members = [&] {
+    std::vector<std::string> texts;
+    for (int id = segments.Head(); id >= 0; id = segments.Next(id)) {
+      texts.push_back(std::to_string(id) + " " + segments.Text(id));
+    }
+    return texts;
+  };
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(members(), (Texts{"0 x", "1 ENV=A", "2 y", "3 ENV=A", "4 CLR", "5 ENV=B", "6 ", "7 z"}));
+  std::vector<int> created;
+  const SegmentLine::Value a = SegmentLine::Split("1@");
+  segments.Replace(1, a, created);
+  EXPECT_EQ(members(), (Texts{"0 x1@y", "3 ENV=A", "4 CLR", "5 ENV=B", "6 ", "7 z"}));
+  segments.Replace(3, a, created);
+  EXPECT_EQ(members(), (Texts{"0 x1@y1@CLR", "5 ENV=B", "6 ", "7 z"}));
+  const SegmentLine::Joined joined = segments.Replace(5, SegmentLine::Split("EOL"), created);
+  EXPECT_EQ(members(), (Texts{"0 x1@y1", "8 CLREOL", "7 z"}));
+  EXPECT_EQ(joined.first, 8);
+  EXPECT_EQ(joined.last, 8);
+  EXPECT_EQ(created, (std::vector<int>{0, 0, 0, 8}));
+  ASSERT_NO_THROW(segments.CheckInvariants());
 }
 
 }  // namespace

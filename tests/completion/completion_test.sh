@@ -43,6 +43,22 @@ expect "codewash -d txt BULLET1 BUL" $'BULLET1\nBULLET2'
 expect "codewash --words=RBLANK -d txt --q" "--quiet"
 expect "codewash --output-d" "--output-dir="
 expect "codewash --words " ""
+expect "codewash --files-from " $'BULLET1\nBULLET2\ntxt\nwelcome.pcb'
+expect "codewash --files-from LIST -0 --nu" "--null"
+expect "codewash --fi" "--files-from="
+# As bash hands them over: COMP_WORDBREAKS holds "=", so "--format=ut" comes as three words.
+expect "codewash --format =" $'ansi\nhtml\nhtml-fragment\ntext\nutf8'
+expect "codewash --format = ut" "utf8"
+expect "codewash --format = html" $'html\nhtml-fragment'
+expect "codewash --format=ut" "--format=utf8"
+expect "codewash --output = BUL" $'BULLET1\nBULLET2'
+expect "codewash --output-dir = t" "txt"
+expect "codewash --report = wel" "welcome.pcb"
+expect "codewash --format = utf8 wel" "welcome.pcb"
+expect "codewash --format utf8 wel" "welcome.pcb"
+expect "codewash --format = utf8 --l" "--lf"
+expect "codewash --report wel" "welcome.pcb"
+expect "codewash --files-from = BUL" $'BULLET1\nBULLET2'
 
 [ "$failures" -eq 0 ] && echo "completion: all cases pass"
 exit "$((failures > 0))"

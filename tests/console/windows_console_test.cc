@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/screen.h"
 #include "platform/windows/console.h"
+#include "platform/windows/files.h"
 #include "platform/windows/host.h"
 #include "platform/windows/keyboard.h"
 
@@ -166,6 +167,35 @@ TEST_F(ConsoleTest, FinishGivesTheColoursAndTheCursorBack) {
   CONSOLE_CURSOR_INFO after{};
   ASSERT_TRUE(GetConsoleCursorInfo(output_, &after));
   EXPECT_EQ(after.bVisible, before.bVisible);
+}
+
+// The writers' UTF-8 on standard output shows as its characters, a sequence cut between two
+// writes included; the plain text still shows byte by byte. (Colour codes go through the
+// console's terminal mode, which wine's console shows as text: they are not checked here.)
+TEST_F(ConsoleTest, StandardOutputShowsTheWritersUtf8AsItsCharacters) {
+  WindowsFiles files;
+  FileHandle plain = -1, utf8 = -1;
+  ASSERT_EQ(files.OpenStandardOutput(&plain), 0);
+  ASSERT_EQ(files.OpenStandardOutput(&utf8), 0);
+  files.TakeUtf8(utf8);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(output_, &info));
+  const int row = info.dwCursorPosition.Y - top_ + 1;
+  const int column = info.dwCursorPosition.X - left_ + 1;
+  std::size_t written = 0;
+  const std::string pieces[] = {"\xE2\x95", "\x90\xE2\x86\x90[2J \xE2\x96", "\x88 "};
+  for (const std::string& piece : pieces) {
+    ASSERT_EQ(files.Write(utf8, piece.data(), piece.size(), &written), 0);
+    EXPECT_EQ(written, piece.size());
+  }
+  ASSERT_EQ(files.Write(plain, "\xCD\r\n", 3, &written), 0);
+  const std::wstring expected = L"\u2550\u2190[2J \u2588 \u2550";
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(Shown(row, column + static_cast<int>(i)).Char.UnicodeChar, expected[i])
+        << "column " << column + static_cast<int>(i);
+  }
+  files.Close(utf8);
+  files.Close(plain);
 }
 
 TEST(ConsoleKeyboard, KeyPressesCountAndOtherInputIsDropped) {

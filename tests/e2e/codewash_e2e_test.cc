@@ -68,7 +68,8 @@ TEST(Codewash, StripRunInATerminalWritesWhatARunWithoutOneWrites) {
                                                  Environment(), without_terminal.path());
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_EQ(plain.out, "");
-  EXPECT_EQ(plain.err, "");
+  // Only the line that says where the text went.
+  EXPECT_EQ(plain.err, "codewash: the text is in Strip.$$$; -o - sends it to standard output\n");
   const std::string result = with_terminal.Read("Strip.$$$");
   EXPECT_FALSE(result.empty());
   EXPECT_TRUE(result == without_terminal.Read("Strip.$$$"));
@@ -82,7 +83,10 @@ TEST(Codewash, WithoutATerminalMessagesGoToStandardError) {
   const ProcessResult usage = RunWithoutTerminal({CODEWASH_BINARY}, Environment(), dir.path());
   EXPECT_EQ(usage.exit_code, 0);
   EXPECT_EQ(usage.out, "");
-  EXPECT_EQ(usage.err, "Codewash v1.0\n\nYou must supply a FileName.Ext to Strip!\n");
+  EXPECT_EQ(usage.err,
+            "Codewash v1.0\n\nYou must supply a FileName.Ext to Strip!\ncodewash: name the file "
+            "to strip (codewash FILE), or read standard input with - after an option (codewash "
+            "-o - -)\n");
   const ProcessResult missing =
       RunWithoutTerminal({CODEWASH_BINARY, "nosuch.pcb"}, Environment(), dir.path());
   EXPECT_EQ(missing.exit_code, 53);

@@ -309,7 +309,11 @@ TEST(MemoryLimits, EndARunWithCodeSevenOrLetItFinish) {
         ASSERT_TRUE(result.exit_code == 0 || result.exit_code == 7)
             << result.exit_code << ": " << result.err;
         if (result.exit_code == 7) {
-          EXPECT_EQ(result.err.find("Out of memory"), 0u) << result.err;
+          // The DOS report for a DOS-style line; with options in front, the one line alone.
+          EXPECT_EQ(result.err.find(*output.options == '\0' ? "Out of memory"
+                                                            : "codewash: in.pcb: out of memory\n"),
+                    0u)
+              << result.err;
           const std::string text =
               *output.options == '\0' ? sandbox.work().Read("Strip.$$$") : result.out;
           EXPECT_TRUE(text.empty() || text.ends_with(output.line_end));
@@ -317,6 +321,22 @@ TEST(MemoryLimits, EndARunWithCodeSevenOrLetItFinish) {
       }
     }
   }
+}
+
+// A run of NULs costs no memory however long it is: 300 MB of them under a limit of 80 MB is
+// one empty line.
+TEST(MemoryLimits, ARunOfNulsTakesNoMoreMemoryThanOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a memory limit and the address sanitizer do not mix";
+#endif
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
+  Sandbox sandbox;
+  const std::string script =
+      "ulimit -v 80000; head -c 314572800 /dev/zero | /opt/codewash --format=utf8 -o - -";
+  const ProcessResult result = RunWithoutTerminal(
+      sandbox.Command(sandbox.WithWork(), {"/bin/sh", "-c", script}), Environment(), "");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "\n");
 }
 
 // Run with descriptors 0 to 2 closed, the files of the run would take their places and the

@@ -192,7 +192,7 @@ TEST(Options, ANameFromTheRootIsFoundWhenTheDosReadingFindsNothing) {
   const std::string absolute = data.path() + "/board/BLT1.PCB";
   const ProcessResult run = Codewash({absolute + ";RBLANK"}, cwd);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "codewash: the text is in Strip.$$$; -o - sends it to standard output\n");
   EXPECT_EQ(cwd.Read("Strip.$$$"), "Hello\r\n\xCD\xCD\x1b[2J\r\nend\r\n");
 
   // The same name, relative to the current folder, is what DOS reads, and it wins.

@@ -96,6 +96,8 @@ TEST(OutputTarget, WhatStandsUnderTheNameDecidesHowItIsWritten) {
           << run.err;
     };
   };
+  // As long as a file name may be: the temporary beside it still needs room for its suffix.
+  const std::string longest = std::string(251, 'n') + ".txt";
   const std::vector<Row> rows = {
       {"a regular file is replaced and keeps its mode",
        old_file("out.txt"),
@@ -184,6 +186,15 @@ TEST(OutputTarget, WhatStandsUnderTheNameDecidesHowItIsWritten) {
        0,
        {"in.pcb"},
        [](const ScratchDir& dir, const ProcessResult&) { EXPECT_EQ(dir.Read("in.pcb"), kPlain); }},
+      {"a name of 255 bytes is written beside a temporary of a shorter name",
+       old_file(longest.c_str()),
+       "-o " + longest + " in.pcb",
+       0,
+       {longest},
+       [&](const ScratchDir& dir, const ProcessResult& run) {
+         EXPECT_EQ(dir.Read(longest), kPlain);
+         EXPECT_EQ(run.err, "");
+       }},
       {"a missing folder is a path not found that names the output",
        [](const ScratchDir&) {},
        "-o nodir/out.txt in.pcb",

@@ -70,14 +70,35 @@ TEST(Pipeline, ManyFilesInOneCall) {
   EXPECT_EQ(dir.Read("Strip.$$$"), "");
 }
 
+// find -print0 | codewash -0 --files-from=- -d out: the names come on standard input, and an
+// output already there in other letter case is the one replaced, as for a run of its own.
+TEST(Pipeline, ManyFilesListedOnStandardInput) {
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
+  ScratchDir dir;
+  dir.MakeFolder("gen");
+  dir.MakeFolder("out");
+  dir.Write("gen/BLT1", kInput);
+  dir.Write("gen/news", "@X0Fnews\r\n");
+  dir.Write("gen/two words", "@CLS@two\r\n");
+  dir.Write("out/Blt1", "yesterday's\r\n");
+  const std::string list("gen/BLT1\0gen/news;UPCASE\0gen/two words\0", 39);
+  const ProcessResult run = Codewash({"-0", "--files-from=-", "-d", "out"}, dir, &list);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Read("out/Blt1"), kPlain);
+  EXPECT_EQ(dir.Read("out/BLT1"), "");
+  EXPECT_EQ(dir.Read("out/news"), "NEWS\r\n");
+  EXPECT_EQ(dir.Read("out/two words"), "two\r\n");
+}
+
 TEST(Pipeline, AFailureWithoutTheScreenNamesTheFile) {
   if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
   ScratchDir dir;
   dir.Write("in.pcb", kInput);
   const ProcessResult run = Codewash({"-q", "-o", "nosuch/x.txt", "in.pcb"}, dir);
   EXPECT_EQ(run.exit_code, 76);  // path not found: 53 would say the input was not found
-  EXPECT_TRUE(run.err.ends_with("\ncodewash: nosuch/x.txt: cannot create: no such folder\n"))
-      << run.err;
+  // -q: the one line, not the screen's report with its "????????.???".
+  EXPECT_EQ(run.err, "codewash: nosuch/x.txt: cannot create: no such folder\n");
 }
 
 }  // namespace

@@ -16,10 +16,12 @@ TEST(ConsoleText, Utf8BecomesUtf16AcrossPieces) {
       {"plain", u"plain"},
       {"\xE2\x95\x90\xE2\x86\x90[2J", u"\u2550\u2190[2J"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"a\xFF" "b", u"a\uFFFDb"},            // no sequence starts with it
-      {"\xE2\x95z", u"\uFFFDz"},              // cut off inside the text
-      {"\xC0\x80", u"\uFFFD\uFFFD"},          // an overlong NUL
-      {"\xED\xA0\x80", u"\uFFFD"},            // a surrogate
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},                  // no sequence starts with it
+      {"\xE2\x95z", u"\uFFFDz"},      // cut off inside the text
+      {"\xC0\x80", u"\uFFFD\uFFFD"},  // an overlong NUL
+      {"\xED\xA0\x80", u"\uFFFD"},    // a surrogate
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.bytes);

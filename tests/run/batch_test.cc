@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/forwarding_host.h"
 #include "startup/run_codewash.h"
 #include "support/sim_host.h"
 
@@ -116,6 +117,16 @@ TEST(Batch, AnOutputThatIsAnInputOrTakenTwiceIsRefused) {
   EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
 }
 
+TEST(Batch, AFileWhereTheFolderShouldBeSaysTheFolderWasForgotten) {
+  SimHost sim;
+  AddInputs(sim);
+  sim.AddFault({.op = SimHost::Op::kOpenAppend, .name = "GEN\\WELCOME", .code = 58});
+  EXPECT_EQ(sim.RunArguments({"-d", "gen/welcome", "gen/blt1"}), 58);
+  EXPECT_EQ(sim.notices(), std::vector<std::string>{
+                               "codewash: gen/welcome: cannot create the folder: a file has that "
+                               "name; -d takes the folder first: codewash -d DIR FILE..."});
+}
+
 TEST(Batch, NamesThatDifferOnlyInCaseAreOneOutput) {
   SimHost sim;
   AddInputs(sim);
@@ -125,6 +136,30 @@ TEST(Batch, NamesThatDifferOnlyInCaseAreOneOutput) {
                                "codewash: other/BLT2: refused: an earlier input has the same file "
                                "name"}));
   EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
+}
+
+// Of the inputs whose file names differ at most in case, the first in argument order has the
+// output and every later one is refused, among inputs refused for having no file name.
+TEST(Batch, TheFirstInputOfAFileNameHasItsOutput) {
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    SimHost sim;
+    AddInputs(sim);
+    EXPECT_EQ(
+        sim.RunArguments({"-j", jobs, "-d", "txt", "gen/welcome", "gen/blt1", "gen/",
+                          "elsewhere/BLT1", "gen/blt2", "more/Welcome;RBLANK", "-", "last/bLt1"}),
+        58);
+    EXPECT_EQ(sim.notices(),
+              (std::vector<std::string>{
+                  "codewash: gen/: has no file name for its output in txt",
+                  "codewash: elsewhere/BLT1: refused: an earlier input has the same file name",
+                  "codewash: more/Welcome: refused: an earlier input has the same file name",
+                  "codewash: -: has no file name for its output in txt",
+                  "codewash: last/bLt1: refused: an earlier input has the same file name"}));
+    EXPECT_EQ(sim.FileText("TXT/WELCOME"), Alone({}, "gen/welcome"));
+    EXPECT_EQ(sim.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+    EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
+  }
 }
 
 TEST(Batch, OnATerminalAProgressLineThenASummary) {
@@ -169,67 +204,14 @@ TEST(Batch, TheCodesReportHasOneLineAFileInArgumentOrder) {
 // The simulated machine taken by many threads at once, as the real one is: every call goes
 // to it under one lock, and a wait lets the others in. The first waits meet until `meeting`
 // of them are inside at once, or not for long: then they stop trying.
-class ManyThreadsHost : public Host {
+class ManyThreadsHost : public ForwardingHost {
  public:
-  ManyThreadsHost(SimHost& sim, int meeting) : sim_(sim), meeting_(meeting) {}
+  ManyThreadsHost(SimHost& sim, int meeting) : ForwardingHost(sim), meeting_(meeting) {}
   bool met() const { return met_; }
 
-  int OpenForReading(const std::string& n, FileHandle* f) override {
-    return On([&] { return sim_.OpenForReading(n, f); });
-  }
-  int CheckReadable(const std::string& n) override {
-    return On([&] { return sim_.CheckReadable(n); });
-  }
-  int OpenForAppending(const std::string& n, FileHandle* f) override {
-    return On([&] { return sim_.OpenForAppending(n, f); });
-  }
-  int CreateForAppending(const std::string& n, FileHandle* f) override {
-    return On([&] { return sim_.CreateForAppending(n, f); });
-  }
-  int Read(FileHandle f, char* b, std::size_t c, std::size_t* g) override {
-    return On([&] { return sim_.Read(f, b, c, g); });
-  }
-  int Write(FileHandle f, const char* d, std::size_t s, std::size_t* w) override {
-    return On([&] { return sim_.Write(f, d, s, w); });
-  }
-  int Close(FileHandle f) override {
-    return On([&] { return sim_.Close(f); });
-  }
-  int Delete(const std::string& n) override {
-    return On([&] { return sim_.Delete(n); });
-  }
-  int MakeFolder(const std::string& n) override {
-    return On([&] { return sim_.MakeFolder(n); });
-  }
-  int SameFile(const std::string& a, const std::string& b, bool* same) override {
-    return On([&] { return sim_.SameFile(a, b, same); });
-  }
-  int MoveAside(const std::string& n, std::string* a) override {
-    return On([&] { return sim_.MoveAside(n, a); });
-  }
-  int OpenStandardOutput(FileHandle* f) override {
-    return On([&] { return sim_.OpenStandardOutput(f); });
-  }
-  int OpenStandardInput(FileHandle* f) override {
-    return On([&] { return sim_.OpenStandardInput(f); });
-  }
-  int OpenOutput(const std::string& n, FileHandle* f, std::string* t) override {
-    return On([&] { return sim_.OpenOutput(n, f, t); });
-  }
-  int CommitOutput(const std::string& t, const std::string& n) override {
-    return On([&] { return sim_.CommitOutput(t, n); });
-  }
-  void TakeUtf8(FileHandle f) override {
-    On([&] { sim_.TakeUtf8(f); });
-  }
-  void KeepFolderListings() override {
-    On([&] { sim_.KeepFolderListings(); });
-  }
-  std::uint32_t Ticks() override {
-    return On([&] { return sim_.Ticks(); });
-  }
+  bool CallableFromManyThreads() override { return true; }
   void Idle() override {
-    On([&] { sim_.Idle(); });
+    ForwardingHost::Idle();
     std::unique_lock lock(meeting_lock_);
     if (met_ || gave_up_) return;
     ++inside_;
@@ -240,73 +222,11 @@ class ManyThreadsHost : public Host {
     }
     --inside_;
   }
-  void StartTone(int hz, double ticks) override {
-    On([&] { sim_.StartTone(hz, ticks); });
-  }
-  bool KeyPressed() override {
-    return On([&] { return sim_.KeyPressed(); });
-  }
-  int ReadKey() override {
-    return On([&] { return sim_.ReadKey(); });
-  }
-  std::vector<std::string> Environment() override {
-    return On([&] { return sim_.Environment(); });
-  }
-  std::string Date() override {
-    return On([&] { return sim_.Date(); });
-  }
-  std::string Time() override {
-    return On([&] { return sim_.Time(); });
-  }
-  bool ShareLoaded() override {
-    return On([&] { return sim_.ShareLoaded(); });
-  }
-  bool NetWareShellLoaded() override {
-    return On([&] { return sim_.NetWareShellLoaded(); });
-  }
-  int PendingSignal() override {
-    return On([&] { return sim_.PendingSignal(); });
-  }
-  Memory FreeMemory() override {
-    return On([&] { return sim_.FreeMemory(); });
-  }
-  bool HasTerminal() override {
-    return On([&] { return sim_.HasTerminal(); });
-  }
-  void Present(const Screen& screen) override {
-    On([&] { sim_.Present(screen); });
-  }
-  bool FrameDue() override {
-    return On([&] { return sim_.FrameDue(); });
-  }
-  void Finish(const Screen& screen) override {
-    On([&] { sim_.Finish(screen); });
-  }
-  void Notice(std::string_view line) override {
-    On([&] { sim_.Notice(line); });
-  }
-  void DrawNothing() override {
-    On([&] { sim_.DrawNothing(); });
-  }
-  void Print(std::string_view text) override {
-    On([&] { sim_.Print(text); });
-  }
-  bool CallableFromManyThreads() override { return true; }
-  bool ErrorsToTerminal() override {
-    return On([&] { return sim_.ErrorsToTerminal(); });
-  }
-  void ShowStatus(std::string_view line) override {
-    On([&] { sim_.ShowStatus(line); });
-  }
+
+ protected:
+  std::unique_lock<std::mutex> Hold() override { return std::unique_lock(calls_); }
 
  private:
-  template <typename F>
-  auto On(F&& f) -> decltype(f()) {
-    std::lock_guard lock(calls_);
-    return f();
-  }
-
-  SimHost& sim_;
   const int meeting_;
   std::mutex calls_, meeting_lock_;
   std::condition_variable meeting_place_;
@@ -327,6 +247,71 @@ TEST(Batch, FilesWaitingOutADenialWaitSideBySide) {
   EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
   EXPECT_EQ(sim.FileText("TXT/WELCOME"), Alone({}, "gen/welcome"));
   EXPECT_EQ(sim.open_handles(), 0);
+}
+
+// The inputs may come as a list, as tar -T takes one: after the arguments, in the list's order.
+TEST(Batch, ListedInputsJoinTheArgumentsInOrder) {
+  using namespace std::string_literals;
+  struct Case {
+    std::vector<std::string> options;
+    std::string list_file;  // SimHost::kStandardInputFile for "-"
+    std::string list;
+  };
+  const std::string stdin_file = SimHost::kStandardInputFile;
+  const Case cases[] = {
+      {{"--files-from=LIST"}, "LIST", "gen/blt2;RBLANK\ngen/welcome\n\nother/news"},
+      {{"--files-from", "-"}, stdin_file, "gen/blt2;RBLANK\ngen/welcome\nother/news\n"},
+      {{"-0", "--files-from=-"}, stdin_file, "gen/blt2;RBLANK\0gen/welcome\0other/news\0"s},
+      {{"--null", "--files-from=list"}, "LIST", "gen/blt2;RBLANK\0\0gen/welcome\0other/news"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    for (const char* jobs : {"1", "3"}) {
+      SimHost sim;
+      AddInputs(sim);
+      sim.AddFile(c.list_file, c.list);
+      std::vector<std::string> arguments = c.options;
+      arguments.insert(arguments.end(), {"-j", jobs, "--report=codes.json", "-d", "txt"});
+      arguments.push_back("gen/blt1");
+      EXPECT_EQ(sim.RunArguments(arguments), 0);
+      EXPECT_TRUE(sim.notices().empty());
+      EXPECT_EQ(sim.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+      EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2;RBLANK"));
+      EXPECT_EQ(sim.FileText("TXT/WELCOME"), Alone({}, "gen/welcome"));
+      EXPECT_EQ(sim.FileText("TXT/NEWS"), Alone({}, "other/news"));
+      const std::string report = sim.FileText("CODES.JSON");
+      EXPECT_LT(report.find("BLT1"), report.find("BLT2")) << report;
+      EXPECT_LT(report.find("BLT2"), report.find("WELCOME")) << report;
+      EXPECT_LT(report.find("WELCOME"), report.find("NEWS")) << report;
+      EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4) << report;
+      EXPECT_EQ(sim.open_handles(), 0);
+    }
+  }
+}
+
+TEST(Batch, AListThatCannotBeReadEndsTheBatchBeforeAnyFile) {
+  SimHost missing;
+  AddInputs(missing);
+  EXPECT_EQ(missing.RunArguments({"--files-from=NOLIST", "-d", "txt", "gen/blt1"}), 53);
+  EXPECT_EQ(
+      missing.notices(),
+      std::vector<std::string>{"codewash: NOLIST: cannot read the list of files: no such file"});
+  EXPECT_FALSE(missing.Exists("TXT/BLT1"));
+
+  SimHost failing;
+  AddInputs(failing);
+  failing.AddFile("LIST", "gen/blt1\n");
+  failing.AddFault({.op = SimHost::Op::kRead, .name = "LIST", .code = 70, .times = 100});
+  EXPECT_NE(failing.RunArguments({"--files-from=LIST", "-d", "txt"}), 0);
+  EXPECT_FALSE(failing.Exists("TXT/BLT1"));
+  EXPECT_EQ(failing.open_handles(), 0);
+
+  // An empty list is a batch of no files.
+  SimHost empty;
+  empty.AddFile(SimHost::kStandardInputFile, "");
+  empty.errors_to_terminal = true;
+  EXPECT_EQ(empty.RunArguments({"--files-from=-", "-d", "txt"}), 0);
+  EXPECT_EQ(empty.notices(), std::vector<std::string>{"0 files, 0 failed"});
 }
 
 }  // namespace

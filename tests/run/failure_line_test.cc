@@ -72,12 +72,14 @@ TEST(FailureLine, NamesTheFileAndTheCause) {
   }
 }
 
-TEST(FailureLine, OnTheScreenTheReportStaysAsItWas) {
+TEST(FailureLine, OnTheScreenTheReportStaysAsItWasAndTheLineFollowsIt) {
   SimHost sim;
   sim.AddFile("BLT1", "abcdef@POS:2@x\r\n");
   EXPECT_EQ(sim.RunArguments({"Blt1"}), 5);
-  EXPECT_TRUE(sim.notices().empty());
   EXPECT_EQ(TextAt(sim.screen(), 12, 12, 15), "Misc Error =  5");
+  // Once the screen is given back, the one line says what the window's code does not.
+  ASSERT_EQ(sim.notices().size(), 1u);
+  EXPECT_TRUE(sim.notices().front().starts_with("codewash: Blt1: ")) << sim.notices().front();
 }
 
 std::string ScreenText(const Screen& screen) {

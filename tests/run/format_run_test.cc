@@ -160,6 +160,13 @@ TEST(FormatRun, TheHtmlPageIsNamedAfterTheInputAndEscapesItsText) {
   EXPECT_NE(page.find("&lt;a href=&quot;x&quot;&gt;&amp;amp;&lt;/a&gt;"), std::string::npos)
       << page;
   EXPECT_TRUE(page.ends_with("</pre>\n</body>\n</html>\n"));
+
+  // Standard input has no name of its own: the page says what it was.
+  SimHost sim;
+  sim.AddFile(SimHost::kStandardInputFile, "text\r\n");
+  ASSERT_EQ(sim.RunArguments({"--format=html", "-o", "-", "-"}), 0);
+  EXPECT_NE(sim.standard_output().find("<title>standard input</title>"), std::string::npos)
+      << sim.standard_output();
 }
 
 TEST(FormatRun, TheTransformsTakeNoFormatAndNoReport) {

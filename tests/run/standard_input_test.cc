@@ -72,7 +72,9 @@ TEST(StandardInput, OptionsWithoutANameEndWithCodeTwo) {
   SimHost sim;
   sim.terminal = false;
   EXPECT_EQ(sim.RunArguments({}), 0);
-  EXPECT_EQ(sim.notices().back(), "You must supply a FileName.Ext to Strip!");
+  ASSERT_GE(sim.notices().size(), 2u);
+  EXPECT_EQ(sim.notices()[sim.notices().size() - 2], "You must supply a FileName.Ext to Strip!");
+  EXPECT_TRUE(sim.notices().back().ends_with("(codewash -o - -)"));  // what to type instead
 }
 
 TEST(QuietRun, NoScreenAndNoWaitsEvenOnATerminal) {

@@ -132,8 +132,11 @@ TEST(StripRun, UsageForAnEmptyBlankOrSlashTail) {
     EXPECT_FALSE(sim.Exists("Strip.$$$"));
     EXPECT_EQ(sim.RowText(1).substr(0, 13), "Codewash v1.0");
     EXPECT_EQ(sim.RowText(3).substr(0, 40), "You must supply a FileName.Ext to Strip!");
-    EXPECT_EQ(sim.notices(), (std::vector<std::string>{
-                                 "Codewash v1.0", "", "You must supply a FileName.Ext to Strip!"}));
+    EXPECT_EQ(sim.notices(),
+              (std::vector<std::string>{
+                  "Codewash v1.0", "", "You must supply a FileName.Ext to Strip!",
+                  "codewash: name the file to strip (codewash FILE), or read standard input "
+                  "with - after an option (codewash -o - -)"}));
   }
 }
 

@@ -169,7 +169,9 @@ TEST(HandleFailure, ADenialIsRetriedAndTheRunCompletes) {
   EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"), kHeader + Lines({RetryLine(0)}));
   EXPECT_EQ(sim.notices(),
             (std::vector<std::string>{"Permission denied opening file : ????????.???",
-                                      "ReTry #1 in 5 Seconds"}));
+                                      "ReTry #1 in 5 Seconds",
+                                      "codewash: the text is in Strip.$$$; -o - sends it to "
+                                      "standard output"}));
 }
 
 TEST(HandleFailure, ASecondDenialWritesTheHeaderAgainWithTheDetailLines) {
@@ -311,7 +313,9 @@ TEST(HandleFailure, AnUnwritableLogGoesToStandardErrorAfterTheRun) {
             (std::vector<std::string>{
                 "Codewash: could not write the error log \\BRAMBLE.ERR (permission denied); "
                 "it would have held:",
-                kStars, "12-21-94 (13:05) Bramblekit v1.0", "Disk full", "  Error Code 0:4"}));
+                kStars, "12-21-94 (13:05) Bramblekit v1.0", "Disk full", "  Error Code 0:4",
+                // After the screen, the line that names the failure.
+                "codewash: in.pcb: cannot open: disk full"}));
 }
 
 TEST(HandleFailure, ALogThatFillsUpKeepsTheRestForStandardError) {
@@ -319,7 +323,7 @@ TEST(HandleFailure, ALogThatFillsUpKeepsTheRestForStandardError) {
   sim.AddFault({.op = SimHost::Op::kWrite, .name = "\\BRAMBLE.ERR", .code = 61, .after_bytes = 65});
   EXPECT_EQ(RunWithInputFailing(sim, 57), 57);
   EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"), kStars + "\r\n");
-  ASSERT_EQ(sim.notices().size(), 4u);
+  ASSERT_EQ(sim.notices().size(), 5u);  // the log's lines, then the failure's
   EXPECT_EQ(sim.notices()[0],
             "Codewash: could not write the error log \\BRAMBLE.ERR (disk full); it would have "
             "held:");

@@ -48,6 +48,10 @@ TEST(ParseCommandLine, OptionsComeFirstAndTheRestIsTheTail) {
       {{"--jobs=2x"}, Action::kBadOption, {}},
       {{"-o", "OUT", "-d", "DIR", "A"}, Action::kBadOption, {}},  // -d names every output
       {{"-d", "DIR", "--output=OUT", "A"}, Action::kBadOption, {}},
+      {{"--files-from=LIST", "-d", "DIR"}, Action::kRun, {}},  // the inputs are in LIST
+      {{"-0", "--files-from", "-", "-d", "DIR", "A"}, Action::kRun, {"A"}},
+      {{"--files-from=LIST", "A"}, Action::kBadOption, {}},  // a list is for -d
+      {{"-0", "-d", "DIR"}, Action::kNoInput, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -84,6 +88,11 @@ TEST(ParseCommandLine, ReadsOptionValues) {
   EXPECT_EQ(ParseCommandLine({"-d", "OUT", "--words=locase, Rblank", "IN"}).options.words,
             ";LOCASE;RBLANK");
 
+  line = ParseCommandLine({"--null", "-d", "OUT", "--files-from", "names.txt"});
+  EXPECT_EQ(line.files_from, "names.txt");
+  EXPECT_TRUE(line.null_separated);
+  EXPECT_FALSE(ParseCommandLine({"-d", "OUT", "--files-from=-"}).null_separated);
+
   line = ParseCommandLine({"IN"});
   EXPECT_EQ(line.options.output, "Strip.$$$");
   EXPECT_FALSE(line.options.lf_ends_line || line.options.all_codes || line.options.quiet);
@@ -111,7 +120,17 @@ TEST(ParseCommandLine, TheLineForABadOptionSaysWhatIsWrong) {
       {{"--output-dir="}, "codewash: option '--output-dir=' takes a folder name" + help},
       {{"--output=", "IN"}, "codewash: option '--output=' takes a file name" + help},
       {{"--lf=yes", "IN"}, "codewash: option '--lf=yes' takes no value" + help},
-      {{"-hx"}, "codewash: option '-hx' takes no value" + help},
+      {{"--files-from="},
+       "codewash: option '--files-from=' takes a file name, or - for standard input" + help},
+      {{"-d", "DIR", "--files-from"},
+       "codewash: option '--files-from' takes a file name, or - for standard input" + help},
+      {{"--nul=1", "IN"}, "codewash: option '--nul=1' takes no value" + help},
+      {{"-hx"}, "codewash: invalid option '-x'" + help},  // -h and -x, bundled
+      {{"-qj0", "IN"}, "codewash: option '-j0' takes a number of threads, 1 or more" + help},
+      {{"--jo=x", "IN"}, "codewash: option '--jo=x' takes a number of threads, 1 or more" + help},
+      {{"--qu=1", "IN"}, "codewash: option '--qu=1' takes no value" + help},
+      {{"--form"},
+       "codewash: option '--form' takes text, utf8, ansi, html or html-fragment" + help},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -119,6 +138,41 @@ TEST(ParseCommandLine, TheLineForABadOptionSaysWhatIsWrong) {
     EXPECT_EQ(line.action, CommandLine::Action::kBadOption);
     EXPECT_EQ(BadOptionLine(line.bad_option, line.option_needs), c.line);
   }
+}
+
+TEST(ParseCommandLine, TakesTheFormsOfGetoptLong) {
+  // Short options bundled, with the value glued on or in the next argument.
+  CommandLine line = ParseCommandLine({"-qo", "-", "IN"});
+  EXPECT_EQ(line.action, Action::kRun);
+  EXPECT_TRUE(line.options.quiet);
+  EXPECT_EQ(line.options.output, "-");
+  EXPECT_EQ(line.tail_words, std::vector<std::string>{"IN"});
+  line = ParseCommandLine({"-qoOUT", "-j2", "IN"});
+  EXPECT_TRUE(line.options.quiet);
+  EXPECT_EQ(line.options.jobs, 2);
+  EXPECT_EQ(line.options.output, "OUT");
+  // Long names cut short while only one fits; a name spelled out wins over a longer one
+  // ("--output" is the whole of one name and the start of "--output-dir").
+  line = ParseCommandLine({"--form=html", "--wor=rblank", "--al", "--l", "--rep", "IN"});
+  EXPECT_EQ(line.action, Action::kRun);
+  EXPECT_EQ(line.options.format, OutputFormat::kHtml);
+  EXPECT_EQ(line.options.words, ";RBLANK");
+  EXPECT_TRUE(line.options.all_codes && line.options.lf_ends_line && line.options.report);
+  EXPECT_EQ(line.tail_words, std::vector<std::string>{"IN"});
+  EXPECT_EQ(ParseCommandLine({"--output", "x", "IN"}).options.output, "x");
+  line = ParseCommandLine({"--out=x", "IN"});
+  EXPECT_EQ(line.action, Action::kBadOption);
+  EXPECT_EQ(ConflictingOptionsLine(line.conflict),
+            "codewash: option '--out=x' is ambiguous: it may be --output or --output-dir; try "
+            "'codewash --help' for more information");
+  // The tail starts at the first word that is no option, and a name's own words stay.
+  line = ParseCommandLine({"-q", "-;RBLANK", "-o", "x"});
+  EXPECT_EQ(line.tail_words, (std::vector<std::string>{"-;RBLANK", "-o", "x"}));
+  line = ParseCommandLine({"IN", "-o", "x"});
+  EXPECT_EQ(line.tail_words, (std::vector<std::string>{"IN", "-o", "x"}));
+  EXPECT_FALSE(line.options.output_named);
+  // Each parse starts afresh.
+  EXPECT_EQ(ParseCommandLine({"-q", "IN"}).tail_words, std::vector<std::string>{"IN"});
 }
 
 TEST(RunCodewash, AnUnknownOptionEndsWithCodeTwoBeforeAnythingIsDrawn) {

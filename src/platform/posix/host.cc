@@ -14,6 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/local_clock.h"
 #include "platform/posix/memory.h"
+#include "platform/posix/processors.h"
 #include "platform/posix/signals.h"
 
 extern char** environ;
@@ -229,6 +230,7 @@ int PosixHost::FreeFileHandles() { return PosixFiles::FreeHandles(); }
 bool PosixHost::LinksLoop(const std::string& name) { return files_.LinksLoop(name); }
 
 bool PosixHost::WrittenAsItIs(const std::string& name) { return files_.WrittenAsItIs(name); }
+unsigned PosixHost::Processors() { return AllowedProcessors(); }
 
 bool PosixHost::HasTerminal() { return has_terminal_; }
 

@@ -69,6 +69,8 @@ class PosixHost : public Host {
   int FreeFileHandles() override;
   bool LinksLoop(const std::string& name) override;
   bool WrittenAsItIs(const std::string& name) override;
+  /// See AllowedProcessors().
+  unsigned Processors() override;
   /// Standard output is a terminal that addresses its cursor (see TERM), and DrawNothing()
   /// has not been called.
   bool HasTerminal() override;

@@ -285,14 +285,13 @@ int WindowsFiles::Write(FileHandle file, const char* data, std::size_t size, std
     std::u16string text = Utf16FromUtf8(console.pending, {data, size});
     // Colour codes need the console's terminal mode, and only for as long as they are written.
     DWORD mode = 0;
-    const bool colours = GetConsoleMode(handle, &mode) &&
-                         SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT |
-                                                    ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    const bool colours =
+        GetConsoleMode(handle, &mode) &&
+        SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     if (!colours) text = WithoutSgr(text);
     DWORD n = 0;
     const bool wrote = WriteConsoleW(handle, reinterpret_cast<const wchar_t*>(text.data()),
-                                     static_cast<DWORD>(text.size()), &n,
-                                     nullptr) != 0;
+                                     static_cast<DWORD>(text.size()), &n, nullptr) != 0;
     const int code = wrote ? 0 : LastFailure();
     if (colours) SetConsoleMode(handle, mode);
     if (code == 0) *written = size;

@@ -154,6 +154,16 @@ int WindowsHost::PendingSignal() { return PendingEndSignal(); }
 
 Host::Memory WindowsHost::FreeMemory() { return MeasureFreeMemory(); }
 
+unsigned WindowsHost::Processors() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) {
+    return Host::Processors();
+  }
+  unsigned count = 0;
+  for (; process != 0; process &= process - 1) ++count;
+  return count;
+}
+
 bool WindowsHost::HasTerminal() { return console_.active(); }
 
 void WindowsHost::Present(const Screen& screen) {

@@ -60,6 +60,8 @@ class WindowsHost : public Host {
   int PendingSignal() override;
   /// See MeasureFreeMemory().
   Memory FreeMemory() override;
+  /// The processors of the process's affinity mask (of its processor group).
+  unsigned Processors() override;
   /// Standard output is a console.
   bool HasTerminal() override;
   void Present(const Screen& screen) override;
