@@ -44,6 +44,8 @@ class ForwardingHost : public Host {
   bool ShareLoaded() override;
   bool NetWareShellLoaded() override;
   int PendingSignal() override;
+  /// Passed on without Hold(): it is for a caller that waits while others hold the host.
+  void InterruptWaits() override;
   Memory FreeMemory() override;
   unsigned Processors() override;
   int FreeFileHandles() override;

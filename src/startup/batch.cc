@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/end_on_signal.h"
 #include "runtime/failure_line.h"
 #include "runtime/run.h"
 #include "startup/batch_file_host.h"
@@ -99,23 +100,27 @@ class Batch {
         line_(line),
         status_(host, calls_, host.ErrorsToTerminal() && !line.options.quiet) {}
 
-  /// Runs every file of `words`; the first failing file's code in argument order, or 0.
+  /// Runs every file of `words`; the first failing file's code in argument order, or 0; the
+  /// signal's code when a signal cut a file short.
   int Run(std::vector<std::string> words) {
     Plan(std::move(words));
     if (!jobs_.empty()) ShowProgress();
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < Workers(); ++i) threads.emplace_back([this] { Work(); });
     while (!ReportDone()) {
+      WakeWaitingFiles();
       if (status_.Due()) ShowProgress();
       std::unique_lock lock(state_);
       finished_.wait_for(lock, std::chrono::milliseconds(100),
                          [&] { return jobs_[reported_].done; });
     }
     for (std::thread& thread : threads) thread.join();
+    TakeTheSignalsCode();
     status_.Erase();
     WriteCodesReport();
     if (status_.on()) {
-      host_.Notice(std::to_string(jobs_.size()) + " files, " + std::to_string(failed_) + " failed");
+      host_.Notice(std::to_string(jobs_.size()) + " files, " + std::to_string(failed_) +
+                   " failed");
     }
     return exit_code_;
   }
@@ -219,10 +224,10 @@ class Batch {
     run.options.report_file.clear();
     job.code = ExecuteTail(run, {job.word + line_.options.words});
     if (job.code != 0) {
-      job.Said().report.push_back(run.failure.summary.empty()
-                                      ? "codewash: " + std::string(job.Name()) + ": " +
-                                            FailureInWords(job.code)
-                                      : run.failure.summary);
+      job.Said().report.push_back(
+          run.failure.summary.empty()
+              ? "codewash: " + std::string(job.Name()) + ": " + FailureInWords(job.code)
+              : run.failure.summary);
     }
     for (const std::string& unlogged : run.failure.unlogged) job.Said().report.push_back(unlogged);
     if (!run.notices.empty()) job.Said().notices = std::move(run.notices);
@@ -259,10 +264,34 @@ class Batch {
     return reported_ == jobs_.size();
   }
 
+  // After a signal a worker may still wait on a pipe that nobody opens or reads: it is woken
+  // each round until every file has seen the signal.
+  void WakeWaitingFiles() {
+    if (signal_ == 0) {
+      std::lock_guard host_lock(calls_);
+      signal_ = host_.PendingSignal();
+    }
+    if (signal_ != 0) host_.InterruptWaits();
+  }
+
+  // A batch that a signal cut short says so, whatever its files did before.
+  void TakeTheSignalsCode() {
+    int signal = 0;
+    {
+      std::lock_guard host_lock(calls_);
+      signal = host_.PendingSignal();
+    }
+    const int signalled = kSignalExitBase + signal;
+    if (signal != 0 && std::any_of(jobs_.begin(), jobs_.end(),
+                                   [&](const Job& job) { return job.code == signalled; })) {
+      exit_code_ = signalled;
+    }
+  }
+
   void ShowProgress() {
-    status_.Show("codewash: " + std::to_string(reported_) + " of " + std::to_string(jobs_.size()) +
-                 " files, " + std::to_string(bytes_ / 1024) + " KiB; " +
-                 std::string(jobs_[reported_].Name()));
+    status_.Show("codewash: " + std::to_string(reported_) + " of " +
+                 std::to_string(jobs_.size()) + " files, " + std::to_string(bytes_ / 1024) +
+                 " KiB; " + std::string(jobs_[reported_].Name()));
   }
 
   // The codes report of every file, in argument order, as one file put in place whole.
@@ -307,6 +336,7 @@ class Batch {
   std::size_t reported_ = 0;
   std::size_t failed_ = 0;
   int exit_code_ = 0;
+  int signal_ = 0;  // the signal the waiting files are woken for, once it came
 };
 
 }  // namespace
@@ -319,7 +349,8 @@ int RunBatch(Host& host, const CommandLine& line) {
   if (!line.files_from.empty()) {
     if (const int code = ReadFileList(host, line.files_from, line.null_separated, &words)) {
       const std::string list = line.files_from == kStandardInput ? "(stdin)" : line.files_from;
-      host.Notice("codewash: " + list + ": cannot read the list of files: " + FailureInWords(code));
+      host.Notice("codewash: " + list + ": cannot read the list of files: " +
+                  FailureInWords(code));
       return code;
     }
   }

@@ -2,6 +2,7 @@
 // only their own file, and reports in argument order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -103,6 +104,27 @@ TEST(Batch, AFailingFileStopsOnlyItselfAndTheFirstFailureGivesTheCode) {
   }
 }
 
+// A signal while the batch runs ends it with the signal's code, whatever failed before: the
+// file done is in place, and neither the one it cut nor the one after is made.
+TEST(Batch, ASignalEndsItWithItsCode) {
+  const std::vector<std::string> arguments = {"-j",          "1",        "-d",       "txt",
+                                              "gen/missing", "gen/blt1", "gen/blt2", "gen/welcome"};
+  SimHost clean;
+  AddInputs(clean);
+  ASSERT_EQ(clean.RunArguments(arguments), 53);
+  const std::vector<std::string>& operations = clean.operations();
+  const auto commit = std::find(operations.begin(), operations.end(), "COMMIT TXT\\BLT1");
+  ASSERT_NE(commit, operations.end());
+  SimHost sim;
+  AddInputs(sim);
+  sim.SignalAfterOperations(static_cast<std::size_t>(commit - operations.begin()) + 1, 15);
+  EXPECT_EQ(sim.RunArguments(arguments), 128 + 15);
+  EXPECT_EQ(sim.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+  EXPECT_FALSE(sim.Exists("TXT/BLT2"));
+  EXPECT_FALSE(sim.Exists("TXT/WELCOME"));
+  EXPECT_EQ(sim.open_handles(), 0);
+}
+
 TEST(Batch, AnOutputThatIsAnInputOrTakenTwiceIsRefused) {
   SimHost sim;
   AddInputs(sim);
@@ -145,10 +167,10 @@ TEST(Batch, TheFirstInputOfAFileNameHasItsOutput) {
     SCOPED_TRACE(jobs);
     SimHost sim;
     AddInputs(sim);
-    EXPECT_EQ(
-        sim.RunArguments({"-j", jobs, "-d", "txt", "gen/welcome", "gen/blt1", "gen/",
-                          "elsewhere/BLT1", "gen/blt2", "more/Welcome;RBLANK", "-", "last/bLt1"}),
-        58);
+    EXPECT_EQ(sim.RunArguments({"-j", jobs, "-d", "txt", "gen/welcome", "gen/blt1", "gen/",
+                                "elsewhere/BLT1", "gen/blt2", "more/Welcome;RBLANK", "-",
+                                "last/bLt1"}),
+              58);
     EXPECT_EQ(sim.notices(),
               (std::vector<std::string>{
                   "codewash: gen/: has no file name for its output in txt",
@@ -261,8 +283,10 @@ TEST(Batch, ListedInputsJoinTheArgumentsInOrder) {
   const Case cases[] = {
       {{"--files-from=LIST"}, "LIST", "gen/blt2;RBLANK\ngen/welcome\n\nother/news"},
       {{"--files-from", "-"}, stdin_file, "gen/blt2;RBLANK\ngen/welcome\nother/news\n"},
-      {{"-0", "--files-from=-"}, stdin_file, "gen/blt2;RBLANK\0gen/welcome\0other/news\0"s},
-      {{"--null", "--files-from=list"}, "LIST", "gen/blt2;RBLANK\0\0gen/welcome\0other/news"s},
+      {{"-0", "--files-from=-"}, stdin_file,
+       "gen/blt2;RBLANK\0gen/welcome\0other/news\0"s},
+      {{"--null", "--files-from=list"}, "LIST",
+       "gen/blt2;RBLANK\0\0gen/welcome\0other/news"s},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.options));
@@ -293,9 +317,8 @@ TEST(Batch, AListThatCannotBeReadEndsTheBatchBeforeAnyFile) {
   SimHost missing;
   AddInputs(missing);
   EXPECT_EQ(missing.RunArguments({"--files-from=NOLIST", "-d", "txt", "gen/blt1"}), 53);
-  EXPECT_EQ(
-      missing.notices(),
-      std::vector<std::string>{"codewash: NOLIST: cannot read the list of files: no such file"});
+  EXPECT_EQ(missing.notices(), std::vector<std::string>{
+                                   "codewash: NOLIST: cannot read the list of files: no such file"});
   EXPECT_FALSE(missing.Exists("TXT/BLT1"));
 
   SimHost failing;
