@@ -224,11 +224,19 @@ class Loading(unittest.TestCase):
         return subprocess.run([sys.executable, "-B", "-c", code], env=env,
                               stdin=subprocess.DEVNULL, capture_output=True, text=True)
 
-    def test_names_what_to_install_when_the_library_is_missing(self):
-        run = self.run_python("import codewash", CODEWASH_LIBRARY="/nonexistent/libcodewash.so.0")
-        self.assertNotEqual(run.returncode, 0)
-        self.assertIn("ImportError: codewash cannot load libcodewash.so.0", run.stderr)
-        self.assertIn("apt install libcodewash0", run.stderr)
+    def test_names_what_to_install_when_the_library_is_missing_or_old(self):
+        cases = [
+            ("/nonexistent/libcodewash.so.0", "codewash cannot load libcodewash.so.0"),
+            # A library without the calls this module makes, as an older one would be.
+            ("libm.so.6", "libcodewash.so.0 at libm.so.6 is older than this codewash module: "
+                          "it lacks codewash_new_checked"),
+        ]
+        for library, says in cases:
+            with self.subTest(library=library):
+                run = self.run_python("import codewash", CODEWASH_LIBRARY=library)
+                self.assertNotEqual(run.returncode, 0)
+                self.assertIn("ImportError: " + says, run.stderr)
+                self.assertIn("apt install libcodewash0", run.stderr)
 
     def test_finds_the_library(self):
         # A copy beside the module (as a wheel carries it) comes first; else, with no
