@@ -170,6 +170,11 @@ bool ForwardingHost::LinksLoop(const std::string& name) {
   return inner_.LinksLoop(name);
 }
 
+bool ForwardingHost::IsFolder(const std::string& name) {
+  const auto held = Hold();
+  return inner_.IsFolder(name);
+}
+
 bool ForwardingHost::HasTerminal() {
   const auto held = Hold();
   return inner_.HasTerminal();

@@ -51,6 +51,7 @@ class ForwardingHost : public Host {
   int FreeFileHandles() override;
   bool WrittenAsItIs(const std::string& name) override;
   bool LinksLoop(const std::string& name) override;
+  bool IsFolder(const std::string& name) override;
   bool HasTerminal() override;
   void Present(const Screen& screen) override;
   bool FrameDue() override;

@@ -62,6 +62,9 @@ class Host {
   /// True when the name cannot be reached because its links lead round in a loop; asked
   /// only to say why an open failed.
   virtual bool LinksLoop(const std::string& /*name*/) { return false; }
+  /// True when the name, its links followed, is a folder; asked only to say why an open
+  /// failed.
+  virtual bool IsFolder(const std::string& /*name*/) { return false; }
   /// Renames `name` to a fresh name beside it that no file has, returned in `*aside`.
   virtual int MoveAside(const std::string& name, std::string* aside) = 0;
   /// A handle that writes to standard output; closing it leaves standard output open. On a

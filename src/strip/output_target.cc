@@ -20,6 +20,8 @@ OutputTarget OpenOutputTarget(Run& run, const std::string& name) {
     if (code == kPathNotFound && run.host.LinksLoop(name)) {
       failure.cause = "too many levels of links";
     }
+    // 75 is also a read-only disk or a busy file: name the folder only when it is one.
+    if (code == kPathFileAccess && run.host.IsFolder(name)) failure.cause = "is a folder";
     return code;
   });
   failure.about = about;

@@ -177,6 +177,8 @@ void ReportNotFound(Run& run, std::string_view name) {
   WaitTicks(run, 16);
   CloseAllFiles(run);
   if (const std::string hint = NotFoundHint(run); !hint.empty()) Advise(run, hint);
+  // A folder is there, so "no such file" would send the user looking for it.
+  if (run.host.IsFolder(std::string(name))) run.failure.cause = "is a folder";
   NameFailure(run, kFileNotFound);
   // Nothing was done, and a batch file or cron job must be able to tell.
   EndProgram(run, kFileNotFound);

@@ -248,6 +248,26 @@ TEST(OutputTarget, WhatStandsUnderTheNameDecidesHowItIsWritten) {
                    std::string::npos)
              << run.err;
        }},
+      {"a folder as the output is named as one",
+       [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "sub"); },
+       "-o sub in.pcb",
+       75,
+       {},
+       [](const ScratchDir&, const ProcessResult& run) {
+         EXPECT_NE(run.err.find("codewash: sub: cannot create: is a folder\n"), std::string::npos)
+             << run.err;
+       }},
+      {"and as the input, alone or among a batch's",
+       [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "sub"); },
+       "-o - sub; echo \"rc $?\" >&2; /opt/codewash -d out in.pcb sub",
+       53,
+       {"out", "out/IN.PCB"},
+       [](const ScratchDir&, const ProcessResult& run) {
+         const std::size_t alone = run.err.find("codewash: sub: is a folder\nrc 53\n");
+         ASSERT_NE(alone, std::string::npos) << run.err;
+         EXPECT_NE(run.err.find("codewash: sub: is a folder", alone + 1), std::string::npos)
+             << run.err;
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

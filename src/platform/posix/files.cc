@@ -230,6 +230,11 @@ bool PosixFiles::LinksLoop(const std::string& name) {
   return ::stat(names_.Resolve(name).c_str(), &info) != 0 && errno == ELOOP;
 }
 
+bool PosixFiles::IsFolder(const std::string& name) {
+  struct stat info;
+  return ::stat(names_.Resolve(name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 int PosixFiles::FreeHandles() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||

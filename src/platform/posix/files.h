@@ -61,6 +61,8 @@ class PosixFiles {
   bool WrittenAsItIs(const std::string& name);
   /// True when following the links of `name` (or of a folder on its way) never ends.
   bool LinksLoop(const std::string& name);
+  /// True when `name`, its links followed, is a folder.
+  bool IsFolder(const std::string& name);
   /// The descriptors this process may still open: its limit less those open now.
   static int FreeHandles();
   /// See Host::KeepFolderListings.

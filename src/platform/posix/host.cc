@@ -237,6 +237,8 @@ int PosixHost::FreeFileHandles() { return PosixFiles::FreeHandles(); }
 
 bool PosixHost::LinksLoop(const std::string& name) { return files_.LinksLoop(name); }
 
+bool PosixHost::IsFolder(const std::string& name) { return files_.IsFolder(name); }
+
 bool PosixHost::WrittenAsItIs(const std::string& name) { return files_.WrittenAsItIs(name); }
 
 unsigned PosixHost::Processors() { return AllowedProcessors(); }

@@ -71,6 +71,7 @@ class PosixHost : public Host {
   Memory FreeMemory() override;
   int FreeFileHandles() override;
   bool LinksLoop(const std::string& name) override;
+  bool IsFolder(const std::string& name) override;
   bool WrittenAsItIs(const std::string& name) override;
   /// See AllowedProcessors().
   unsigned Processors() override;
