@@ -250,6 +250,11 @@ void FormatWriter::AppendDialectLine(std::string_view line, const AttributeRuns&
   }
 }
 
+void FormatWriter::EndLastLine(std::string& out) {
+  if (line_open) out.append("\r\n");
+  line_open = false;
+}
+
 void FormatWriter::AppendEnd(std::string& out, Attribute last) {
   if (IsDialect(format)) {
     if (last != shown) DialectTableOf(format).append_change(shown, last, out);

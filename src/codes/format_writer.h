@@ -47,6 +47,9 @@ struct FormatWriter {
   /// What goes after the last line; `last` is the attribute the file leaves in force, which
   /// a dialect sets for what the board shows next.
   void AppendEnd(std::string& out, Attribute last = kPlainAttribute);
+  /// Ends the last line written, when a failure ends the output before AppendEnd: a
+  /// dialect's line end waits for what comes after the line.
+  void EndLastLine(std::string& out);
 
  private:
   void AppendDialectLine(std::string_view line, const AttributeRuns& runs, std::string& out,

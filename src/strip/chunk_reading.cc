@@ -67,9 +67,12 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
     }
   } catch (const HandedBackFailure& failure) {
     result.Fail(failure);
+    reading.writer.EndLastLine(formatted);
   } catch (const std::bad_alloc&) {
     // Memory that ran out part way through a line leaves none of it, in either text.
     formatted.resize(std::min(whole_formatted, formatted.size()));
+    // A dialect's line end went with the line that failed, or had not gone yet.
+    reading.writer.EndLastLine(formatted);
     result.EndOutOfMemory(whole, whole_lines, context.group);
   }
 }

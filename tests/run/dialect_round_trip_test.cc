@@ -135,6 +135,14 @@ TEST(DialectRoundTrip, KeepChangesOnlyTheMacros) {
   EXPECT_GT(compared, inputs.size());
 }
 
+// A failing line leaves the lines before it whole, each with its line end.
+TEST(DialectRoundTrip, AFailingLineLeavesTheLinesBeforeItEnded) {
+  SimHost sim;
+  sim.AddFile("IN.PCB", "@X1Fkept\r\nA@DELAY:1\r\nnever\r\n");
+  EXPECT_EQ(sim.RunArguments({"--format=pcboard", "-o", "-", "in.pcb"}), 5);
+  EXPECT_EQ(sim.standard_output(), "@X1Fkept\r\n");
+}
+
 // A clean PCBoard file of the same screen: read again with the sample values, it gives the
 // original's text and colours.
 TEST(DialectRoundTrip, KeptPcboardReadAgainGivesTheOriginal) {
