@@ -67,6 +67,15 @@ row "codewash -j4 -o - | iconv" "$iconv_s"
 printf '  --format=utf8 is %.2fx as fast (at least 2)\n' "$(echo "$iconv_s / $utf8_s" | bc -l)"
 # On one thread the second reading costs what it costs.
 row "codewash -j1 --format=html" "$(best "$bin" -j1 --format=html -o - CORPUS.PCB)"
+# A board's dialect writes CP437 and codes where the colour changes: no slower than ansi, both
+# on one thread, as a dialect carries what it wrote from line to line.
+ansi_s=$(best "$bin" -j1 --format=ansi -o - CORPUS.PCB)
+for dialect in pipe ctrl-a pcboard "pipe --macros=keep"; do
+  # shellcheck disable=SC2086 # the words are options
+  dialect_s=$(best "$bin" -j1 --format=$dialect -o - CORPUS.PCB)
+  row "codewash --format=$dialect" "$dialect_s"
+  printf '  %.2f of the ansi speed (at least 1)\n' "$(echo "$ansi_s / $dialect_s" | bc -l)"
+done
 pty_s=$(best in_pty "$bin" CORPUS.PCB)
 row "codewash, pseudo-terminal" "$pty_s"
 # With someone watching, the run ends with 12 timer ticks of waits on purpose.

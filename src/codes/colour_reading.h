@@ -61,8 +61,9 @@ bool IsRemovedColourCode(std::string_view line, std::size_t at, bool all_codes);
 /// line's codes. `fold_case` when a case option changed the letters of `plain`.
 class ColourReader {
  public:
-  explicit ColourReader(bool all_codes, bool fold_case)
-      : all_codes_(all_codes), fold_case_(fold_case) {}
+  /// `keep_macros` when the plain pass left the macros as written.
+  explicit ColourReader(bool all_codes, bool fold_case, bool keep_macros = false)
+      : all_codes_(all_codes), fold_case_(fold_case), keep_macros_(keep_macros) {}
 
   /// Returns false when the runs took an attribute `state` did not know: the line must then
   /// be read again once it does.
@@ -102,7 +103,7 @@ class ColourReader {
     int x, y, size;
   };
 
-  bool all_codes_, fold_case_;
+  bool all_codes_, fold_case_, keep_macros_;
   std::string cut_;
   // One past cut_'s end, the last run holds the attribute in force after the line.
   AttributeRuns cut_runs_;

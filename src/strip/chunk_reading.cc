@@ -90,9 +90,13 @@ bool ShapeWithoutCodes(std::string_view text, bool bar, bool rblank, std::string
 SecondReading::SecondReading(const PortOptions& port, const StripOptions& options)
     : formatted(port.format != OutputFormat::kText),
       coloured(formatted && port.format != OutputFormat::kUtf8),
-      writer{port.format, port.ice},
-      reader(port.all_codes, options.upcase || options.locase) {
-  if (port.report) report.emplace();
+      writer{port.format, port.ice, port.macros == MacroMode::kMap},
+      reader(port.all_codes, options.upcase || options.locase, port.macros != MacroMode::kSample) {
+  if (port.report) {
+    report.emplace();
+    report->macros = port.macros;
+    report->format = port.format;
+  }
 }
 
 void FormattedChunk::Clear() {
@@ -101,7 +105,9 @@ void FormattedChunk::Clear() {
   lines.clear();
 }
 
-bool ReadsChunksApart(const SecondReading&) { return true; }
+// A dialect writes codes where the colour changes from one line to the next, and its last
+// line waits for what follows: its text is a function of the line before too.
+bool ReadsChunksApart(const SecondReading& reading) { return !IsDialect(reading.writer.format); }
 
 void StripChunkReading(LineContext& context, const StripOptions& options, std::string_view bytes,
                        SecondReading& reading, ChunkResult& result, FormattedChunk& chunk) {
@@ -174,10 +180,13 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
     chunk.end = reading.colours;
   } catch (const HandedBackFailure& failure) {
     result.Fail(failure);
+    reading.writer.EndLastLine(formatted);
   } catch (const std::bad_alloc&) {
     // Memory that ran out part way through a line leaves none of it, in either text.
     formatted.resize(std::min(whole_formatted, formatted.size()));
     chunk.pending.resize(whole_pending);
+    // A dialect's line end went with the line that failed, or had not gone yet.
+    reading.writer.EndLastLine(formatted);
     result.EndOutOfMemory(whole, whole_lines, context.group);
   }
 }

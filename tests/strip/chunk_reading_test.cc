@@ -40,11 +40,12 @@ std::vector<std::string> Inputs() {
   return {std::string(kColourEdges), examples};
 }
 
-PortOptions Port(OutputFormat format, bool all_codes) {
+PortOptions Port(OutputFormat format, bool all_codes, MacroMode macros = MacroMode::kSample) {
   PortOptions port;
   port.format = format;
   port.all_codes = all_codes;
   port.report = true;
+  port.macros = macros;
   return port;
 }
 
@@ -57,10 +58,13 @@ TEST(ChunkReading, ChunksCutAtEveryLineGiveTheWholeReading) {
     const std::vector<std::size_t> cuts = LineCuts(input, false);
     ASSERT_GT(cuts.size(), 10u);
     for (const OutputFormat format : formats) {
-      for (const bool all_codes : {false, true}) {
+      for (const int way : {0, 1, 2}) {
+        // --all-codes, and the macros kept as written.
+        const bool all_codes = way == 1;
+        const MacroMode macros = way == 2 ? MacroMode::kKeep : MacroMode::kSample;
         for (const StripOptions& strip : options) {
-          const PortOptions port = Port(format, all_codes);
-          SCOPED_TRACE(testing::Message() << static_cast<int>(format) << " all codes " << all_codes
+          const PortOptions port = Port(format, all_codes, macros);
+          SCOPED_TRACE(testing::Message() << static_cast<int>(format) << " way " << way
                                           << " words " << strip.rblank << strip.upcase
                                           << strip.locase);
           const CutReading whole = ReadInChunks(port, strip, readings, input, {});

@@ -24,6 +24,7 @@ CutReading ReadInChunks(const PortOptions& port, const StripOptions& options,
   LineContext context;
   context.all_codes = port.all_codes;
   context.lf_ends_line = port.lf_ends_line;
+  context.keep_macros = port.macros != MacroMode::kSample;
   context.readings = &readings;
   SecondReading run(port, options), worker(port, options);
   CutReading reading;
