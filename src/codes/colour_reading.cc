@@ -190,27 +190,46 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
   // only codes went, and one insertion in the colour where it begins when nothing did.
   if (m == 0) return;
   if (n == 0) return AddRun(runs, from, AttributeAt(from));
-  const char* const a = cut_.data() + from;
-  const char* const b = plain.data() + from;
+  const char* a = cut_.data() + from;
+  const char* b = plain.data() + from;
+  if (fold_case_ || std::memchr(a, '\f', static_cast<std::size_t>(n)) != nullptr) {
+    // Bytes that Same holds equal are made equal once, so that the search compares bytes.
+    auto same_form = [&](const char* bytes, int size, std::string& to) {
+      to.assign(bytes, static_cast<std::size_t>(size));
+      for (char& c : to) {
+        if (c == '\f') c = ' ';
+        if (fold_case_) c = SmallOf(c);
+      }
+      return to.data();
+    };
+    a = same_form(a, n, same_cut_);
+    b = same_form(b, m, same_plain_);
+  }
   // Row d of the frontier holds the furthest x on diagonals -d..d, at furthest_[d * d + d + k].
   furthest_.clear();
   int found = -1;
   for (int d = 0; d <= kMostEdits && found < 0; ++d) {
     const std::size_t row = static_cast<std::size_t>(d) * d;
     furthest_.resize(row + 2 * d + 1);
-    auto previous = [&](int k) { return furthest_[row - (2 * d - 1) + (d - 1) + k]; };
+    int* const current = furthest_.data() + row + d;
+    if (d == 0) {
+      int x = 0;
+      while (x < n && x < m && a[x] == b[x]) ++x;
+      current[0] = x;
+      if (x >= n && x >= m) found = 0;
+      continue;
+    }
+    const int* const previous = current - d - (2 * d - 1) + (d - 1);  // row d - 1, at k
     for (int k = -d; k <= d; k += 2) {
       int x;
-      if (d == 0) {
-        x = 0;
-      } else if (k == -d || (k != d && previous(k - 1) < previous(k + 1))) {
-        x = previous(k + 1);
+      if (k == -d || (k != d && previous[k - 1] < previous[k + 1])) {
+        x = previous[k + 1];
       } else {
-        x = previous(k - 1) + 1;
+        x = previous[k - 1] + 1;
       }
       int y = x - k;
-      while (x < n && y < m && Same(a[x], b[y])) ++x, ++y;
-      furthest_[row + d + k] = x;
+      while (x < n && y < m && a[x] == b[y]) ++x, ++y;
+      current[k] = x;
       if (x >= n && y >= m) found = d;
     }
   }

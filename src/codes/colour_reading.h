@@ -108,6 +108,7 @@ class ColourReader {
   // One past cut_'s end, the last run holds the attribute in force after the line.
   AttributeRuns cut_runs_;
   std::vector<int> furthest_;  // the edit search's frontier, one row per edit count
+  std::string same_cut_, same_plain_;  // the texts matched, where Same sees bytes as equal
   std::vector<Snake> snakes_;  // the edit script's matches, last first
 };
 
