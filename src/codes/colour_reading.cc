@@ -160,6 +160,11 @@ bool ColourReader::ReadLine(std::string_view source, std::string_view plain, Col
   if (!known) return false;  // read again once the start is known
   const std::size_t plain_size = plain.size(), cut_size = cut_.size();
   std::size_t prefix = 0;
+  // Most lines lost only colour codes and fixed values: the cut is then the plain line.
+  if (!fold_case_ && plain_size == cut_size && plain_size != 0 &&
+      std::memcmp(plain.data(), cut_.data(), plain_size) == 0) {
+    prefix = plain_size;
+  }
   while (prefix < plain_size && prefix < cut_size && Same(plain[prefix], cut_[prefix])) ++prefix;
   if (prefix == plain_size && prefix == cut_size) {
     // The cut's runs are the line's, less the one in force after it.
