@@ -27,7 +27,7 @@ struct Output {
 };
 
 Output RunWith(const std::string& content, const std::vector<std::string>& options,
-           const std::string& words) {
+               const std::string& words) {
   SimHost sim;
   sim.AddFile("IN.PCB", content);
   sim.environment = {"PATH=@X1F@USER@", "BOARD=Night @X4Eowl"};
@@ -40,8 +40,7 @@ Output RunWith(const std::string& content, const std::vector<std::string>& optio
 // The lines before the first Ctrl-Z read whole and in chunks, in every format with a report.
 void CompareChunkCuts(std::string_view content, std::uint8_t pick, const StripOptions& strip) {
   content = content.substr(0, content.find('\x1a'));
-  const LineReadings readings{"12-21-1994", "13:05:00",
-                              {"PATH=@X1F@USER@", "BOARD=Night @X4Eowl"}};
+  const LineReadings readings{"12-21-1994", "13:05:00", {"PATH=@X1F@USER@", "BOARD=Night @X4Eowl"}};
   PortOptions port;
   port.all_codes = (pick & 4) != 0;
   port.lf_ends_line = (pick & 8) != 0;

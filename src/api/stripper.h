@@ -95,8 +95,8 @@ class Stripper {
   ChunkResult result_;
   FormattedChunk chunk_;   // read from the colour the reading holds: none is pending
   std::string formatted_;  // a format's start and end
-  LineChunker chunker_;   // the input after the last cut
-  bool started_ = false;  // a format's start has gone out
+  LineChunker chunker_;    // the input after the last cut
+  bool started_ = false;   // a format's start has gone out
   bool finished_ = false;
   int status_ = 0;
   std::string failure_text_;

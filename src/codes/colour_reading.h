@@ -107,9 +107,9 @@ class ColourReader {
   std::string cut_;
   // One past cut_'s end, the last run holds the attribute in force after the line.
   AttributeRuns cut_runs_;
-  std::vector<int> furthest_;  // the edit search's frontier, one row per edit count
+  std::vector<int> furthest_;          // the edit search's frontier, one row per edit count
   std::string same_cut_, same_plain_;  // the texts matched, where Same sees bytes as equal
-  std::vector<Snake> snakes_;  // the edit script's matches, last first
+  std::vector<Snake> snakes_;          // the edit script's matches, last first
 };
 
 }  // namespace codewash

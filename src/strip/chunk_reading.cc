@@ -134,8 +134,7 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
       std::uint8_t holds = 0;
       if (simple_lines.Take(&pos, &source, &holds)) {
         if (!quick || (holds & (kAt | kFormFeed)) != 0 ||
-            !ShapeWithoutCodes(source, (holds & kBar) != 0, options.rblank, line, &plain,
-                               &kept)) {
+            !ShapeWithoutCodes(source, (holds & kBar) != 0, options.rblank, line, &plain, &kept)) {
           line.assign(source);
           kept = ShapeLine(context, options, line);
           if (kept && options.locase) MakeLowerCase(line);
@@ -157,8 +156,8 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
       }
       result.echo_starts[result.lines++ % PendingEcho::kRows] = result.out.size();
       // The formatted text is what is written; the plain one serves the window only.
-      const std::string_view shown = reading.formatted ? plain.substr(0, PendingEcho::kColumns)
-                                                       : plain;
+      const std::string_view shown =
+          reading.formatted ? plain.substr(0, PendingEcho::kColumns) : plain;
       result.out.reserve(result.out.size() + shown.size() + 2);
       result.out.append(shown).append("\r\n");
       if (reading.formatted) {

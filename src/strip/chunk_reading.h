@@ -42,8 +42,8 @@ struct SecondReading {
 /// place in the text and the colour state before it, as reached from the chunk's start.
 struct FormattedChunk {
   struct PendingLine {
-    std::size_t at;       // where its text goes in `text`
-    ColourState colours;  // in force before it
+    std::size_t at;                       // where its text goes in `text`
+    ColourState colours;                  // in force before it
     std::size_t source_size, plain_size;  // its bytes, one after the other, in `lines`
   };
   std::string text;

@@ -232,8 +232,7 @@ class WorkerPool {
 
   // With `reading`, each worker reads its chunks a second time as it does, from an unknown
   // colour.
-  WorkerPool(const Run& run, const StripOptions& options, const SecondReading* reading,
-             int workers)
+  WorkerPool(const Run& run, const StripOptions& options, const SecondReading* reading, int workers)
       : options_(options), workers_(workers) {
     // Off the main thread the lines read the host's answers for their chunk, never the host.
     for (Worker& worker : workers_) {

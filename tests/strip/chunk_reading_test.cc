@@ -53,7 +53,8 @@ TEST(ChunkReading, ChunksCutAtEveryLineGiveTheWholeReading) {
   const LineReadings readings{"12-21-1994", "13:05:00", {"PATH=@X1F@USER@"}};
   const OutputFormat formats[] = {OutputFormat::kText, OutputFormat::kUtf8, OutputFormat::kAnsi,
                                   OutputFormat::kHtml, OutputFormat::kHtmlFragment};
-  const StripOptions options[] = {{}, {true, false, false}, {false, true, false}, {true, false, true}};
+  const StripOptions options[] = {
+      {}, {true, false, false}, {false, true, false}, {true, false, true}};
   for (const std::string& input : Inputs()) {
     const std::vector<std::size_t> cuts = LineCuts(input, false);
     ASSERT_GT(cuts.size(), 10u);
@@ -64,9 +65,8 @@ TEST(ChunkReading, ChunksCutAtEveryLineGiveTheWholeReading) {
         const MacroMode macros = way == 2 ? MacroMode::kKeep : MacroMode::kSample;
         for (const StripOptions& strip : options) {
           const PortOptions port = Port(format, all_codes, macros);
-          SCOPED_TRACE(testing::Message() << static_cast<int>(format) << " way " << way
-                                          << " words " << strip.rblank << strip.upcase
-                                          << strip.locase);
+          SCOPED_TRACE(testing::Message() << static_cast<int>(format) << " way " << way << " words "
+                                          << strip.rblank << strip.upcase << strip.locase);
           const CutReading whole = ReadInChunks(port, strip, readings, input, {});
           ASSERT_FALSE(whole.failed);
           ASSERT_FALSE(whole.text.empty());

@@ -145,8 +145,9 @@ TEST(StripLines, WorkersGiveTheSingleThreadResult) {
 }
 
 // A run in a format with a report of the codes: the formatted output and the report.
-std::pair<std::string, std::string> RunFormatted(const std::string& input, const std::string& format,
-                                                 int jobs, const std::string& words = "") {
+std::pair<std::string, std::string> RunFormatted(const std::string& input,
+                                                 const std::string& format, int jobs,
+                                                 const std::string& words = "") {
   SimHost sim;
   sim.AddFile("IN.PCB", input);
   EXPECT_EQ(sim.RunArguments({"--jobs=" + std::to_string(jobs), "--format=" + format,
