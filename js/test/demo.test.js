@@ -2,6 +2,7 @@
 // plain text, in the board's colours or without them, the options change it as the program's
 // words do, and a failing file shows the lines before the failure with its code.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -10,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 
 import { cp437ToUnicode } from '../src/codewash.js';
 import { openChromium, serve } from '../tools/chromium.js';
-import { spawnAtClock } from '../tools/fixed-clock.js';
+import { confined } from '../tools/fixed-clock.js';
 
 const js = fileURLToPath(new URL('..', import.meta.url));
 const repo = resolve(js, '..');
@@ -20,8 +21,9 @@ const scratch = mkdtempSync(join(tmpdir(), 'codewash-demo-'));
 
 // What the program writes for `tail`, at the page's moment and with no environment.
 function nativeText(tail) {
-  const run = spawnAtClock('1994-12-21 13:05:00', native, ['-o', '-', tail],
-    { cwd: scratch, env: { TZ: 'UTC' }, stdio: ['ignore', 'pipe', 'ignore'] });
+  const [bwrap, args] = confined('1994-12-21 13:05:00', native, ['-o', '-', tail],
+    { root: scratch, visible: [repo, native] });
+  const run = spawnSync(bwrap, args, { env: { TZ: 'UTC' }, stdio: ['ignore', 'pipe', 'ignore'] });
   assert.equal(run.error, undefined);
   return { status: run.status, text: cp437ToUnicode(run.stdout).replaceAll('\r\n', '\n') };
 }
