@@ -10,7 +10,7 @@ import { join, resolve } from 'node:path';
 import { after, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { CodewashError, codeReport, strip } from '../src/codewash.js';
+import { CodewashError, codeReport, cp437ToUnicode, strip } from '../src/codewash.js';
 import { confined } from '../tools/fixed-clock.js';
 
 const repo = fileURLToPath(new URL('../..', import.meta.url));
@@ -59,6 +59,13 @@ async function runEach(commands) {
   };
   await Promise.all(Array.from({ length: availableParallelism() }, worker));
   return results;
+}
+
+// The program's last "codewash:" line on standard error, its bytes read as the PC shows them
+// (a line end as its glyph, ◙).
+function failureLine(stderr) {
+  const lines = cp437ToUnicode(stderr, { lineEnds: false }).split('\u25d9');
+  return lines.filter((line) => line.startsWith('codewash: ')).at(-1);
 }
 
 // The environment the program sees: the preload adds its own variables.
@@ -116,6 +123,7 @@ test('the package writes what the program writes', { timeout: 300000 }, async (t
   let runs = 0;
   let failing = 0;
   const differ = [];
+  const worded = [];
   const cases = [];
   for (const file of inputs()) {
     for (const front of fronts) {
@@ -130,6 +138,7 @@ test('the package writes what the program writes', { timeout: 300000 }, async (t
     const expected = ran[k];
     let status = 0;
     let output;
+    let cause;
     try {
       // The program names the page after the file as the command line read it, in capitals.
       output = strip(input, { ...front.options, words, now, env, name: file.toUpperCase() });
@@ -137,14 +146,24 @@ test('the package writes what the program writes', { timeout: 300000 }, async (t
       if (!(error instanceof CodewashError)) throw error;
       status = error.status;
       output = error.output;
+      cause = error.cause;
     }
     runs += 1;
     if (status !== 0) failing += 1;
     if (status !== expected.status || Buffer.compare(output, expected.stdout) !== 0) {
       differ.push(`${front.args.join(' ')} ${tail}: code ${status} against ${expected.status}`);
     }
+    // A failure in the program's words; the program alone knows how it read the file.
+    if (status !== 0) {
+      const line = failureLine(expected.stderr);
+      const said = `codewash: ${file}: ${cause}`;
+      if (line !== said && line !== `${said} (LF line ends? try --lf)`) {
+        worded.push(`${front.args.join(' ')} ${tail}: ${JSON.stringify(cause)} against ${JSON.stringify(line)}`);
+      }
+    }
   }
   assert.deepEqual(differ, [], `${differ.length} of ${runs} runs differ`);
+  assert.deepEqual(worded, [], `${worded.length} of ${failing} failures are worded otherwise`);
   t.diagnostic(`${runs} runs, ${failing} failing, 0 differ`);
   assert.ok(failing > 0, 'some runs fail, so failures are compared too');
   assert.ok(runs >= 12 * fronts.length * wordSets.length);
