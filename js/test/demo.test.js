@@ -20,12 +20,18 @@ const native = resolve(repo, process.env.CODEWASH_NATIVE ?? 'build/codewash');
 const welcome = join(repo, 'examples/WELCOME.PCB');
 const scratch = mkdtempSync(join(tmpdir(), 'codewash-demo-'));
 
+// The program at the page's moment with no environment, under a root of its own.
+function runNative(args) {
+  const [bwrap, argv] = confined('1994-12-21 13:05:00', native, args,
+    { root: scratch, visible: [repo, native] });
+  const run = spawnSync(bwrap, argv, { env: { TZ: 'UTC' }, stdio: ['ignore', 'pipe', 'ignore'] });
+  assert.equal(run.error, undefined);
+  return run;
+}
+
 // What the program writes for `tail`, at the page's moment and with no environment.
 function nativeText(tail) {
-  const [bwrap, args] = confined('1994-12-21 13:05:00', native, ['-o', '-', tail],
-    { root: scratch, visible: [repo, native] });
-  const run = spawnSync(bwrap, args, { env: { TZ: 'UTC' }, stdio: ['ignore', 'pipe', 'ignore'] });
-  assert.equal(run.error, undefined);
+  const run = runNative(['-o', '-', tail]);
   return { status: run.status, text: cp437ToUnicode(run.stdout).replaceAll('\r\n', '\n') };
 }
 
@@ -150,9 +156,7 @@ test('write as gives the program\'s file in another board\'s codes', { timeout: 
     })()`);
     const [bytes, saved] = await page.evaluate(
       'window.saved[0].arrayBuffer().then((b) => [[...new Uint8Array(b)], window.saved[1]])');
-    const run = spawnAtClock('1994-12-21 13:05:00', native,
-      [`--format=${dialect}`, `--macros=${macros}`, '-o', '-', welcome],
-      { cwd: scratch, env: { TZ: 'UTC' }, stdio: ['ignore', 'pipe', 'ignore'] });
+    const run = runNative([`--format=${dialect}`, `--macros=${macros}`, '-o', '-', welcome]);
     assert.equal(run.status, 0);
     assert.deepEqual(Buffer.from(bytes), run.stdout, dialect);
     assert.equal(saved, name);
