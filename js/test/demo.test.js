@@ -1,7 +1,7 @@
 // The demo page in headless Chromium: a chosen file and a dropped one show the program's own
 // plain text, in the board's colours or without them, the options change it as the program's
 // words do, "write as" hands over the program's file in another board's codes, and a failing
-// file shows the lines before the failure with its code.
+// file shows the lines before the failure with its code and cause.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -163,7 +163,7 @@ test('write as gives the program\'s file in another board\'s codes', { timeout: 
   }
 });
 
-test('a failing file shows the lines before it and the code', { timeout: 120000 }, async () => {
+test('a failing file shows the lines before it, the code and its cause', { timeout: 120000 }, async () => {
   const failing = join(scratch, 'FAILS.PCB');
   writeFileSync(failing, Buffer.from('@X1Fkept\r\nA@DELAY:1\r\nnever\r\n', 'latin1'));
   await load();
@@ -171,5 +171,5 @@ test('a failing file shows the lines before it and the code', { timeout: 120000 
   const expected = nativeText(failing);
   assert.equal(expected.status, 5);
   assert.equal(await shown(), expected.text);
-  assert.match(await statusLine(), /stopped with code 5/);
+  assert.match(await statusLine(), /stopped with code 5 .*delay code @DELAY:1 lacks its two digits/);
 });
