@@ -395,11 +395,26 @@ export function codeReport(bytes, options = {}) {
       envSize, resultAt);
     const [reportAt, size] = new Uint32Array(core.memory.buffer, resultAt, 2);
     if (reportAt !== 0) blocks.push(reportAt);
+    if (status === 5) throw reportFailure(input, options);
     if (status !== 0) throw failure(status, []);
     return JSON.parse(new TextDecoder().decode(new Uint8Array(core.memory.buffer, reportAt, size)));
   } finally {
     for (const at of blocks) core.free(at);
   }
+}
+
+// The report's call gives a failing line's status alone: a stream over the same input, run
+// only then, gives the core's words for it.
+function reportFailure(input, options) {
+  try {
+    strip(input, { ...options, format: 'text' });
+  } catch (error) {
+    if (error instanceof CodewashError) {
+      return new CodewashError(error.status, new Uint8Array(0), error.cause, options.name ?? '');
+    }
+    throw error;
+  }
+  return new CodewashError(5, new Uint8Array(0));
 }
 
 // Every glyph is one UTF-16 unit, so a stretch of bytes becomes a string in one call.

@@ -68,6 +68,14 @@ function failureLine(stderr) {
   return lines.filter((line) => line.startsWith('codewash: ')).at(-1);
 }
 
+// True when the program's failure line for `file` gives `cause`; the program alone knows how
+// it read the file, and may say so after it.
+function saysAsProgram(stderr, file, cause) {
+  const line = failureLine(stderr);
+  const said = `codewash: ${file}: ${cause}`;
+  return line === said || line === `${said} (LF line ends? try --lf)`;
+}
+
 // The environment the program sees: the preload adds its own variables.
 const nativeEnv = () =>
   new TextDecoder().decode(runNative(['/usr/bin/env']).stdout).split('\n').filter(Boolean);
@@ -153,13 +161,10 @@ test('the package writes what the program writes', { timeout: 300000 }, async (t
     if (status !== expected.status || Buffer.compare(output, expected.stdout) !== 0) {
       differ.push(`${front.args.join(' ')} ${tail}: code ${status} against ${expected.status}`);
     }
-    // A failure in the program's words; the program alone knows how it read the file.
-    if (status !== 0) {
+    // A failure in the program's words.
+    if (status !== 0 && !saysAsProgram(expected.stderr, file, cause)) {
       const line = failureLine(expected.stderr);
-      const said = `codewash: ${file}: ${cause}`;
-      if (line !== said && line !== `${said} (LF line ends? try --lf)`) {
-        worded.push(`${front.args.join(' ')} ${tail}: ${JSON.stringify(cause)} against ${JSON.stringify(line)}`);
-      }
+      worded.push(`${front.args.join(' ')} ${tail}: ${JSON.stringify(cause)} against ${JSON.stringify(line)}`);
     }
   }
   assert.deepEqual(differ, [], `${differ.length} of ${runs} runs differ`);
@@ -186,7 +191,12 @@ test('the package reports what the program reports', { timeout: 300000 }, (t) =>
       const tail = [file, ...words].join(';');
       const expected = runNative([native, ...args, `--report=${reportFile}`, '-o', '-', tail]);
       if (expected.status !== 0) {
-        assert.throws(() => codeReport(input, { ...options, words, now, env }), CodewashError);
+        assert.throws(() => codeReport(input, { ...options, words, now, env }), (error) => {
+          assert.ok(error instanceof CodewashError);
+          assert.equal(error.status, expected.status);
+          assert.ok(saysAsProgram(expected.stderr, file, error.cause), error.cause);
+          return true;
+        });
         continue;
       }
       const report = codeReport(input, { ...options, words, now, env, name: file.toUpperCase() });

@@ -88,7 +88,10 @@ test('codeReport: what the input held', () => {
   assert.deepEqual(report.left, { all_codes: { '@X19': 1 }, unknown: { '@NOSUCH@': 1 } });
   assert.equal(report.ctrl_z_with_bytes_after, true);
   assert.equal(report.sauce, false);
-  assert.throws(() => codeReport(bytes('A@DELAY:1\r\n')), CodewashError);
+  assert.throws(() => codeReport(bytes('A@DELAY:1\r\n'), { name: 'NEWS.PCB' }), {
+    name: 'CodewashError', status: 5, cause: 'delay code @DELAY:1 lacks its two digits',
+    message: 'codewash: NEWS.PCB: delay code @DELAY:1 lacks its two digits (failure code 5)',
+  });
 });
 
 test('strip: without a moment, the clock codes show the local clock', () => {
