@@ -64,11 +64,13 @@ const ERROR_CODES = { 5: 'CODEWASH_CODE_NOT_APPLICABLE', 7: 'CODEWASH_OUT_OF_MEM
 /**
  * A failing line: `code` names the failure ('CODEWASH_CODE_NOT_APPLICABLE' for a position
  * or delay code that cannot be carried out, 'CODEWASH_OUT_OF_MEMORY'), `status` is the
- * program's failure code (5, 7), `output` the lines before it.
+ * program's failure code (5, 7), `cause` says which code failed and why, in the words of the
+ * program's failure line, and `output` holds the lines before it. The message gives the
+ * cause after the input's name, when it has one, as the program's line does.
  */
 export class CodewashError extends Error {
-  constructor(status, output) {
-    super(`codewash: ${statusText(status)} (failure code ${status})`);
+  constructor(status, output, cause = statusText(status), name = '') {
+    super(`codewash: ${name ? `${name}: ` : ''}${cause} (failure code ${status})`, { cause });
     this.name = 'CodewashError';
     this.code = ERROR_CODES[status] ?? 'CODEWASH_FAILURE';
     this.status = status;
@@ -238,11 +240,14 @@ export class Stripper {
   #failure = 0;
   #block = { at: 0 };  // shared with the registry, which frees what it holds then
   #room = 0;
+  #cause = '';
+  #name = '';
 
   constructor(options = {}) {
     const blocks = [];
     try {
       const { optionsAt } = moduleOptions(options, blocks);
+      this.#name = options.name ?? '';
       const handleAt = place(new Uint8Array(4), blocks);
       this.#stream = ++lastStream;
       streams.set(this.#stream, this.#pieces);
@@ -297,21 +302,34 @@ export class Stripper {
     streams.delete(this.#stream);
   }
 
+  /**
+   * What ended the stream, in the words of the program's failure line ("position code
+   * @POS:05@ stands left of its column"); '' while it has not failed. Kept after finish().
+   */
+  get errorText() {
+    return this.#cause;
+  }
+
   /** For `using`: the stream is freed when its block ends. */
   [Symbol.dispose ?? Symbol.for('Symbol.dispose')]() {
     this.free();
   }
 
   #check() {
-    if (this.#failure !== 0) throw new CodewashError(this.#failure, new Uint8Array(0));
+    if (this.#failure !== 0) {
+      throw new CodewashError(this.#failure, new Uint8Array(0), this.#cause, this.#name);
+    }
     if (this.#handle === 0) throw new Error('codewash: the stream is finished or freed');
   }
 
   #done(status) {
     const output = joined(this.#pieces.splice(0));
     if (status === 0) return output;
+    if (status === BAD_ARGUMENT) throw failure(status, []);
+    // The core's own words for it, read while the stream is still there.
+    this.#cause = coreText(core.codewash_error_text(this.#handle)) || statusText(status);
     if (status === 5 || status === 7) this.#failure = status;
-    throw failure(status, [output]);
+    throw new CodewashError(status, output, this.#cause, this.#name);
   }
 }
 
@@ -328,6 +346,13 @@ function cString(at) {
 }
 
 const statusText = (status) => cString(core.codewash_status_text(status));
+
+// A text of the core's that may quote a line of the input: its bytes are CP437, as there.
+function coreText(at) {
+  const memory = new Uint8Array(core.memory.buffer);
+  const end = memory.indexOf(0, at);
+  return cp437ToUnicode(memory.subarray(at, end), { lineEnds: false });
+}
 
 /**
  * Strips the PCBoard codes from `bytes`, a display file's CP437 bytes, and returns the plain
@@ -370,11 +395,26 @@ export function codeReport(bytes, options = {}) {
       envSize, resultAt);
     const [reportAt, size] = new Uint32Array(core.memory.buffer, resultAt, 2);
     if (reportAt !== 0) blocks.push(reportAt);
+    if (status === 5) throw reportFailure(input, options);
     if (status !== 0) throw failure(status, []);
     return JSON.parse(new TextDecoder().decode(new Uint8Array(core.memory.buffer, reportAt, size)));
   } finally {
     for (const at of blocks) core.free(at);
   }
+}
+
+// The report's call gives a failing line's status alone: a stream over the same input, run
+// only then, gives the core's words for it.
+function reportFailure(input, options) {
+  try {
+    strip(input, { ...options, format: 'text' });
+  } catch (error) {
+    if (error instanceof CodewashError) {
+      return new CodewashError(error.status, new Uint8Array(0), error.cause, options.name ?? '');
+    }
+    throw error;
+  }
+  return new CodewashError(5, new Uint8Array(0));
 }
 
 // Every glyph is one UTF-16 unit, so a stretch of bytes becomes a string in one call.
