@@ -56,7 +56,9 @@ struct FormattedChunk {
 };
 
 /// True when chunks may be read apart from the ones before them: every line's formatted text
-/// is a function of the line and the colour in force before it.
+/// is a function of the line and the colour in force before it, and the writer keeps nothing
+/// else from one line to the next (each worker writes with a copy of it). Otherwise the
+/// reading stays on one thread.
 bool ReadsChunksApart(const SecondReading& reading);
 
 /// StripChunk with the second reading, from the colour state `reading` holds, which it moves
