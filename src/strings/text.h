@@ -9,9 +9,11 @@ namespace codewash {
 /// Ctrl-Z: the byte that ends a text file's input, as under DOS.
 inline constexpr char kCtrlZ = 26;
 
+/// True for the bytes TrimBlanks takes off: blanks, TABs and NULs.
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 /// The text without leading and trailing blanks, TABs and NULs; a view into `text`.
 constexpr std::string_view TrimBlanks(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\0'; };
+  auto blank = IsBlank;
   std::size_t begin = 0, end = text.size();
   // Display files indent with long runs of blanks: eight, then four and two, at a time go
   // in one compare each.

@@ -1,8 +1,15 @@
 #include "strip/chunk_strip.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include "codes/line_context.h"
 #include "codes/rewrite_line.h"
@@ -20,47 +27,95 @@ struct SimpleLine {
   bool at = false, bar = false, slash = false, form_feed = false;
 };
 
-// Reads the simple lines of a stretch of input in order. Each line needs a search for its
-// CR and one for an LF before it; the bytes that steer the pipeline are rarer, so for each the
-// place where it next occurs is kept, and searched again only once a line has passed it.
+// The bytes that steer the pipeline, and those that make a line no simple one.
+constexpr signed char kAt = 1, kBar = 2, kSlash = 4, kFormFeed = 8, kNotSimple = 16;
+constexpr std::array<unsigned char, 256> kClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  classes['@'] = kAt, classes['|'] = kBar, classes['/'] = kSlash, classes['\f'] = kFormFeed;
+  classes['\n'] = kNotSimple, classes['\0'] = kNotSimple;
+  return classes;
+}();
+
+// Reads the simple lines of a stretch of input in order, each in one pass over its bytes:
+// sixteen at a time, looking for its CR and gathering the classes of the bytes before it.
 class SimpleLines {
  public:
-  explicit SimpleLines(std::string_view bytes) : bytes_(bytes) {
-    for (std::size_t k = 0; k < kSteering.size(); ++k) next_[k] = Find(kSteering[k], 0);
-  }
+  explicit SimpleLines(std::string_view bytes) : bytes_(bytes) {}
 
   // The line at `pos` when it is a simple one; false for any other line, which the full
-  // reading rules then take. `pos` never goes back from one call to the next.
-  bool Read(std::size_t pos, SimpleLine* line) {
-    const std::size_t end = Find('\r', pos);
-    if (end + 1 >= bytes_.size() || bytes_[end + 1] != '\n') return false;
-    if (std::memchr(bytes_.data() + pos, '\n', end - pos) != nullptr || Holds(kNul, pos, end)) {
-      return false;
+  // reading rules then take.
+  bool Read(std::size_t pos, SimpleLine* line) const {
+    const char* const data = bytes_.data();
+    const std::size_t size = bytes_.size();
+    unsigned seen = 0;
+    std::size_t at = pos;
+    Bytes gathered{};
+    for (;; at += kBlock) {
+      if (size - at < kBlock) {
+        // The last bytes, fewer than a block.
+        while (at < size && data[at] != '\r') seen |= kClasses[static_cast<unsigned char>(data[at++])];
+        break;
+      }
+      Bytes block;
+      std::memcpy(&block, data + at, kBlock);
+      const Bytes classes = ClassesOf(block);
+      if (const unsigned cr = Mask(block == '\r')) {
+        const unsigned before = static_cast<unsigned>(std::countr_zero(cr));
+        Bytes first;  // all ones in the bytes before the CR
+        std::memcpy(&first, kFirstOnes.data() + kBlock - before, kBlock);
+        gathered |= classes & first;
+        at += before;
+        break;
+      }
+      gathered |= classes;
     }
-    *line = {bytes_.substr(pos, end - pos), Holds(kAt, pos, end), Holds(kBar, pos, end),
-             Holds(kSlash, pos, end), Holds(kFormFeed, pos, end)};
+    seen |= Together(gathered);
+    if (at + 1 >= size || data[at + 1] != '\n' || (seen & kNotSimple) != 0) return false;
+    *line = {bytes_.substr(pos, at - pos), (seen & kAt) != 0, (seen & kBar) != 0,
+             (seen & kSlash) != 0, (seen & kFormFeed) != 0};
     return true;
   }
 
  private:
-  enum Steering { kAt, kBar, kSlash, kFormFeed, kNul };
-  static constexpr std::array<char, 5> kSteering = {'@', '|', '/', '\f', '\0'};
+  static constexpr std::size_t kBlock = 16;
+  typedef signed char Bytes __attribute__((vector_size(kBlock)));
+  static constexpr std::array<signed char, 2 * kBlock> kFirstOnes = [] {
+    std::array<signed char, 2 * kBlock> ones{};
+    for (std::size_t k = 0; k < kBlock; ++k) ones[k] = -1;
+    return ones;
+  }();
 
-  // The first `c` at or after `from`; the end of the bytes when there is none.
-  std::size_t Find(char c, std::size_t from) const {
-    const void* hit = std::memchr(bytes_.data() + from, c, bytes_.size() - from);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes_.data())
-               : bytes_.size();
+  // Each byte's class, as kClasses gives it.
+  static Bytes ClassesOf(Bytes v) {
+    return ((v == '@') & kAt) | ((v == '|') & kBar) | ((v == '/') & kSlash) |
+           ((v == '\f') & kFormFeed) | (((v == '\n') | (v == '\0')) & kNotSimple);
   }
 
-  // True when the line from `pos` to `end` holds the steering byte.
-  bool Holds(Steering kind, std::size_t pos, std::size_t end) {
-    if (next_[kind] < pos) next_[kind] = Find(kSteering[kind], pos);
-    return next_[kind] < end;
+  // The bits of every byte of `v`, together.
+  static unsigned Together(Bytes v) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &v, sizeof halves);
+    std::uint64_t bits = halves[0] | halves[1];
+    bits |= bits >> 32;
+    bits |= bits >> 16;
+    bits |= bits >> 8;
+    return static_cast<unsigned>(bits & 0xff);
+  }
+
+  // A bit for each byte of `v` that is all ones.
+  static unsigned Mask(Bytes v) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(v)));
+#elif defined(__wasm_simd128__)
+    return static_cast<unsigned>(wasm_i8x16_bitmask(reinterpret_cast<v128_t>(v)));
+#else
+    unsigned mask = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) mask |= (v[k] != 0 ? 1u : 0u) << k;
+    return mask;
+#endif
   }
 
   std::string_view bytes_;
-  std::array<std::size_t, kSteering.size()> next_{};
 };
 
 // True when the drop rule takes a line that reads `text`, which the pipeline's steps between
