@@ -165,10 +165,12 @@ void AppendBarEntries(std::string_view line, std::string& out) {
   const std::size_t start = out.size();
   if (trimmed.starts_with('|')) {
     out.append(line);
-    // Every byte is stored again, so that the loop has no branch and runs as vector code.
-    char* const blanked = out.data() + start;
-    const std::size_t count = out.size() - start;
-    for (std::size_t k = 0; k < count; ++k) blanked[k] = blanked[k] == '|' ? ' ' : blanked[k];
+    // Bars are few in a line: each is found by a search that goes through the bytes in bulk.
+    char* const end = out.data() + out.size();
+    for (char* bar = out.data() + start;
+         (bar = static_cast<char*>(std::memchr(bar, '|', static_cast<std::size_t>(end - bar))));) {
+      *bar++ = ' ';
+    }
     return;
   }
   // Bars stand a few words apart: the text between them goes in bulk.

@@ -184,11 +184,12 @@ class ChunkSource {
     HandleFailure(run_, code);
   }
 
-  // Appends what one read brings; true when it brought less than asked for. A failed read
-  // brings nothing and leaves its code in `failure_`.
+  // Appends what one read brings, the rest of a chunk at once; true when it brought less
+  // than a block, as a pipe whose writer is slow does. A failed read brings nothing and
+  // leaves its code in `failure_`.
   bool ReadMore(InputBytes& chunk) {
     const std::size_t had = chunk.size();
-    const std::size_t want = Files::kBlock;
+    const std::size_t want = std::max(Files::kBlock, kChunk - std::min(kChunk, had));
     char* const room = chunk.Room(want);
     std::size_t got = 0;
     failure_ = ReadBlock(run_, input_, room, want, &got);
@@ -211,7 +212,7 @@ class ChunkSource {
       ended_ = true;
       return true;
     }
-    return got < want;
+    return got < Files::kBlock;
   }
 
   Run& run_;
