@@ -181,6 +181,22 @@ void AppendBarEntries(std::string_view line, std::string& out) {
   }
 }
 
+bool AppendWithoutColourCodes(std::string_view line, std::string& out) {
+  // As CutColourCodes decides, without the copy of the line that RewriteLine works on.
+  if (LacksDescription(line)) return false;
+  const std::size_t first = line.find('@');
+  for (std::size_t at = first; at != std::string_view::npos; at = line.find('@', at + 4)) {
+    if (!ListedColourCode(line, at)) return false;
+  }
+  out.append(line.substr(0, first));
+  for (std::size_t at = first; at != std::string_view::npos;) {
+    const std::size_t next = line.find('@', at + 4);
+    out.append(line.substr(at + 4, std::min(next, line.size()) - at - 4));
+    at = next;
+  }
+  return true;
+}
+
 void RewriteLine(LineContext& context, std::string& line) {
   LineClock clock(context);
   RewriteLineWithClock(context, line, clock);

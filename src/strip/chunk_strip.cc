@@ -221,6 +221,22 @@ void StripChunk(LineContext& context, const StripOptions& options, std::string_v
           }
         }
         copy_run();
+        if (copy_plain && !context.all_codes && simple.at && !simple.bar && !simple.slash &&
+            !simple.form_feed) {
+          // A line of text and colour codes, the commonest with "@", comes out with its codes
+          // cut; then only the drop marker and RBLANK apply.
+          const std::size_t start = result.out.size();
+          if (AppendWithoutColourCodes(simple.text, result.out)) {
+            if (Dropped(std::string_view(result.out).substr(start), options.rblank)) {
+              result.out.resize(start);
+            } else {
+              count_line(start);
+              result.out.append("\r\n");
+            }
+            pos = run_from = next;
+            continue;
+          }
+        }
         line.assign(simple.text);
         pos = next;
       } else {
