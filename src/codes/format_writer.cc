@@ -141,8 +141,8 @@ void FormatWriter::AppendStart(std::string_view title, std::string& out) const {
   }
 }
 
-void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs,
-                              std::string& out, const Spill* spill) const {
+void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, std::string& out,
+                              const Spill* spill) const {
   if (spill && out.capacity() < kSpillRoom) out.reserve(kSpillRoom);
   // Appends a run of the line's text, handing the text on whenever it is full.
   auto append_text = [&](std::string_view text, bool escape) {
