@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codes/code_table.h"
+#include "strings/text.h"
 
 namespace codewash {
 namespace {
@@ -49,7 +50,7 @@ class Sweep {
     // at the line's beginning. A line without such a code needs no sweep.
     std::size_t i = FirstCode();
     if (i == n) return false;
-    out_.reserve(n);
+    ReserveAtLeast(out_, n);
     out_.assign(base, i);
     while (i < n) {
       const std::size_t m = out_.size();

@@ -248,7 +248,7 @@ void StripChunk(LineContext& context, const StripOptions& options, std::string_v
       count_line(result.out.size());
       if (options.locase) MakeLowerCase(line);
       // Room for the line end too: a long line is then copied once.
-      result.out.reserve(result.out.size() + line.size() + 2);
+      ReserveAtLeast(result.out, result.out.size() + line.size() + 2);
       result.out.append(line).append("\r\n");
     }
     copy_run();
