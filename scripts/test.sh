@@ -22,7 +22,13 @@ echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCODEWASH_TESTS=ON \
   -DCODEWASH_BENCH=ON
 cmake --build build -j "$jobs"
+# The suite keeps away from the real root: no test may leave an error log there.
+log_before=$([ -e /BRAMBLE.ERR ] && echo yes || echo no)
 ctest --test-dir build --output-on-failure -j "$jobs"
+if [ "$log_before" = no ] && [ -e /BRAMBLE.ERR ]; then
+  echo "a test wrote /BRAMBLE.ERR in the machine's root" >&2
+  exit 1
+fi
 
 echo "== the WebAssembly build and the npm package, against the program, in Node and Chromium"
 bash scripts/build-wasm.sh

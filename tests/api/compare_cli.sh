@@ -37,6 +37,17 @@ faketime=$(compgen -G '/usr/lib/*/faketime/libfaketime.so.1' | head -1)
 fixed=(env -i PATH=/usr/bin:/bin TZ=UTC USER=SYSOP BBS=BRAMBLE FAKETIME_DONT_FAKE_MONOTONIC=1
   LD_PRELOAD="$faketime" FAKETIME='@1994-12-21 13:05:00')
 
+# A failing run appends to the error log at the root: each run of the program gets a fresh
+# root of its own, so the machine's "/" is left as it was.
+confined() {
+  local top
+  top=$(mktemp -d "$scratch/root.XXXXXX")
+  bwrap --bind "$top" / --ro-bind /usr /usr --symlink usr/bin /bin --symlink usr/lib /lib \
+    --symlink usr/lib64 /lib64 --ro-bind /etc /etc --dev /dev --proc /proc \
+    --bind "$scratch" "$scratch" --ro-bind "$program" "$program" --ro-bind "$path" "$path" \
+    --chdir "$scratch" -- "$@"
+}
+
 runs=0 differ=0
 for input in "${inputs[@]}"; do
   [ -f "$input" ] || continue
@@ -44,7 +55,7 @@ for input in "${inputs[@]}"; do
   for set in "${sets[@]}"; do
     IFS='|' read -r front words flags <<<"$set"
     # shellcheck disable=SC2086
-    (cd "$scratch" && "${fixed[@]}" "$program" $front -o - "$path$words" \
+    (confined "${fixed[@]}" "$program" $front -o - "$path$words" \
       >"$scratch/cli.out" 2>"$scratch/cli.err" </dev/null; echo $? >"$scratch/cli.rc") || true
     # The same environment as the program saw: the caller passes its own.
     # shellcheck disable=SC2086
@@ -69,7 +80,7 @@ for input in "${inputs[@]}"; do
     IFS='|' read -r front words flags <<<"$set"
     rm -f "$scratch/cli.json"
     # shellcheck disable=SC2086
-    (cd "$scratch" && "${fixed[@]}" "$program" $front --report="$scratch/cli.json" \
+    (confined "${fixed[@]}" "$program" $front --report="$scratch/cli.json" \
       -o /dev/null "$path$words" >/dev/null 2>&1 </dev/null; echo $? >"$scratch/cli.rc") || true
     [ -f "$scratch/cli.json" ] || : >"$scratch/cli.json"
     # shellcheck disable=SC2086
