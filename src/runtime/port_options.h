@@ -14,6 +14,10 @@ inline constexpr std::string_view kStandardOutput = "-";
 /// The input name that stands for standard input, once an option stands in front.
 inline constexpr std::string_view kStandardInput = "-";
 
+/// The code of a run refused before it starts: an output or the report file would replace
+/// a file the run reads or writes.
+inline constexpr int kRefused = 58;
+
 /// What -j may ask for at most, for the threads of one file and for files side by side;
 /// --help and the manual say so.
 inline constexpr int kMostJobs = 64;
