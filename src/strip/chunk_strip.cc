@@ -2,7 +2,6 @@
 
 #include <array>
 #include <bit>
-#include <cstdint>
 #include <cstring>
 #include <new>
 #if defined(__SSE2__)
@@ -37,7 +36,7 @@ constexpr std::array<unsigned char, 256> kClasses = [] {
 }();
 
 // Reads the simple lines of a stretch of input in order, each in one pass over its bytes:
-// sixteen at a time, looking for its CR and gathering the classes of the bytes before it.
+// sixteen at a time, looking for its CR and for the bytes before it that steer the pipeline.
 class SimpleLines {
  public:
   explicit SimpleLines(std::string_view bytes) : bytes_(bytes) {}
@@ -49,7 +48,6 @@ class SimpleLines {
     const std::size_t size = bytes_.size();
     unsigned seen = 0;
     std::size_t at = pos;
-    Bytes gathered{};
     for (;; at += kBlock) {
       if (size - at < kBlock) {
         // The last bytes, fewer than a block.
@@ -58,18 +56,18 @@ class SimpleLines {
       }
       Bytes block;
       std::memcpy(&block, data + at, kBlock);
-      const Bytes classes = ClassesOf(block);
-      if (const unsigned cr = Mask(block == '\r')) {
-        const unsigned before = static_cast<unsigned>(std::countr_zero(cr));
-        Bytes first;  // all ones in the bytes before the CR
-        std::memcpy(&first, kFirstOnes.data() + kBlock - before, kBlock);
-        gathered |= classes & first;
-        at += before;
+      const unsigned cr = Mask(block == '\r');
+      unsigned steering = Mask(SteeringIn(block));
+      if (cr != 0) steering &= (1u << std::countr_zero(cr)) - 1;
+      // Steering bytes are few: each is looked up on its own.
+      for (; steering != 0; steering &= steering - 1) {
+        seen |= kClasses[static_cast<unsigned char>(data[at + std::countr_zero(steering)])];
+      }
+      if (cr != 0) {
+        at += static_cast<std::size_t>(std::countr_zero(cr));
         break;
       }
-      gathered |= classes;
     }
-    seen |= Together(gathered);
     if (at + 1 >= size || data[at + 1] != '\n' || (seen & kNotSimple) != 0) return false;
     *line = {bytes_.substr(pos, at - pos), (seen & kAt) != 0, (seen & kBar) != 0,
              (seen & kSlash) != 0, (seen & kFormFeed) != 0};
@@ -79,27 +77,10 @@ class SimpleLines {
  private:
   static constexpr std::size_t kBlock = 16;
   typedef signed char Bytes __attribute__((vector_size(kBlock)));
-  static constexpr std::array<signed char, 2 * kBlock> kFirstOnes = [] {
-    std::array<signed char, 2 * kBlock> ones{};
-    for (std::size_t k = 0; k < kBlock; ++k) ones[k] = -1;
-    return ones;
-  }();
 
-  // Each byte's class, as kClasses gives it.
-  static Bytes ClassesOf(Bytes v) {
-    return ((v == '@') & kAt) | ((v == '|') & kBar) | ((v == '/') & kSlash) |
-           ((v == '\f') & kFormFeed) | (((v == '\n') | (v == '\0')) & kNotSimple);
-  }
-
-  // The bits of every byte of `v`, together.
-  static unsigned Together(Bytes v) {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &v, sizeof halves);
-    std::uint64_t bits = halves[0] | halves[1];
-    bits |= bits >> 32;
-    bits |= bits >> 16;
-    bits |= bits >> 8;
-    return static_cast<unsigned>(bits & 0xff);
+  // All ones in each byte of `v` that steers the pipeline or makes a line no simple one.
+  static Bytes SteeringIn(Bytes v) {
+    return (v == '@') | (v == '|') | (v == '/') | (v == '\f') | (v == '\n') | (v == '\0');
   }
 
   // A bit for each byte of `v` that is all ones.
