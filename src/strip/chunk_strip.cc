@@ -4,14 +4,10 @@
 #include <bit>
 #include <cstring>
 #include <new>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#elif defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
 
 #include "codes/line_context.h"
 #include "codes/rewrite_line.h"
+#include "strings/byte_block.h"
 #include "strings/text.h"
 #include "strip/line_pipeline.h"
 #include "strip/line_split.h"
@@ -54,10 +50,9 @@ class SimpleLines {
         while (at < size && data[at] != '\r') seen |= kClasses[static_cast<unsigned char>(data[at++])];
         break;
       }
-      Bytes block;
-      std::memcpy(&block, data + at, kBlock);
-      const unsigned cr = Mask(block == '\r');
-      unsigned steering = Mask(SteeringIn(block));
+      const Bytes block = LoadByteBlock(data + at);
+      const unsigned cr = ByteBlockMask(block == '\r');
+      unsigned steering = ByteBlockMask(SteeringIn(block));
       if (cr != 0) steering &= (1u << std::countr_zero(cr)) - 1;
       // Steering bytes are few: each is looked up on its own.
       for (; steering != 0; steering &= steering - 1) {
@@ -75,25 +70,12 @@ class SimpleLines {
   }
 
  private:
-  static constexpr std::size_t kBlock = 16;
-  typedef signed char Bytes __attribute__((vector_size(kBlock)));
+  static constexpr std::size_t kBlock = kByteBlock;
+  using Bytes = ByteBlock;
 
   // All ones in each byte of `v` that steers the pipeline or makes a line no simple one.
   static Bytes SteeringIn(Bytes v) {
     return (v == '@') | (v == '|') | (v == '/') | (v == '\f') | (v == '\n') | (v == '\0');
-  }
-
-  // A bit for each byte of `v` that is all ones.
-  static unsigned Mask(Bytes v) {
-#if defined(__SSE2__)
-    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(v)));
-#elif defined(__wasm_simd128__)
-    return static_cast<unsigned>(wasm_i8x16_bitmask(reinterpret_cast<v128_t>(v)));
-#else
-    unsigned mask = 0;
-    for (std::size_t k = 0; k < kBlock; ++k) mask |= (v[k] != 0 ? 1u : 0u) << k;
-    return mask;
-#endif
   }
 
   std::string_view bytes_;
