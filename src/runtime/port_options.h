@@ -38,6 +38,8 @@ struct PortOptions {
   int jobs = 0;
   /// How the text is written; anything but kText reads the colours too.
   OutputFormat format = OutputFormat::kText;
+  /// What becomes of the macros.
+  MacroMode macros = MacroMode::kSample;
   /// The high background bit is a bright background rather than blink.
   bool ice = false;
   /// One JSON line per input on the codes it held: to report_file, or standard error when

@@ -39,9 +39,14 @@ Options, in front of the file name:
                      (at most 64: more count as 64)
       --format=FORMAT  write the text as FORMAT: text (CP437, CR LF; the
                      default), utf8, ansi (colours as terminal escapes), html
-                     (a page) or html-fragment (its <pre> alone); -d adds
-                     .txt, .ans or .html to the output names
+                     (a page) or html-fragment (its <pre> alone); or in
+                     another board's colour codes: pipe (Renegade, Mystic,
+                     ENiGMA), ctrl-a (Synchronet) or pcboard (the fewest @X
+                     codes); -d adds .txt, .ans, .html, .pip, .msg or .pcb
       --ice          a bright background for the high bit, not blink
+      --macros=MODE  what becomes of macros such as @USER@: sample (filled
+                     with sample values; the default), keep (left as written)
+                     or map (the target board's own code where it has one)
       --report[=FILE]  one JSON line per file on the codes it held, to FILE
                      or to standard error
       --             end of the options: what follows is the file name
