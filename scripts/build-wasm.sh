@@ -35,11 +35,11 @@ fi
 # other builds do not show what that breaks.
 mapfile -t sources < <(find src js/wasm -name '*.cc' ! -path src/main.cc \
   ! -path 'src/platform/posix/*' ! -path 'src/platform/windows/*' ! -path src/strip/strip_lines.cc | sort)
-# What every line of a plain strip goes through is built for speed, the rest (environment
-# codes, the formats, the report, the C API's set-up) for size. The fast objects come first
+# What every line of a plain strip goes through most is built for speed, the rest
+# (environment codes, the formats, the report, the C API and its set-up) for size. The fast objects come first
 # to the linker, so that their copies of the inline functions they share with the others are
 # the ones kept.
-hot='^(js/wasm/|src/strip/(chunk_strip|line_chunker|line_pipeline|line_split)|src/codes/(colour_sweep|rewrite_line|walk_state|walk_rules|code_table|line_context|line_clock|read_number|day_number)|src/strings/(replace_every|text)|src/api/stripper)'
+hot='^(js/wasm/mem|src/strip/(chunk_strip|line_chunker|line_pipeline)|src/codes/(colour_sweep|rewrite_line|walk_state|code_table))'
 flags=(-include js/wasm/compat.h -std=c++20 -msimd128 -mbulk-memory -fwasm-exceptions -Isrc -Iinclude -Wall -Wextra -Werror)
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
   out=$1 source=$2 hot=$3
