@@ -13,7 +13,7 @@ const moduleImports = () => ({
   // when no date and time are given (never here), and to end, which the core never asks for.
   env: {
     codewash_js_sink(stream, at, size) {
-      streams.get(stream).push(new Uint8Array(core.memory.buffer, at, size).slice());
+      streams.get(stream).take(new Uint8Array(core.memory.buffer, at, size));
     },
     // The local clock, for a stream given no date and time: "MM-DD-YYYY HH:MM:SS".
     codewash_js_clock(at) {
@@ -207,6 +207,44 @@ function place(data, blocks) {
   return at;
 }
 
+// A stream's output as pieces, each copied out of the module's memory, joined when asked for.
+class Pieces {
+  list = [];
+  take(bytes) {
+    this.list.push(bytes.slice());
+  }
+  drain() {
+    return joined(this.list.splice(0));
+  }
+}
+
+// The whole output of one strip call in one growing block: each byte is copied once out of
+// the module's memory and, but for the block's growth, never again.
+class Gathered {
+  constructor(expected) {
+    this.bytes = new Uint8Array(Math.max(expected, 1024));
+    this.size = 0;
+  }
+  take(piece) {
+    if (this.size + piece.length > this.bytes.length) {
+      const grown = new Uint8Array(Math.max(this.size + piece.length, this.bytes.length * 1.5));
+      grown.set(this.bytes.subarray(0, this.size));
+      this.bytes = grown;
+    }
+    this.bytes.set(piece, this.size);
+    this.size += piece.length;
+  }
+  drain() {
+    return new Uint8Array(0);
+  }
+  all() {
+    return this.bytes.subarray(0, this.size);
+  }
+}
+
+// Gives a stream a Gathered in place of its pieces.
+const gatherInto = Symbol('gatherInto');
+
 function joined(pieces) {
   if (pieces.length === 1) return pieces[0];
   const all = new Uint8Array(pieces.reduce((n, piece) => n + piece.length, 0));
@@ -236,7 +274,7 @@ const dropped = new FinalizationRegistry(({ handle, block, stream }) => {
 export class Stripper {
   #handle = 0;
   #stream = 0;
-  #pieces = [];
+  #pieces = new Pieces();
   #failure = 0;
   #block = { at: 0 };  // shared with the registry, which frees what it holds then
   #room = 0;
@@ -315,6 +353,11 @@ export class Stripper {
     this.free();
   }
 
+  [gatherInto](gathered) {
+    this.#pieces = gathered;
+    streams.set(this.#stream, gathered);
+  }
+
   #check() {
     if (this.#failure !== 0) {
       throw new CodewashError(this.#failure, new Uint8Array(0), this.#cause, this.#name);
@@ -323,7 +366,7 @@ export class Stripper {
   }
 
   #done(status) {
-    const output = joined(this.#pieces.splice(0));
+    const output = this.#pieces.drain();
     if (status === 0) return output;
     if (status === BAD_ARGUMENT) throw failure(status, []);
     // The core's own words for it, read while the stream is still there.
@@ -364,17 +407,17 @@ function coreText(at) {
 export function strip(bytes, options = {}) {
   const input = asBytes(bytes);
   const stripper = new Stripper(options);
-  const pieces = [];
+  // The text comes out about as long as it went in.
+  const gathered = new Gathered(input.length);
+  stripper[gatherInto](gathered);
   try {
     // Pieces that stay in the processor's caches on their way through the module.
-    for (let at = 0; at < input.length; at += PIECE) {
-      pieces.push(stripper.feed(input.subarray(at, at + PIECE)));
-    }
-    pieces.push(stripper.finish());
-    return joined(pieces);
+    for (let at = 0; at < input.length; at += PIECE) stripper.feed(input.subarray(at, at + PIECE));
+    stripper.finish();
+    return gathered.all();
   } catch (error) {
     stripper.free();
-    if (error instanceof CodewashError) error.output = joined([...pieces, error.output]);
+    if (error instanceof CodewashError) error.output = joined([gathered.all(), error.output]);
     throw error;
   }
 }

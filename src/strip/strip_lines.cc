@@ -123,10 +123,12 @@ class ChunkSource {
     HandleFailure(run_, code);
   }
 
-  // Takes in what one read brings; true when it brought less than asked for. A failed read
-  // brings nothing and leaves its code in `failure_`.
+  // Takes in what one read brings, the rest of a chunk at once; true when it brought less
+  // than a block, as a pipe whose writer is slow does. A failed read brings nothing and
+  // leaves its code in `failure_`.
   bool ReadMore() {
-    const std::size_t want = Files::kBlock;
+    const std::size_t held = chunker_.held().size();
+    const std::size_t want = std::max(Files::kBlock, kChunk - std::min(kChunk, held));
     char* const room = chunker_.Room(want);
     std::size_t got = 0;
     failure_ = ReadBlock(run_, input_, room, want, &got);
@@ -146,7 +148,7 @@ class ChunkSource {
       ended_ = true;
       return true;
     }
-    return got < want;
+    return got < Files::kBlock;
   }
 
   Run& run_;
