@@ -1,9 +1,6 @@
 #include "strip/chunk_reading.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstring>
 #include <new>
 
 #include "codes/line_context.h"
@@ -12,71 +9,23 @@
 #include "strings/text.h"
 #include "strip/line_pipeline.h"
 #include "strip/line_split.h"
+#include "strip/simple_lines.h"
 
 namespace codewash {
 namespace {
-
-// The steering bytes a simple line may hold.
-enum LineByte : std::uint8_t { kAt = 1, kBar = 2, kFormFeed = 4 };
-
-// Reads the simple lines of a chunk: those ended by a CR LF that hold no other CR, LF or NUL.
-// Each needs a search for its CR and one for an LF before it; the bytes that steer the
-// pipeline are rarer, so the place where each next occurs is kept, and searched again only
-// once a line has passed it.
-class SimpleLines {
- public:
-  explicit SimpleLines(std::string_view bytes) : bytes_(bytes) {
-    for (std::size_t k = 0; k < kSteering.size(); ++k) next_[k] = Find(kSteering[k], 0);
-  }
-
-  // Takes the line at `*pos` when it is a simple one, with the steering bytes it holds in
-  // `*holds`; false, with nothing taken, for any other line, which SplitNextLine reads. `*pos`
-  // never goes back from one call to the next.
-  bool Take(std::size_t* pos, std::string_view* line, std::uint8_t* holds) {
-    const std::size_t from = *pos, end = Find('\r', from);
-    if (end + 1 >= bytes_.size() || bytes_[end + 1] != '\n') return false;
-    if (std::memchr(bytes_.data() + from, '\n', end - from) != nullptr || Holds(kNul, from, end)) {
-      return false;
-    }
-    *line = bytes_.substr(from, end - from);
-    *holds = (Holds(kAtSign, from, end) ? kAt : 0) | (Holds(kBarSign, from, end) ? kBar : 0) |
-             (Holds(kFeed, from, end) ? kFormFeed : 0);
-    *pos = end + 2;
-    return true;
-  }
-
- private:
-  enum Steering { kAtSign, kBarSign, kFeed, kNul };
-  static constexpr std::array<char, 4> kSteering = {'@', '|', '\f', '\0'};
-
-  // The first `c` at or after `from`; the end of the bytes when there is none.
-  std::size_t Find(char c, std::size_t from) const {
-    const void* hit = std::memchr(bytes_.data() + from, c, bytes_.size() - from);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes_.data())
-               : bytes_.size();
-  }
-
-  // True when the line from `from` to `end` holds the steering byte.
-  bool Holds(Steering kind, std::size_t from, std::size_t end) {
-    if (next_[kind] < from) next_[kind] = Find(kSteering[kind], from);
-    return next_[kind] < end;
-  }
-
-  std::string_view bytes_;
-  std::array<std::size_t, kSteering.size()> next_{};
-};
 
 // The pipeline on a simple line without "@" or form feed, with neither case option: such a
 // line meets only the listing, slash and bar rules, then the drop marker and RBLANK, as the
 // plain pass's quick way knows. False for a line the listing or slash rules change, which
 // ShapeLine takes; else `*plain` is the line as the pipeline leaves it (`text` itself or
 // `changed`), and `*kept` false when it is dropped.
-bool ShapeWithoutCodes(std::string_view text, bool bar, bool rblank, std::string& changed,
+bool ShapeWithoutCodes(const SimpleLine& line, bool rblank, std::string& changed,
                        std::string_view* plain, bool* kept) {
+  const std::string_view text = line.text;
   if (!RewritesOnlyBars(text)) return false;
   *plain = text;
   // Only a line that goes through RewriteLine loses its bars: as NeedsRewrite decides.
-  if (bar && (RewrittenByShape(TrimBlanks(text)) || text.find('/') != std::string_view::npos)) {
+  if (line.bar && (RewrittenByShape(TrimBlanks(text)) || line.slash)) {
     changed.clear();
     AppendBarEntries(text, changed);
     *plain = changed;
@@ -131,10 +80,14 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
     for (;;) {
       std::string_view source, plain;
       bool kept = false;
-      std::uint8_t holds = 0;
-      if (simple_lines.Take(&pos, &source, &holds)) {
-        if (!quick || (holds & (kAt | kFormFeed)) != 0 ||
-            !ShapeWithoutCodes(source, (holds & kBar) != 0, options.rblank, line, &plain, &kept)) {
+      bool coded = true;  // the line may hold "@"
+      SimpleLine simple;
+      if (simple_lines.Read(pos, &simple)) {
+        source = simple.text;
+        pos += source.size() + 2;
+        coded = simple.at;
+        if (!quick || simple.at || simple.form_feed ||
+            !ShapeWithoutCodes(simple, options.rblank, line, &plain, &kept)) {
           line.assign(source);
           kept = ShapeLine(context, options, line);
           if (kept && options.locase) MakeLowerCase(line);
@@ -142,7 +95,6 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
         }
       } else {
         if (!SplitNextLine(bytes, &pos, context.lf_ends_line, reading.source)) break;
-        holds = kAt;  // for all that is known
         source = reading.source;
         line = reading.source;
         kept = ShapeLine(context, options, line);
@@ -163,7 +115,7 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
       if (reading.formatted) {
         const ColourState before = reading.colours;
         if (!reading.coloured ||
-            ((holds & kAt) == 0
+            (!coded
                  ? ColourReader::ReadLineWithoutCodes(plain, reading.colours, reading.attributes)
                  : reading.reader.ReadLine(source, plain, reading.colours, reading.attributes))) {
           reading.writer.AppendLine(plain, reading.attributes, formatted,

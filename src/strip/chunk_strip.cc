@@ -7,79 +7,13 @@
 
 #include "codes/line_context.h"
 #include "codes/rewrite_line.h"
-#include "strings/byte_block.h"
 #include "strings/text.h"
 #include "strip/line_pipeline.h"
 #include "strip/line_split.h"
+#include "strip/simple_lines.h"
 
 namespace codewash {
 namespace {
-
-// A line ended by a CR LF that holds no other CR, LF or NUL, and which of the bytes it holds
-// that bear on how the pipeline changes it.
-struct SimpleLine {
-  std::string_view text;  // without its CR LF
-  bool at = false, bar = false, slash = false, form_feed = false;
-};
-
-// The bytes that steer the pipeline, and those that make a line no simple one.
-constexpr signed char kAt = 1, kBar = 2, kSlash = 4, kFormFeed = 8, kNotSimple = 16;
-constexpr std::array<unsigned char, 256> kClasses = [] {
-  std::array<unsigned char, 256> classes{};
-  classes['@'] = kAt, classes['|'] = kBar, classes['/'] = kSlash, classes['\f'] = kFormFeed;
-  classes['\n'] = kNotSimple, classes['\0'] = kNotSimple;
-  return classes;
-}();
-
-// Reads the simple lines of a stretch of input in order, each in one pass over its bytes:
-// sixteen at a time, looking for its CR and for the bytes before it that steer the pipeline.
-class SimpleLines {
- public:
-  explicit SimpleLines(std::string_view bytes) : bytes_(bytes) {}
-
-  // The line at `pos` when it is a simple one; false for any other line, which the full
-  // reading rules then take.
-  bool Read(std::size_t pos, SimpleLine* line) const {
-    const char* const data = bytes_.data();
-    const std::size_t size = bytes_.size();
-    unsigned seen = 0;
-    std::size_t at = pos;
-    for (;; at += kBlock) {
-      if (size - at < kBlock) {
-        // The last bytes, fewer than a block.
-        while (at < size && data[at] != '\r') seen |= kClasses[static_cast<unsigned char>(data[at++])];
-        break;
-      }
-      const Bytes block = LoadByteBlock(data + at);
-      const unsigned cr = ByteBlockMask(block == '\r');
-      unsigned steering = ByteBlockMask(SteeringIn(block));
-      if (cr != 0) steering &= (1u << std::countr_zero(cr)) - 1;
-      // Steering bytes are few: each is looked up on its own.
-      for (; steering != 0; steering &= steering - 1) {
-        seen |= kClasses[static_cast<unsigned char>(data[at + std::countr_zero(steering)])];
-      }
-      if (cr != 0) {
-        at += static_cast<std::size_t>(std::countr_zero(cr));
-        break;
-      }
-    }
-    if (at + 1 >= size || data[at + 1] != '\n' || (seen & kNotSimple) != 0) return false;
-    *line = {bytes_.substr(pos, at - pos), (seen & kAt) != 0, (seen & kBar) != 0,
-             (seen & kSlash) != 0, (seen & kFormFeed) != 0};
-    return true;
-  }
-
- private:
-  static constexpr std::size_t kBlock = kByteBlock;
-  using Bytes = ByteBlock;
-
-  // All ones in each byte of `v` that steers the pipeline or makes a line no simple one.
-  static Bytes SteeringIn(Bytes v) {
-    return (v == '@') | (v == '|') | (v == '/') | (v == '\f') | (v == '\n') | (v == '\0');
-  }
-
-  std::string_view bytes_;
-};
 
 // True when the drop rule takes a line that reads `text`, which the pipeline's steps between
 // its two parts leave as it is: no form feed, CR or LF, and neither case option.
