@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "codes/dialect_table.h"
 #include "platform/cp437.h"
+#include "strings/byte_block.h"
 #include "strings/text.h"
 
 namespace codewash {
@@ -39,7 +41,19 @@ void AppendText(std::string_view bytes, std::string& out) {
   const std::array<bool, 256>& kept = kEscape ? kKeptInHtml : kKeptInText;
   const std::size_t size = bytes.size();
   for (std::size_t k = 0; k < size;) {
-    std::size_t run = k;  // printable ASCII goes over in runs
+    std::size_t run = k;  // printable ASCII goes over in runs, found sixteen bytes at a time
+    for (; size - run >= kByteBlock; run += kByteBlock) {
+      const ByteBlock block = LoadByteBlock(bytes.data() + run);
+      // Bytes from 0x80 up are negative here, so below 0x20 too.
+      ByteBlock stops = (block < 0x20) | (block == 0x7F);
+      if constexpr (kEscape) {
+        stops |= (block == '&') | (block == '<') | (block == '>') | (block == '"');
+      }
+      if (const unsigned mask = ByteBlockMask(stops); mask != 0) {
+        run += static_cast<std::size_t>(std::countr_zero(mask));
+        break;
+      }
+    }
     while (run < size && kept[static_cast<unsigned char>(bytes[run])]) ++run;
     out.append(bytes.data() + k, run - k);
     if (run == size) return;

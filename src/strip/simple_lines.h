@@ -41,7 +41,8 @@ class SimpleLines {
     for (;; at += kBlock) {
       if (size - at < kBlock) {
         // The last bytes, fewer than a block.
-        while (at < size && data[at] != '\r') seen |= kClasses[static_cast<unsigned char>(data[at++])];
+        while (at < size && data[at] != '\r')
+          seen |= kClasses[static_cast<unsigned char>(data[at++])];
         break;
       }
       const Bytes block = LoadByteBlock(data + at);
