@@ -84,6 +84,14 @@ CODEWASH_API codewash_status codewash_new(const codewash_options* options, codew
                                           void* sink_data,
                                           codewash_stripper** stripper) CODEWASH_NOEXCEPT;
 
+/* Before the first codewash_feed, when the caller can see the whole input (a file): its last
+ * `size` bytes (the last 16,454 are enough) and its size in all. A SAUCE record there gives
+ * an HTML page its title, in place of options.title, and its author, as the program does.
+ * CODEWASH_BAD_ARGUMENT once the input has begun. */
+CODEWASH_API codewash_status codewash_input_end(codewash_stripper* stripper, const void* bytes,
+                                                size_t size,
+                                                unsigned long long input_size) CODEWASH_NOEXCEPT;
+
 /* Feeds the next `size` bytes of input, in pieces of any size. Whole lines go to the sink as
  * soon as they are complete. A Ctrl-Z (byte 26) ends the input: it and all after it are
  * ignored. After a failing line the lines before it have gone to the sink, and this and

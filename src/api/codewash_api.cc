@@ -146,6 +146,19 @@ codewash_status codewash_feed(codewash_stripper* stripper, const void* bytes,
   }
 }
 
+codewash_status codewash_input_end(codewash_stripper* stripper, const void* bytes, size_t size,
+                                   unsigned long long input_size) noexcept {
+  if (stripper == nullptr || (bytes == nullptr && size != 0)) return CODEWASH_BAD_ARGUMENT;
+  Stripper& stream = HandleOf(stripper)->stripper;
+  try {
+    return stream.SeeInputEnd({static_cast<const char*>(bytes), size}, input_size)
+               ? CODEWASH_OK
+               : CODEWASH_BAD_ARGUMENT;
+  } catch (const std::bad_alloc&) {
+    return CODEWASH_OUT_OF_MEMORY;
+  }
+}
+
 codewash_status codewash_finish(codewash_stripper* stripper) noexcept {
   if (stripper == nullptr) return CODEWASH_BAD_ARGUMENT;
   Stripper& stream = HandleOf(stripper)->stripper;
@@ -174,6 +187,7 @@ codewash_status codewash_strip(const codewash_options* options, const void* in, 
     sink.out = out;
     sink.capacity = capacity;
     Stripper stripper(std::move(settings), sink);
+    stripper.SeeInputEnd({static_cast<const char*>(in), in_size}, in_size);
     int status = stripper.Feed({static_cast<const char*>(in), in_size});
     if (status == 0) status = stripper.Finish();
     *out_size = sink.size;

@@ -5,6 +5,7 @@
 
 #include "platform/local_clock.h"
 #include "runtime/port_options.h"
+#include "strings/sauce.h"
 #include "strings/text.h"
 #include "strip/line_split.h"
 
@@ -40,7 +41,21 @@ Stripper::Stripper(StreamSettings settings, StreamSink& sink)
   }
 }
 
+bool Stripper::SeeInputEnd(std::string_view end, std::uint64_t size) {
+  if (fed_ || started_) return false;
+  const SauceReading sauce = ReadSauce(end, size);
+  if (!sauce.record) return true;
+  if (!sauce.record->title.empty()) {
+    settings_.title.clear();
+    AppendCp437AsUtf8(sauce.record->title, settings_.title);
+  }
+  author_.clear();
+  AppendCp437AsUtf8(sauce.record->author, author_);
+  return true;
+}
+
 int Stripper::Feed(std::string_view bytes) {
+  fed_ = true;
   if (status_ != 0 || ended_ || bytes.empty()) return status_;
   if (const void* z = std::memchr(bytes.data(), kCtrlZ, bytes.size())) {
     bytes = bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(z) - bytes.data()));
@@ -89,7 +104,7 @@ void Stripper::Start() {
   if (started_ || !reading_) return;
   started_ = true;
   formatted_.clear();
-  reading_->writer.AppendStart(settings_.title, formatted_);
+  reading_->writer.AppendStart(settings_.title, formatted_, author_);
   if (!formatted_.empty()) sink_.Take(formatted_);
 }
 

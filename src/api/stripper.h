@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,9 @@ class Stripper {
   Stripper(const Stripper&) = delete;
   Stripper& operator=(const Stripper&) = delete;
 
+  /// Before the first Feed: the input's last bytes and its size, whose SAUCE record titles an
+  /// HTML page. False once the input has begun.
+  bool SeeInputEnd(std::string_view end, std::uint64_t size);
   /// Takes the next bytes of input; a Ctrl-Z ends it. Returns 0 or the failure's code.
   int Feed(std::string_view bytes);
   /// Ends the input: the last line goes out, then a format's end. Returns 0 or the failure's
@@ -71,7 +75,7 @@ class Stripper {
   void Start();
   void Strip(std::string_view chunk);
 
-  const StreamSettings settings_;
+  StreamSettings settings_;
   StreamSink& sink_;
   Readings readings_{settings_};
   LineContext context_;
@@ -81,6 +85,8 @@ class Stripper {
   std::string pending_;       // the bytes after the last cut
   std::size_t searched_ = 0;  // how far `pending_` is known to hold no cut
   bool started_ = false;      // a format's start has gone out
+  bool fed_ = false;          // input has come
+  std::string author_;        // the SAUCE record's, for an HTML page
   bool ended_ = false;        // a Ctrl-Z ended the input
   bool finished_ = false;
   int status_ = 0;

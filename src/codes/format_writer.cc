@@ -112,12 +112,19 @@ void AppendSpanStart(Attribute a, bool ice, bool inline_style, std::string& out)
 
 void AppendCp437AsUtf8(std::string_view bytes, std::string& out) { AppendText<false>(bytes, out); }
 
-void FormatWriter::AppendStart(std::string_view title, std::string& out) const {
+void FormatWriter::AppendStart(std::string_view title, std::string& out,
+                               std::string_view author) const {
   if (format == OutputFormat::kHtml) {
     out.append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
     AppendTitle(title, out);
+    out.append("</title>\n");
+    if (!author.empty()) {
+      out.append("<meta name=\"author\" content=\"");
+      AppendTitle(author, out);
+      out.append("\">\n");
+    }
     out.append(
-        "</title>\n<style>\n"
+        "<style>\n"
         "body{margin:0;background:#000}\n"
         "pre.codewash{margin:0;padding:1em;color:#aaaaaa;background:#000000;line-height:1.2;"
         "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,Menlo,monospace}\n");

@@ -25,8 +25,9 @@ struct FormatWriter {
   bool ice = false;  // the high background bit is a bright background, not blink
 
   /// What goes before the first line: an HTML document's head with `title` (the input's
-  /// name), or the <pre> of a fragment; nothing for the other formats.
-  void AppendStart(std::string_view title, std::string& out) const;
+  /// name) and, when not empty, `author`, or the <pre> of a fragment; nothing for the other
+  /// formats.
+  void AppendStart(std::string_view title, std::string& out, std::string_view author = {}) const;
   /// One line in the colours `runs` give it. With `spill`, `out`
   /// is handed on whenever it holds kSpillAt bytes; its room is taken first, so nothing is
   /// allocated once the line's first bytes went on.

@@ -36,6 +36,8 @@ struct PortOptions {
   OutputFormat format = OutputFormat::kText;
   /// The high background bit is a bright background rather than blink.
   bool ice = false;
+  /// The input's SAUCE record says whether the high background bit is bright.
+  bool ice_auto = false;
   /// One JSON line per input on the codes it held: to report_file, or standard error when
   /// that is empty.
   bool report = false;

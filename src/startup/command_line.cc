@@ -47,7 +47,7 @@ constexpr option kLongOptions[] = {
     {"all-codes", no_argument, nullptr, kAllCodes},
     {"quiet", no_argument, nullptr, 'q'},
     {"format", required_argument, nullptr, kFormat},
-    {"ice", no_argument, nullptr, kIce},
+    {"ice", optional_argument, nullptr, kIce},
     {"report", optional_argument, nullptr, kReport},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
@@ -140,7 +140,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         break;
       }
       case kIce:
-        line.options.ice = true;
+        // Bare, the high bit is bright; "=auto" asks the file's SAUCE record.
+        needs = "nothing or '=auto'";
+        read = !value || *value == "auto";
+        line.options.ice = !value;
+        line.options.ice_auto = value.has_value();
         break;
       case kReport:
         // The file is optional, so it comes only after "=": a next word is the input.

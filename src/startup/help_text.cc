@@ -41,9 +41,10 @@ Options, in front of the file name:
                      default), utf8, ansi (colours as terminal escapes), html
                      (a page) or html-fragment (its <pre> alone); -d adds
                      .txt, .ans or .html to the output names
-      --ice          a bright background for the high bit, not blink
-      --report[=FILE]  one JSON line per file on the codes it held, to FILE
-                     or to standard error
+      --ice[=auto]   a bright background for the high bit, not blink; =auto:
+                     as the file's SAUCE record says
+      --report[=FILE]  one JSON line per file on the codes it held and its
+                     SAUCE record, to FILE or to standard error
       --             end of the options: what follows is the file name
 A long option takes its value after "=" or as the next argument; the optional
 FILE of --report comes only after "=". Short options may stand together

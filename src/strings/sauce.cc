@@ -74,6 +74,15 @@ Sauce ReadFields(std::string_view record, std::vector<std::string_view>& ignored
   s.flags = static_cast<std::uint8_t>(record[105]);
   if (s.data_type > 8) ignored.push_back("an unknown data type");
   if (!DrawnInCharacters(s)) return s;
+  // Some tools leave the text's last bytes in the flags and the font's field: a font name
+  // that is no text makes the flags beside it doubtful too.
+  const std::string font = Field(record, 106, 22);
+  if (std::any_of(font.begin(), font.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+    ignored.push_back("a font name that is not text, and the flags beside it");
+    return s;
+  }
+  s.font = font;
   // Bit 0 iCE, bits 1-2 the letter spacing, bits 3-4 the aspect; 3 in either pair is not
   // defined, and neither is any higher bit.
   const int spacing = (s.flags >> 1) & 3, aspect = (s.flags >> 3) & 3;
@@ -85,7 +94,6 @@ Sauce ReadFields(std::string_view record, std::vector<std::string_view>& ignored
     s.letter_spacing = spacing == 1 ? 8 : spacing == 2 ? 9 : 0;
     s.aspect = aspect;
   }
-  s.font = Field(record, 106, 22);
   return s;
 }
 

@@ -293,6 +293,34 @@ TEST(CodewashApi, HtmlHasItsStartAndEndEvenWithoutLines) {
   EXPECT_NE(streamed.out.find("</html>"), std::string::npos);
 }
 
+TEST(CodewashApi, TheInputsSauceRecordTitlesThePage) {
+  std::string record(128, '\0');
+  record.replace(0, 7, "SAUCE00");
+  record.replace(7, 6, "Bright");
+  record.replace(42, 5, "Sysop");
+  const std::string input = "a\r\n\x1a" + record;
+  codewash_options options = Options(0, CODEWASH_FORMAT_HTML);
+  options.title = "IN.PCB";
+  const std::string page = "<title>Bright</title>\n<meta name=\"author\" content=\"Sysop\">";
+  codewash_status status;
+  EXPECT_NE(OneShot(options, input, &status).find(page), std::string::npos);
+  EXPECT_EQ(status, CODEWASH_OK);
+  // A stream sees the end only when the caller hands it over, before the first piece.
+  std::string out;
+  codewash_stripper* stripper = nullptr;
+  ASSERT_EQ(codewash_new(&options, Append, &out, &stripper), CODEWASH_OK);
+  EXPECT_EQ(codewash_input_end(stripper, input.data() + 1, input.size() - 1, input.size()),
+            CODEWASH_OK);
+  EXPECT_EQ(codewash_feed(stripper, input.data(), input.size()), CODEWASH_OK);
+  EXPECT_EQ(codewash_input_end(stripper, input.data(), input.size(), input.size()),
+            CODEWASH_BAD_ARGUMENT);
+  EXPECT_EQ(codewash_finish(stripper), CODEWASH_OK);
+  codewash_free(stripper);
+  EXPECT_NE(out.find(page), std::string::npos) << out;
+  EXPECT_NE(Stream(options, input, 7).out.find("<title>IN.PCB</title>\n<style>"),
+            std::string::npos);
+}
+
 TEST(CodewashApi, EveryStatusHasAText) {
   const struct {
     codewash_status status;

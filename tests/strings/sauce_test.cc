@@ -165,6 +165,18 @@ TEST(ReadSauce, TakesWhatIsWellFormedAndNamesTheRest) {
        true,
        {"a width out of range"},
        [](const Sauce& s) { EXPECT_EQ(s.Columns(), 0); }},
+      {"the text's last lines in the font's field",
+       [] {
+         std::string r = Record();
+         Put(r, 106, "\r\n\r\n@X07\r\n\x1a");
+         return kText + "\x1a" + r;
+       },
+       true, {"a font name that is not text, and the flags beside it"},
+       [](const Sauce& s) {
+         EXPECT_EQ(s.font, "");
+         EXPECT_FALSE(s.flags_read);
+         EXPECT_FALSE(s.ice);
+       }},
       {"a date that is no date",
        [] {
          std::string r = Record();
