@@ -3,7 +3,8 @@
 # packages first, then builds the npm package's WebAssembly module and tests the package
 # against the program, builds the Debian package and checks what it installs, and draws the
 # screen picture. With CI=true (or --all) it also runs the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs the unit tests built as 32-bit, fuzzes the line rewriting
+# UndefinedBehaviorSanitizer, runs the tests of its threads (the batch, big files, signals)
+# under ThreadSanitizer, runs the unit tests built as 32-bit, fuzzes the line rewriting
 # for a minute, and the line reader, the chunk's shortcuts, whole runs with injected faults
 # and the coloured formats for twenty seconds each, and cross-compiles for Windows, runs that
 # suite under wine and checks that the Windows program writes the Linux program's work files.
@@ -39,6 +40,13 @@ if [ "$full" = true ]; then
     -DCODEWASH_TESTS=ON -DCODEWASH_BENCH=OFF
   cmake --build build-sanitize -j "$jobs"
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+  echo "== the batch and the big files' threads under ThreadSanitizer"
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCODEWASH_TSAN=ON \
+    -DCODEWASH_TESTS=ON -DCODEWASH_BENCH=OFF
+  cmake --build build-tsan -j "$jobs" --target codewash_tests codewash_e2e_tests
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+    -R '^(Batch|StripLines|OutputTargetRun\.ABatch|Pipeline|Signals)\.'
 
   echo "== the unit tests as 32-bit, where size_t is 32 bits as in the WebAssembly build"
   cmake -S . -B build-m32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-m32 \

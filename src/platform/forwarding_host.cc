@@ -149,6 +149,8 @@ int ForwardingHost::PendingSignal() {
   return inner_.PendingSignal();
 }
 
+void ForwardingHost::InterruptWaits() { inner_.InterruptWaits(); }
+
 Host::Memory ForwardingHost::FreeMemory() {
   const auto held = Hold();
   return inner_.FreeMemory();

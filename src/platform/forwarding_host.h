@@ -46,6 +46,8 @@ class ForwardingHost : public Host {
   bool ShareLoaded() override;
   bool NetWareShellLoaded() override;
   int PendingSignal() override;
+  /// Passed on without Hold(): it is for a caller that waits while others hold the host.
+  void InterruptWaits() override;
   Memory FreeMemory() override;
   unsigned Processors() override;
   bool HasTerminal() override;

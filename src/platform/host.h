@@ -18,6 +18,9 @@ using FileHandle = int;
 /// The failure code of an output that is closed: standard output was closed from the start,
 /// or the reader of a pipe went away. It is also the exit code, as a pipe's signal gives.
 inline constexpr int kOutputClosed = 141;
+/// The failure code of a file number that is not open, as standard input closed from the
+/// start is: there is nothing to read, which is not an empty input.
+inline constexpr int kBadFileNumber = 52;
 
 /// What the machine under the program provides. Every primitive that can fail returns the
 /// program's failure code (0 on success): 53 not found, 70 denied, 61 disk full, and so on.
@@ -72,7 +75,8 @@ class Host {
   /// UTF-8: a writer's glyphs and colour codes. A terminal then gets the bytes as they are,
   /// instead of each one as its PC glyph.
   virtual void TakeUtf8(FileHandle file) = 0;
-  /// A handle that reads standard input; closing it leaves standard input open.
+  /// A handle that reads standard input; closing it leaves standard input open. Standard
+  /// input that was closed when the program started fails with kBadFileNumber.
   virtual int OpenStandardInput(FileHandle* file) = 0;
   /// Opens an output the user named, with a link followed to its end. A regular file or a
   /// name not there yet gets a new temporary file beside it, named in `*temporary`, which
@@ -114,6 +118,11 @@ class Host {
   /// console's Ctrl-C counts as 2 and its closing as 1), 0 while none came. It stays set.
   /// Waits (Idle) and reads return early once it is set.
   virtual int PendingSignal() = 0;
+  /// Cuts short the file calls that other threads wait in for as long as another process
+  /// likes (a pipe without a writer or a reader, a full pipe), so that they see
+  /// PendingSignal(); a thread about to start one may still miss it, so a caller that waits
+  /// for them calls it again while it waits. Callable from any thread, without a turn.
+  virtual void InterruptWaits() {}
   /// Free memory for the out-of-memory report, in bytes.
   struct Memory {
     std::uint64_t string_space = 0;

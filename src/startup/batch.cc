@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/end_on_signal.h"
 #include "runtime/failure_line.h"
 #include "runtime/run.h"
 #include "startup/batch_file_host.h"
@@ -75,19 +76,22 @@ class Batch {
         line_(line),
         status_(host, calls_, host.ErrorsToTerminal() && !line.options.quiet) {}
 
-  /// Runs every file of `words`; the first failing file's code in argument order, or 0.
+  /// Runs every file of `words`; the first failing file's code in argument order, or 0; the
+  /// signal's code when a signal cut a file short.
   int Run(std::vector<std::string> words) {
     Plan(std::move(words));
     if (!jobs_.empty()) ShowProgress();
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < Workers(); ++i) threads.emplace_back([this] { Work(); });
     while (!ReportDone()) {
+      WakeWaitingFiles();
       if (status_.Due()) ShowProgress();
       std::unique_lock lock(state_);
       finished_.wait_for(lock, std::chrono::milliseconds(100),
                          [&] { return jobs_[reported_].done; });
     }
     for (std::thread& thread : threads) thread.join();
+    TakeTheSignalsCode();
     status_.Erase();
     WriteCodesReport();
     if (status_.on()) {
@@ -235,6 +239,30 @@ class Batch {
     return reported_ == jobs_.size();
   }
 
+  // After a signal a worker may still wait on a pipe that nobody opens or reads: it is woken
+  // each round until every file has seen the signal.
+  void WakeWaitingFiles() {
+    if (signal_ == 0) {
+      std::lock_guard host_lock(calls_);
+      signal_ = host_.PendingSignal();
+    }
+    if (signal_ != 0) host_.InterruptWaits();
+  }
+
+  // A batch that a signal cut short says so, whatever its files did before.
+  void TakeTheSignalsCode() {
+    int signal = 0;
+    {
+      std::lock_guard host_lock(calls_);
+      signal = host_.PendingSignal();
+    }
+    const int signalled = kSignalExitBase + signal;
+    if (signal != 0 && std::any_of(jobs_.begin(), jobs_.end(),
+                                   [&](const Job& job) { return job.code == signalled; })) {
+      exit_code_ = signalled;
+    }
+  }
+
   void ShowProgress() {
     status_.Show("codewash: " + std::to_string(reported_) + " of " +
                  std::to_string(jobs_.size()) + " files, " + std::to_string(bytes_ / 1024) +
@@ -283,6 +311,7 @@ class Batch {
   std::size_t reported_ = 0;
   std::size_t failed_ = 0;
   int exit_code_ = 0;
+  int signal_ = 0;  // the signal the waiting files are woken for, once it came
 };
 
 }  // namespace

@@ -61,6 +61,7 @@ taken as an absolute path.
 Exit status:
   0      the plain text was written, or the usage screen was shown
   2      an option could not be read, or options came without a file name
+  52     the file name "-" was given and standard input is closed
   53     the file was not found
   58     with -d: an output would be an input itself or another input's, or a
          file has the folder's name

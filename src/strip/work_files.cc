@@ -30,7 +30,11 @@ namespace {
 int OpenInput(Run& run, const std::string& name) {
   if (!ReadsStandardInput(run, name)) return OpenForReading(run, name);
   FileHandle handle = -1;
-  Retrying(run, [&] { return run.host.OpenStandardInput(&handle); });
+  Retrying(run, [&] {
+    const int code = run.host.OpenStandardInput(&handle);
+    if (code == kBadFileNumber) run.failure.cause = "it is closed";
+    return code;
+  });
   return run.files.Add(handle);
 }
 

@@ -1,10 +1,12 @@
 // The real program against an adversary: signals while the input stalls or the failure report
 // pauses, closed standard descriptors, pipes where files are expected, a planted link under the
 // work file's name, and terminals that cannot draw the screen.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +52,7 @@ bool Eventually(const std::function<bool()>& done, milliseconds timeout = kPatie
 class Background {
  public:
   /// Starts `argv` in `cwd`: standard input /dev/null, standard output and error into
-  /// `cwd`/../out and ../err, every signal at its default.
+  /// `out_path` and `err_path`, every signal at its default, no core file on a signal.
   Background(const std::vector<std::string>& argv, const std::string& cwd,
              const std::string& out_path, const std::string& err_path) {
     std::vector<char*> args;
@@ -63,6 +66,8 @@ class Background {
     if (pid_ == 0) {
       setsid();
       for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -212,8 +217,8 @@ TEST(Signals, EndTheRunWithTheLinesDoneWhileTheInputStalls) {
 // Out of memory on a line that never ends: the failure report pauses, and a signal then
 // ends the run with the lines before it on disk.
 TEST(Signals, DuringTheFailurePauseKeepTheLinesBeforeTheFailure) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "a memory limit and the address sanitizer do not mix";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a memory limit and a sanitizer do not mix";
 #endif
   // The failure goes to the error log in "/": a sandbox keeps it from the machine's own.
   if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
@@ -273,11 +278,176 @@ TEST(Signals, DuringTheFailurePauseKeepTheLinesBeforeTheFailure) {
   }
 }
 
+// The names in `folder`, "." and ".." left out.
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    closedir(dir);
+  }
+  return names;
+}
+
+// True when some thread of `pid` sleeps in a kernel function whose name holds one of `where`.
+bool SomeThreadWaitsIn(pid_t pid, const std::vector<std::string>& where) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const std::string& task : Entries(tasks)) {
+    std::ifstream wchan(tasks + "/" + task + "/wchan");
+    std::string name;
+    std::getline(wchan, name);
+    for (const std::string& w : where) {
+      if (name.find(w) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+// Every signal whose default would kill the program, once or (for those that ask it to end)
+// a second time: the temporary the output is written into goes, the output keeps its old
+// bytes, and the parent still sees the run ended by the signal.
+TEST(Signals, NoneLeavesATemporaryBesideTheOutput) {
+  struct Case {
+    std::vector<int> signals;  // sent while the program is stopped, so all of them meet it
+    bool killed;               // it dies of the signal, rather than ending by its own path
+  };
+  std::vector<Case> cases = {{{SIGINT}, false},
+                             {{SIGTERM}, false},
+                             {{SIGHUP}, false},
+                             {{SIGINT, SIGTERM}, true},
+                             {{SIGHUP, SIGINT}, true}};
+  for (int signal : {SIGQUIT, SIGABRT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGPOLL, SIGPROF,
+                     SIGVTALRM, SIGXCPU}) {
+    cases.push_back({{signal}, true});
+  }
+  for (const Case& c : cases) {
+    std::string what;
+    for (int signal : c.signals) what += std::string(strsignal(signal)) + "; ";
+    SCOPED_TRACE(what);
+    ScratchDir work, out;
+    const std::string fifo = work / "IN.PCB";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    work.Write("OUT.TXT", "old\r\n");
+    Background child({CODEWASH_BINARY, "-q", "-o", "out.txt", "in.pcb"}, work.path(), out / "out",
+                     out / "err");
+    const int writer = OpenWriter(fifo);
+    ASSERT_GE(writer, 0);
+    WriteAll(writer, Lines(kLines));
+    // The lines sit in the temporary while the program waits for more.
+    ASSERT_TRUE(Eventually([&] {
+      int queued = -1;
+      return ioctl(writer, FIONREAD, &queued) == 0 && queued == 0 &&
+             Entries(work.path()).size() == 3 && ProcessState(child.pid()) == 'S';
+    }));
+    kill(child.pid(), SIGSTOP);
+    ASSERT_TRUE(Eventually([&] { return ProcessState(child.pid()) == 'T'; }));
+    for (int signal : c.signals) kill(child.pid(), signal);
+    kill(child.pid(), SIGCONT);
+    const std::optional<int> code = child.WaitExit();
+    close(writer);
+    ASSERT_TRUE(code.has_value()) << "the signal did not end the run";
+    if (c.killed) {
+      EXPECT_TRUE(std::find(c.signals.begin(), c.signals.end(), -*code) != c.signals.end())
+          << *code;
+    } else {
+      EXPECT_EQ(*code, 128 + c.signals.front());
+    }
+    EXPECT_EQ(Entries(work.path()), (std::set<std::string>{"IN.PCB", "OUT.TXT"}));
+    EXPECT_EQ(work.Read("OUT.TXT"), "old\r\n");
+  }
+}
+
+// A signal that kills the program on a terminal leaves the terminal as the program found it,
+// as a second Ctrl-C does: the cursor shown and the colours plain.
+TEST(Signals, ThatKillGiveTheTerminalBack) {
+  for (int signal : {SIGUSR1, SIGALRM}) {
+    SCOPED_TRACE(strsignal(signal));
+    ScratchDir work;
+    const std::string fifo = work / "IN.PCB";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    PtyTerminal terminal;
+    terminal.Run({CODEWASH_BINARY, "in.pcb"}, Environment(), work.path());
+    const int writer = OpenWriter(fifo);
+    ASSERT_GE(writer, 0);
+    WriteAll(writer, Lines(kLines));
+    ASSERT_TRUE(terminal.WaitForText("line " + std::to_string(kLines))) << terminal.ScreenText();
+    terminal.Signal(signal);
+    const auto exit = terminal.WaitExit();
+    close(writer);
+    ASSERT_TRUE(exit.has_value());
+    EXPECT_EQ(exit->signal, signal);
+    EXPECT_TRUE(terminal.CursorVisible());
+    EXPECT_TRUE(terminal.PenIsDefault());
+  }
+}
+
+// A batch whose worker waits on a pipe (one nobody writes, one nobody opens for reading, one
+// whose reader takes nothing) ends at the signal: the file before it is done and in place,
+// and no temporary is left.
+TEST(Signals, EndABatchWhateverItsWorkerWaitsOn) {
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
+  signal(SIGPIPE, SIG_IGN);
+  struct Case {
+    const char* what;
+    bool input_pipe;   // the second input is a pipe without a writer
+    bool output_pipe;  // the second output is a pipe already there
+    bool reader;       // which a reader holds open without reading
+    std::vector<std::string> waits;
+  };
+  const Case cases[] = {
+      {"an input pipe without a writer", true, false, false, {"wait_for_partner", "fifo_open"}},
+      {"an output pipe without a reader", false, true, false, {"wait_for_partner", "fifo_open"}},
+      {"an output pipe whose reader takes nothing", false, true, true, {"pipe_write"}},
+  };
+  std::string big;
+  while (big.size() < (1 << 20)) big += Lines(1000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox sandbox;
+    ScratchDir out;
+    const ScratchDir& work = sandbox.work();
+    work.Write("FIRST.PCB", "one @X1Ftwo\r\n");
+    if (c.input_pipe) {
+      ASSERT_EQ(mkfifo((work / "SECOND.PCB").c_str(), 0600), 0);
+    } else {
+      work.Write("SECOND.PCB", big);
+    }
+    work.MakeFolder("OUT");
+    if (c.output_pipe) ASSERT_EQ(mkfifo((work / "OUT/SECOND.PCB").c_str(), 0600), 0);
+    const int reader =
+        c.reader ? open((work / "OUT/SECOND.PCB").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    Background child(sandbox.Command(sandbox.WithWork(), {"/opt/codewash", "-d", "OUT", "-j", "1",
+                                                          "FIRST.PCB", "SECOND.PCB"}),
+                     work.path(), out / "out", out / "err");
+    pid_t program = child.pid();
+    ASSERT_TRUE(Eventually([&] {
+      program = ProgramUnder(child.pid());
+      return work.Read("OUT/FIRST.PCB") == "one two\r\n" && SomeThreadWaitsIn(program, c.waits);
+    }));
+    kill(program, SIGTERM);
+    const std::optional<int> code = child.WaitExit();
+    if (reader >= 0) close(reader);
+    ASSERT_TRUE(code.has_value()) << "the signal did not end the batch";
+    EXPECT_EQ(*code, 128 + SIGTERM) << out.Read("err");
+    EXPECT_EQ(work.Read("OUT/FIRST.PCB"), "one two\r\n");
+    std::set<std::string> left = {"FIRST.PCB"};
+    if (c.output_pipe) left.insert("SECOND.PCB");
+    EXPECT_EQ(Entries(work / "OUT"), left);
+    struct stat info;
+    if (c.output_pipe) {
+      ASSERT_EQ(lstat((work / "OUT/SECOND.PCB").c_str(), &info), 0);
+      EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    }
+  }
+}
+
 // Whatever a memory limit cuts short (the worker threads, the reading, a long line's rewrite),
 // the run ends as the program ends, with the lines before it: never killed, never hung.
 TEST(MemoryLimits, EndARunWithCodeSevenOrLetItFinish) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "a memory limit and the address sanitizer do not mix";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a memory limit and a sanitizer do not mix";
 #endif
   if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
   std::string many, long_line;
@@ -366,6 +536,26 @@ TEST(StandardDescriptors, ClosedOnesTakeNoFileOfTheRun) {
   EXPECT_EQ(child.WaitExit(), 128 + SIGTERM);
   close(writer);
   EXPECT_EQ(work.Read("Strip.$$$"), "one\r\n");
+}
+
+// "-" with standard input closed reads no empty input: the run fails with the bad file
+// number and says why, and the output named is not made.
+TEST(StandardDescriptors, AClosedStandardInputIsNoEmptyInput) {
+  // The failure goes to the error log in "/": a sandbox keeps it from the machine's own.
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
+  for (const char* output : {"out.txt", "-"}) {
+    SCOPED_TRACE(output);
+    Sandbox sandbox;
+    const std::string script = std::string("exec /opt/codewash -o ") + output + " - <&-";
+    const ProcessResult result = RunWithoutTerminal(
+        sandbox.Command(sandbox.WithWork(), {"/bin/sh", "-c", script}), Environment(), "");
+    EXPECT_EQ(result.exit_code, 52) << result.err;
+    EXPECT_NE(result.err.find("codewash: (standard input): cannot open: it is closed\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(Entries(sandbox.work().path()).empty());
+  }
 }
 
 TEST(SpecialFiles, APipeAsTheInputIsReadOnce) {

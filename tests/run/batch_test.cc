@@ -2,6 +2,8 @@
 // only their own file, and reports in argument order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/sim_host.h"
 
 namespace codewash {
@@ -95,6 +97,27 @@ TEST(Batch, AFailingFileStopsOnlyItselfAndTheFirstFailureGivesTheCode) {
               std::string::npos);
     EXPECT_EQ(sim.open_handles(), 0);
   }
+}
+
+// A signal while the batch runs ends it with the signal's code, whatever failed before: the
+// file done is in place, and neither the one it cut nor the one after is made.
+TEST(Batch, ASignalEndsItWithItsCode) {
+  const std::vector<std::string> arguments = {"-j",          "1",        "-d",       "txt",
+                                              "gen/missing", "gen/blt1", "gen/blt2", "gen/welcome"};
+  SimHost clean;
+  AddInputs(clean);
+  ASSERT_EQ(clean.RunArguments(arguments), 53);
+  const std::vector<std::string>& operations = clean.operations();
+  const auto commit = std::find(operations.begin(), operations.end(), "COMMIT TXT\\BLT1");
+  ASSERT_NE(commit, operations.end());
+  SimHost sim;
+  AddInputs(sim);
+  sim.SignalAfterOperations(static_cast<std::size_t>(commit - operations.begin()) + 1, 15);
+  EXPECT_EQ(sim.RunArguments(arguments), 128 + 15);
+  EXPECT_EQ(sim.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+  EXPECT_FALSE(sim.Exists("TXT/BLT2"));
+  EXPECT_FALSE(sim.Exists("TXT/WELCOME"));
+  EXPECT_EQ(sim.open_handles(), 0);
 }
 
 TEST(Batch, AnOutputThatIsAnInputOrTakenTwiceIsRefused) {

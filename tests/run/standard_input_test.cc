@@ -32,6 +32,26 @@ TEST(StandardInput, ADashReadsStandardInput) {
   }
 }
 
+// Closed from the start, there is nothing to read, which is not an empty file: the run fails
+// with the bad file number, says why, and the output named is not made.
+TEST(StandardInput, AClosedOneFailsInsteadOfReadingNothing) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"-q", "-o", "out.txt", "-"}, {"-o", "-", "-"}}) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    SimHost sim;
+    sim.terminal = false;
+    sim.AddFault({.op = SimHost::Op::kOpenRead,
+                  .name = SimHost::kStandardInputFile,
+                  .code = kBadFileNumber});
+    EXPECT_EQ(sim.RunArguments(arguments), kBadFileNumber);
+    ASSERT_FALSE(sim.notices().empty());
+    EXPECT_EQ(sim.notices().back(), "codewash: (standard input): cannot open: it is closed");
+    EXPECT_FALSE(sim.Exists("OUT.TXT"));
+    EXPECT_EQ(sim.FileText(SimHost::kStandardOutputFile), "");
+    EXPECT_EQ(sim.open_handles(), 0);
+  }
+}
+
 TEST(StandardInput, EbcdicTranslationReadsItToo) {
   SimHost sim;
   sim.AddFile(SimHost::kStandardInputFile, "AB\r\n");

@@ -12,6 +12,7 @@
 #include "platform/posix/dos_names.h"
 #include "platform/posix/error_codes.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/temporaries.h"
 
 namespace codewash {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 int Failure() { return FailureCodeFromErrno(errno); }
 
 int OpenPath(const std::string& path, int flags, FileHandle* file) {
+  const InterruptibleCall interruptible;
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
@@ -195,13 +197,17 @@ void PosixFiles::ReadLast(FileHandle file, std::size_t most, std::string* bytes,
 }
 
 int PosixFiles::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
+  const InterruptibleCall interruptible;
   *written = 0;
   while (*written < size) {
     const ssize_t n = ::write(file, data + *written, size - *written);
-    if (n < 0 && errno == EINTR) continue;
+    // A pipe whose reader does not read holds the write for as long as it likes; once the
+    // run is to end, what a signal cut short stays so. A file's writes are never cut.
+    if (n < 0 && errno == EINTR && PendingEndSignal() == 0) continue;
     if (n < 0) return Failure();
     if (n == 0) return FailureCodeFromErrno(ENOSPC);  // a file that takes nothing is full
     *written += static_cast<std::size_t>(n);
+    if (*written < size && PendingEndSignal() != 0) return FailureCodeFromErrno(EINTR);
   }
   return 0;
 }
@@ -215,9 +221,10 @@ int PosixFiles::Close(FileHandle file) {
 
 int PosixFiles::Delete(const std::string& name) {
   const std::string path = names_.Resolve(name);
-  if (::unlink(path.c_str()) != 0) return Failure();
-  names_.Removed(path);
-  return 0;
+  const int code = ::unlink(path.c_str()) != 0 ? Failure() : 0;
+  ForgetTemporary(name);  // a temporary comes back by the name OpenOutput gave it
+  if (code == 0) names_.Removed(path);
+  return code;
 }
 
 int PosixFiles::MakeFolder(const std::string& name) {
@@ -268,6 +275,8 @@ int PosixFiles::OpenOutput(const std::string& name, FileHandle* file, std::strin
       if (::fchown(fd, info.st_uid, info.st_gid) != 0) (void)!::fchown(fd, -1, info.st_gid);
       ::fchmod(fd, info.st_mode & 07777);
     }
+    // Only once it is ours: a name noted before could be another process's file.
+    NoteTemporary(candidate);
     *file = fd;
     *temporary = candidate;
     return 0;
@@ -280,6 +289,7 @@ int PosixFiles::CommitOutput(const std::string& temporary, const std::string& na
   if (const int code = FollowLinks(names_.Resolve(name), &path)) return code;
   if (::rename(temporary.c_str(), path.c_str()) != 0) return Failure();
   names_.Removed(temporary);
+  ForgetTemporary(temporary);
   names_.Made(path);
   return 0;
 }

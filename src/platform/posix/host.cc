@@ -73,7 +73,8 @@ bool TerminalTypeAddressesCursor(const char* term) {
 }
 
 PosixHost::PosixHost()
-    : standard_output_closed_(fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF),
+    : standard_input_closed_(fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF),
+      standard_output_closed_(fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF),
       standard_files_open_(OpenMissingStandardFiles()),
       has_terminal_(isatty(STDOUT_FILENO) != 0 && TerminalTypeAddressesCursor(std::getenv("TERM"))),
       renderer_(has_terminal_),
@@ -180,7 +181,12 @@ void PosixHost::TakeUtf8(FileHandle file) {
   named_terminal_.compare_exchange_strong(mapped, -1);
 }
 
-int PosixHost::OpenStandardInput(FileHandle* file) { return files_.OpenStandardInput(file); }
+int PosixHost::OpenStandardInput(FileHandle* file) {
+  *file = -1;
+  // The /dev/null put there at start would read as an empty input and the run succeed.
+  if (standard_input_closed_) return kBadFileNumber;
+  return files_.OpenStandardInput(file);
+}
 
 int PosixHost::OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) {
   if (const int code = files_.OpenOutput(name, file, temporary)) return code;
@@ -226,6 +232,8 @@ bool PosixHost::ShareLoaded() { return true; }
 bool PosixHost::NetWareShellLoaded() { return false; }
 
 int PosixHost::PendingSignal() { return PendingEndSignal(); }
+
+void PosixHost::InterruptWaits() { InterruptWaitingCalls(); }
 
 Host::Memory PosixHost::FreeMemory() { return MeasureFreeMemory(); }
 

@@ -44,7 +44,8 @@ class PosixHost : public Host {
   /// A duplicate of standard output's descriptor; kOutputClosed when it was closed at start.
   int OpenStandardOutput(FileHandle* file) override;
   void TakeUtf8(FileHandle file) override;
-  /// A duplicate of standard input's descriptor.
+  /// A duplicate of standard input's descriptor; kBadFileNumber when it was closed at
+  /// start.
   int OpenStandardInput(FileHandle* file) override;
   /// A terminal named as the output is written as glyphs, as standard output is.
   int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) override;
@@ -66,6 +67,8 @@ class PosixHost : public Host {
   bool NetWareShellLoaded() override;
   /// SIGINT, SIGTERM or SIGHUP once one came.
   int PendingSignal() override;
+  /// See InterruptWaitingCalls().
+  void InterruptWaits() override;
   /// See MeasureFreeMemory().
   Memory FreeMemory() override;
   /// See AllowedProcessors().
@@ -91,7 +94,8 @@ class PosixHost : public Host {
  private:
   void GiveBackTerminal();
 
-  bool standard_output_closed_;  // before the next: standard output was closed at start
+  bool standard_input_closed_;   // before the next: standard input was closed at start
+  bool standard_output_closed_;  // likewise standard output
   bool standard_files_open_;     // nothing may be opened before descriptors 0-2 are
   bool has_terminal_;
   PosixFiles files_;

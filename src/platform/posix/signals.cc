@@ -1,6 +1,7 @@
 #include "platform/posix/signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,35 +10,53 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/posix/temporaries.h"
 
 namespace codewash {
 namespace {
 
-constexpr int kDyingSignals[] = {SIGQUIT, SIGABRT};
+// The other signals whose default ends the program; the run has no use for them. Their
+// handler removes the temporaries and gives the terminal back, then lets the signal do its
+// usual work, so the parent still sees the program killed by it.
+constexpr int kDyingSignals[] = {
+    SIGQUIT, SIGABRT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+};
 constexpr int kSignalCount = sizeof kDyingSignals / sizeof kDyingSignals[0];
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
+// Sent to a thread only to cut its system call short; ignored by default, so catching it
+// changes nothing for anyone else who sends it.
+constexpr int kWakeSignal = SIGURG;
+
+static_assert(std::atomic<int>::is_always_lock_free, "the handlers share these with threads");
 
 // Two buffers: the text being replaced is never the one the handler may be reading.
 struct SignalState {
   char text[2][128];
   std::size_t length[2];
-  volatile std::sig_atomic_t current;
+  std::atomic<int> current;
   termios modes;
-  volatile std::sig_atomic_t have_modes;
-  volatile std::sig_atomic_t resized;
+  std::atomic<int> have_modes;
+  std::atomic<int> resized;
   struct sigaction previous[kSignalCount];
   bool caught[kSignalCount];
   struct sigaction previous_winch;
   struct sigaction previous_stop;
   bool caught_stop;
   bool armed;
-  volatile std::sig_atomic_t end_signal;
+  std::atomic<int> end_signal;
   int end_pipe[2] = {-1, -1};
   struct sigaction previous_end[kEndSignalCount];
   bool caught_end[kEndSignalCount];
   struct sigaction previous_file_size;
   bool ignored_file_size;
+  struct sigaction previous_wake;
   bool end_armed;
 };
 
@@ -60,6 +79,7 @@ void GiveTerminalBack() {
 
 void OnDyingSignal(int signal_number) {
   const int saved_errno = errno;
+  RemoveNotedTemporaries();
   GiveTerminalBack();
   errno = saved_errno;
   // The handler was installed with SA_RESETHAND and SA_NODEFER: this raise meets the
@@ -71,13 +91,14 @@ void OnDyingSignal(int signal_number) {
 // path, which writes what it has and gives the terminal back.
 void OnEndSignal(int signal_number) {
   const int saved_errno = errno;
-  if (g_signals.end_signal != 0) {
+  int none = 0;
+  if (!g_signals.end_signal.compare_exchange_strong(none, signal_number)) {
     // Asked twice: whatever holds the program up, the user wants it gone now.
+    RemoveNotedTemporaries();
     GiveTerminalBack();
     signal(signal_number, SIG_DFL);
     raise(signal_number);
   } else {
-    g_signals.end_signal = signal_number;
     const char byte = 1;
     if (g_signals.end_pipe[1] >= 0) (void)!::write(g_signals.end_pipe[1], &byte, 1);
   }
@@ -85,6 +106,13 @@ void OnEndSignal(int signal_number) {
 }
 
 void OnResize(int) { g_signals.resized = 1; }
+
+// Only the interruption matters: the thread's call returns with EINTR and it looks again.
+void OnWake(int) {}
+
+// The threads in a call that may wait for as long as another process likes.
+std::mutex g_waiting_lock;
+std::vector<pthread_t> g_waiting;
 
 // Ctrl-Z: the shell gets its terminal back while the program is stopped, and on SIGCONT the
 // program takes it again and draws the whole screen anew, since anything may be on it now.
@@ -128,6 +156,15 @@ void ArmEndSignals() {
     g_signals.caught_end[i] =
         CatchUnlessTaken(kEndSignals[i], OnEndSignal, SA_NODEFER, &g_signals.previous_end[i]);
   }
+  for (int i = 0; i < kSignalCount; ++i) {
+    g_signals.caught[i] = CatchUnlessTaken(kDyingSignals[i], OnDyingSignal,
+                                           SA_RESETHAND | SA_NODEFER, &g_signals.previous[i]);
+  }
+  // Ours whatever it was before: an ignored one would wake nobody.
+  struct sigaction wake {};
+  wake.sa_handler = OnWake;
+  sigemptyset(&wake.sa_mask);
+  sigaction(kWakeSignal, &wake, &g_signals.previous_wake);
   // A file-size limit (ulimit -f) would kill the program mid-write, without a word and with
   // the terminal as the run left it: ignored, the write fails with EFBIG instead, and the
   // run ends through its full-disk path.
@@ -148,6 +185,11 @@ void DisarmEndSignals() {
     if (g_signals.caught_end[i]) sigaction(kEndSignals[i], &g_signals.previous_end[i], nullptr);
     g_signals.caught_end[i] = false;
   }
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (g_signals.caught[i]) sigaction(kDyingSignals[i], &g_signals.previous[i], nullptr);
+    g_signals.caught[i] = false;
+  }
+  sigaction(kWakeSignal, &g_signals.previous_wake, nullptr);
   if (g_signals.ignored_file_size) sigaction(SIGXFSZ, &g_signals.previous_file_size, nullptr);
   g_signals.ignored_file_size = false;
   for (int& fd : g_signals.end_pipe) {
@@ -161,13 +203,28 @@ int PendingEndSignal() { return g_signals.end_signal; }
 
 int EndSignalFd() { return g_signals.end_pipe[0]; }
 
+InterruptibleCall::InterruptibleCall() {
+  std::lock_guard lock(g_waiting_lock);
+  g_waiting.push_back(pthread_self());
+}
+
+InterruptibleCall::~InterruptibleCall() {
+  std::lock_guard lock(g_waiting_lock);
+  const auto self = std::find_if(g_waiting.begin(), g_waiting.end(), [](pthread_t thread) {
+    return pthread_equal(thread, pthread_self());
+  });
+  if (self != g_waiting.end()) g_waiting.erase(self);
+}
+
+void InterruptWaitingCalls() {
+  // Under the lock no listed thread can leave its call and end, so each one is still there.
+  std::lock_guard lock(g_waiting_lock);
+  for (pthread_t thread : g_waiting) pthread_kill(thread, kWakeSignal);
+}
+
 void ArmTerminalSignals() {
   if (g_signals.armed) return;
   g_signals.armed = true;
-  for (int i = 0; i < kSignalCount; ++i) {
-    g_signals.caught[i] = CatchUnlessTaken(kDyingSignals[i], OnDyingSignal,
-                                           SA_RESETHAND | SA_NODEFER, &g_signals.previous[i]);
-  }
   struct sigaction winch {};
   winch.sa_handler = OnResize;
   sigemptyset(&winch.sa_mask);
@@ -179,10 +236,6 @@ void ArmTerminalSignals() {
 
 void DisarmTerminalSignals() {
   if (!g_signals.armed) return;
-  for (int i = 0; i < kSignalCount; ++i) {
-    if (g_signals.caught[i]) sigaction(kDyingSignals[i], &g_signals.previous[i], nullptr);
-    g_signals.caught[i] = false;
-  }
   sigaction(SIGWINCH, &g_signals.previous_winch, nullptr);
   if (g_signals.caught_stop) sigaction(SIGTSTP, &g_signals.previous_stop, nullptr);
   g_signals.caught_stop = false;
@@ -190,26 +243,20 @@ void DisarmTerminalSignals() {
 }
 
 void SetSignalRestoreText(std::string_view text) {
-  const int next = 1 - g_signals.current;
+  const int next = 1 - g_signals.current.load();
   const std::size_t length = std::min(text.size(), sizeof g_signals.text[next]);
   std::memcpy(g_signals.text[next], text.data(), length);
   g_signals.length[next] = length;
-  std::atomic_signal_fence(std::memory_order_release);  // the text is complete before it shows
-  g_signals.current = next;
+  g_signals.current = next;  // after the text: a handler sees only a complete one
 }
 
 void SetSignalRestoreModes(const termios* modes) {
   g_signals.have_modes = 0;
   if (modes == nullptr) return;
   g_signals.modes = *modes;
-  std::atomic_signal_fence(std::memory_order_release);
   g_signals.have_modes = 1;
 }
 
-bool TakeResize() {
-  if (!g_signals.resized) return false;
-  g_signals.resized = 0;
-  return true;
-}
+bool TakeResize() { return g_signals.resized.exchange(0) != 0; }
 
 }  // namespace codewash

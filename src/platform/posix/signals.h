@@ -12,9 +12,12 @@ namespace codewash {
 
 /// Catches SIGINT, SIGTERM and SIGHUP (those not ignored) so that they only ask the program
 /// to end: PendingEndSignal() tells which, and EndSignalFd() becomes readable. A second one
-/// while the first is still pending gives the terminal back and dies of it, for a program
-/// stuck where it cannot look. SIGXFSZ (when at its default) is ignored, so that a write past
-/// a file-size limit fails with EFBIG rather than killing the program.
+/// while the first is still pending removes the noted temporaries, gives the terminal back
+/// and dies of it, for a program stuck where it cannot look. The other signals that would
+/// kill the program (SIGQUIT, SIGABRT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGPOLL, SIGPROF,
+/// SIGVTALRM, SIGXCPU; those not ignored) do the same at once. SIGXFSZ (when at its
+/// default) is ignored, so that a write past a file-size limit fails with EFBIG rather than
+/// killing the program. SIGURG becomes InterruptWaitingCalls()'s.
 void ArmEndSignals();
 /// Puts the previous handlers back and closes the descriptor.
 void DisarmEndSignals();
@@ -23,9 +26,23 @@ int PendingEndSignal();
 /// A descriptor that turns readable when an end signal comes, for poll(); -1 when unarmed.
 int EndSignalFd();
 
-/// Catches SIGQUIT and SIGABRT (those not ignored) to restore the terminal and then die of
-/// the signal as usual, notes SIGWINCH for TakeResize(), and on SIGTSTP (Ctrl-Z) gives the
-/// terminal back while stopped and takes it again on SIGCONT.
+/// While one lives, the thread's system call that may wait on another process (a pipe's
+/// open, a write to a full pipe) can be cut short by InterruptWaitingCalls(): it fails with
+/// EINTR, and the caller looks at PendingEndSignal() before it tries again.
+class InterruptibleCall {
+ public:
+  InterruptibleCall();
+  ~InterruptibleCall();
+  InterruptibleCall(const InterruptibleCall&) = delete;
+  InterruptibleCall& operator=(const InterruptibleCall&) = delete;
+};
+/// Cuts short the calls other threads wait in under an InterruptibleCall. A thread between
+/// its look at the flag and its call misses it: a caller waiting for them calls again.
+void InterruptWaitingCalls();
+
+/// Notes SIGWINCH for TakeResize(), and on SIGTSTP (Ctrl-Z) gives the terminal back while
+/// stopped and takes it again on SIGCONT. (A signal that kills gives the terminal back from
+/// ArmEndSignals() on.)
 void ArmTerminalSignals();
 /// Puts the previous handlers back.
 void DisarmTerminalSignals();

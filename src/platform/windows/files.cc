@@ -7,6 +7,7 @@
 #include "platform/console_text.h"
 #include "platform/cp437.h"
 #include "platform/windows/error_codes.h"
+#include "platform/windows/temporaries.h"
 
 namespace codewash {
 namespace {
@@ -240,6 +241,7 @@ int WindowsFiles::OpenOutput(const std::string& name, FileHandle* file, std::str
     HANDLE handle = CreateFileW(WindowsPath(candidate).c_str(), GENERIC_WRITE | DELETE, kShareAll,
                                 nullptr, CREATE_NEW, kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
+      NoteTemporary(WindowsPath(candidate));
       *file = Add(Entry{handle});
       *temporary = candidate;
       return 0;
@@ -255,7 +257,9 @@ int WindowsFiles::OpenOutput(const std::string& name, FileHandle* file, std::str
 int WindowsFiles::CommitOutput(const std::string& temporary, const std::string& name) {
   const std::wstring from = WindowsPath(temporary);
   const std::wstring to = WindowsPath(OutputEnd(name));
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : LastFailure();
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return LastFailure();
+  ForgetTemporary(from);
+  return 0;
 }
 
 int WindowsFiles::Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) {
@@ -374,7 +378,9 @@ int WindowsFiles::MakeFolder(const std::string& name) {
 
 int WindowsFiles::Delete(const std::string& name) {
   const std::wstring path = WindowsPath(name);
-  return DeleteFileW(path.c_str()) ? 0 : NameFailure(path);
+  const int code = DeleteFileW(path.c_str()) ? 0 : NameFailure(path);
+  ForgetTemporary(path);
+  return code;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/windows/temporaries.h"
+
 namespace codewash {
 namespace {
 
@@ -41,13 +43,18 @@ BOOL WINAPI OnCtrlEvent(DWORD event) {
   int expected = 0;
   if (!g_ctrl.signal.compare_exchange_strong(expected, interrupt ? 2 : 1) && interrupt) {
     // Asked twice: the user will not wait for the run to notice.
+    RemoveNotedTemporaries();
     GiveConsoleBack();
     return FALSE;
   }
   if (HANDLE thread = g_ctrl.run_thread.load()) CancelSynchronousIo(thread);
   // Windows ends the process as soon as the handler returns from these: give the run the
   // seconds it has to close its files. Its end ends this thread too.
-  if (!interrupt) Sleep(4500);
+  if (!interrupt) {
+    Sleep(4500);
+    // Time is up, and what the run has not removed yet goes with the process.
+    RemoveNotedTemporaries();
+  }
   return TRUE;
 }
 

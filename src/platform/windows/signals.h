@@ -21,8 +21,8 @@ struct ConsoleRestore {
 /// console, logging off and shutting down set 1. A read that waits on the calling thread is
 /// cut short, so the run ends through its usual path. For the last three events Windows
 /// ends the process once the handler returns, so the handler holds on for the few seconds
-/// Windows grants. A second Ctrl-C while one is pending gives the console back and lets
-/// Windows end the process at once.
+/// Windows grants, and then removes the temporaries the run left. A second Ctrl-C while one is
+/// pending removes them too, gives the console back and lets Windows end the process at once.
 void ArmEndSignals();
 /// Removes the handler; a signal that came stays pending.
 void DisarmEndSignals();

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "platform/files_cases.h"
+#include "platform/posix/temporaries.h"
 #include "support/scratch_dir.h"
 
 namespace codewash {
@@ -159,6 +161,33 @@ TEST_F(PosixFilesTest, PipesAndDevicesNeverHoldTheProgramUp) {
   // The check opened no reader: a writer that does not wait finds none.
   EXPECT_EQ(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK), -1);
   EXPECT_EQ(errno, ENXIO);
+}
+
+// What a dying end removes: the temporaries still pending, never an output already in place
+// nor a file that took a removed temporary's name since.
+TEST_F(PosixFilesTest, ADyingEndRemovesOnlyTheTemporariesStillPending) {
+  dir_.Write("Gen/Kept.txt", "old");
+  struct Output {
+    const char* name;
+    FileHandle file = -1;
+    std::string temporary;
+  };
+  Output pending{"GEN\\KEPT.TXT"}, committed{"GEN\\NEW.TXT"}, deleted{"GEN\\GONE.TXT"};
+  for (Output* output : {&pending, &committed, &deleted}) {
+    ASSERT_EQ(files_.OpenOutput(Dos(output->name), &output->file, &output->temporary), 0);
+    Append(output->file, "new");
+    EXPECT_EQ(files_.Close(output->file), 0);
+  }
+  ASSERT_EQ(files_.CommitOutput(committed.temporary, Dos(committed.name)), 0);
+  ASSERT_EQ(files_.Delete(deleted.temporary), 0);
+  std::ofstream(deleted.temporary) << "another's";
+  RemoveNotedTemporaries();
+  EXPECT_FALSE(std::ifstream(pending.temporary).good());
+  EXPECT_EQ(dir_.Read("Gen/Kept.txt"), "old");
+  EXPECT_EQ(dir_.Read("Gen/NEW.TXT"), "new");
+  std::string text;
+  std::getline(std::ifstream(deleted.temporary), text);
+  EXPECT_EQ(text, "another's");
 }
 
 // With kept listings every step the program takes leaves the names found as a new reading of
