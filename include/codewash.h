@@ -67,10 +67,16 @@ typedef struct codewash_options {
    * @ENV= code shows nothing. The program reads its own environment; a library does not. */
   const char* const* environment;
   const char* title; /* CODEWASH_FORMAT_HTML's title; NULL: none */
+  /* The coloured formats and UTF-8 wrap a line longer than this many cells into the next row,
+   * as the caller's 80-column screen did. 0: the format's own (80 for the HTML formats, none
+   * for the others); CODEWASH_COLUMNS_NONE: never; at most 4096. */
+  int columns;
 } codewash_options;
 
+#define CODEWASH_COLUMNS_NONE (-1)
+
 #define CODEWASH_OPTIONS_INIT \
-  { sizeof(codewash_options), 0, CODEWASH_FORMAT_TEXT, NULL, NULL, NULL, NULL }
+  { sizeof(codewash_options), 0, CODEWASH_FORMAT_TEXT, NULL, NULL, NULL, NULL, 0 }
 
 /* Receives output: `size` bytes of whole lines, one or more, in order. It must not call back
  * into the same stripper, and a C++ sink must not throw. */

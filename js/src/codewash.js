@@ -185,6 +185,8 @@ function joined(pieces) {
 
 const BAD_ARGUMENT = -1;
 const PIECE = 1 << 20;
+// The input's last bytes a SAUCE record, its comments and the Ctrl-Z before them take.
+const SAUCE_REACH = 1 + 5 + 255 * 64 + 128;
 
 /**
  * A stream of one input through the line core: feed it pieces of any size, each call returns
@@ -214,6 +216,24 @@ export class Stripper {
       throw error;
     } finally {
       for (const at of blocks) core.free(at);
+    }
+  }
+
+  /**
+   * Before the first feed, when the whole input is at hand: its last bytes (16,454 are
+   * enough) and its size, whose SAUCE record then titles an HTML page as the program does.
+   */
+  inputEnd(bytes, size) {
+    const end = asBytes(bytes);
+    this.#check();
+    const at = core.malloc(Math.max(end.length, 1));
+    if (at === 0) throw new CodewashError(7, new Uint8Array(0));
+    try {
+      new Uint8Array(core.memory.buffer, at, end.length).set(end);
+      const status = core.codewash_wasm_input_end(this.#handle, at, end.length, size);
+      if (status !== 0) throw failure(status, []);
+    } finally {
+      core.free(at);
     }
   }
 
@@ -293,6 +313,7 @@ export function strip(bytes, options = {}) {
   const stripper = new Stripper(options);
   const pieces = [];
   try {
+    stripper.inputEnd(input.subarray(Math.max(0, input.length - SAUCE_REACH)), input.length);
     // Pieces that stay in the processor's caches on their way through the module.
     for (let at = 0; at < input.length; at += PIECE) {
       pieces.push(stripper.feed(input.subarray(at, at + PIECE)));

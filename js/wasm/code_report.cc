@@ -10,6 +10,7 @@
 
 #include "codes/line_context.h"
 #include "runtime/port_options.h"
+#include "strings/sauce.h"
 #include "strip/chunk_reading.h"
 
 namespace {
@@ -58,7 +59,12 @@ extern "C" __attribute__((used)) int codewash_wasm_report(const char* bytes, std
     std::string formatted;
     codewash::StripChunkReading(context, options, all.substr(0, ctrl_z), reading, chunk, formatted);
     if (chunk.failed) return chunk.failure.code;
-    if (ctrl_z != std::string_view::npos) reading.report->SawTail(all.substr(ctrl_z + 1));
+    if (ctrl_z != std::string_view::npos) {
+      reading.report->SawEnd(ctrl_z + 1 < size,
+                             codewash::ReadSauceAfterCtrlZ(all.substr(ctrl_z + 1), size));
+    } else {
+      reading.report->SawEnd(false, codewash::ReadSauce(all, size));
+    }
     const std::string json = codewash::ReportJson(name, *reading.report);
     result->json = static_cast<char*>(std::malloc(json.size() + 1));
     if (result->json == nullptr) return 7;

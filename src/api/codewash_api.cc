@@ -94,6 +94,11 @@ bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
     }
   }
   if (options.title != nullptr) settings->title = options.title;
+  if (options.columns > codewash::kMostColumns || options.columns < CODEWASH_COLUMNS_NONE)
+    return false;
+  settings->columns = options.columns == 0                       ? codewash::kFormatColumns
+                      : options.columns == CODEWASH_COLUMNS_NONE ? 0
+                                                                 : options.columns;
   return true;
 }
 

@@ -21,6 +21,7 @@ PortOptions ReadingOptions(const StreamSettings& settings) {
   port.format = settings.format;
   port.ice = settings.ice;
   port.all_codes = settings.all_codes;
+  port.columns = settings.columns;
   return port;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codes/line_context.h"
+#include "runtime/port_options.h"
 #include "strings/output_format.h"
 #include "strip/chunk_reading.h"
 #include "strip/chunk_strip.h"
@@ -25,6 +26,7 @@ struct StreamSettings {
   std::optional<std::string> date, time;  // unset: the local clock
   std::vector<std::string> environment;
   std::string title;
+  int columns = kFormatColumns;
 };
 
 /// Where a stream's lines go: bytes of whole lines, in order.

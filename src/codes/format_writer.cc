@@ -112,6 +112,17 @@ void AppendSpanStart(Attribute a, bool ice, bool inline_style, std::string& out)
 
 void AppendCp437AsUtf8(std::string_view bytes, std::string& out) { AppendText<false>(bytes, out); }
 
+std::size_t RowEnd(std::string_view line, std::size_t from, int columns) {
+  if (columns <= 0) return line.size();
+  int column = 0;
+  std::size_t at = from;
+  while (at < line.size() && column < columns) {
+    column += line[at] == '\t' ? std::min(8 - column % 8, columns - column) : 1;
+    ++at;
+  }
+  return at;
+}
+
 void FormatWriter::AppendStart(std::string_view title, std::string& out,
                                std::string_view author) const {
   if (format == OutputFormat::kHtml) {
@@ -148,9 +159,23 @@ void FormatWriter::AppendStart(std::string_view title, std::string& out,
   }
 }
 
-void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs,
-                              std::string& out, const Spill* spill) const {
+void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, std::string& out,
+                              const Spill* spill) const {
   if (spill && out.capacity() < kSpillRoom) out.reserve(kSpillRoom);
+  const int width = format == OutputFormat::kText ? 0 : columns;
+  // Each row stands alone, as a line does; its colours go on from where the last one ended.
+  std::size_t run = 0;
+  for (std::size_t from = 0;;) {
+    const std::size_t to = RowEnd(line, from, width);
+    AppendRow(line, from, to, runs, run, out, spill);
+    if (to == line.size()) return;
+    from = to;
+  }
+}
+
+void FormatWriter::AppendRow(std::string_view line, std::size_t from, std::size_t to,
+                             const AttributeRuns& runs, std::size_t& run, std::string& out,
+                             const Spill* spill) const {
   // Appends a run of the line's text, handing the text on whenever it is full.
   auto append_text = [&](std::string_view text, bool escape) {
     do {
@@ -165,16 +190,21 @@ void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs,
     } while (!text.empty());
   };
   if (format == OutputFormat::kText || format == OutputFormat::kUtf8) {
-    append_text(line, false);
+    append_text(line.substr(from, to - from), false);
     out.push_back('\n');
     return;
   }
   const bool html = format != OutputFormat::kAnsi;
   Attribute shown = kPlainAttribute;
-  for (std::size_t k = 0; k < runs.size(); ++k) {
+  // The runs before this row were written in the rows before it.
+  while (run + 1 < runs.size() && (runs[run + 1] >> 8) <= from) ++run;
+  for (std::size_t k = run; k < runs.size(); ++k) {
     const Attribute a = static_cast<Attribute>(runs[k] & 0xFF);
-    const std::size_t start = runs[k] >> 8;
-    const std::size_t end = k + 1 < runs.size() ? runs[k + 1] >> 8 : line.size();
+    const std::size_t start = std::max<std::size_t>(runs[k] >> 8, from);
+    const std::size_t end =
+        std::min<std::size_t>(k + 1 < runs.size() ? runs[k + 1] >> 8 : line.size(), to);
+    if (start >= to) break;
+    if (end <= start) continue;
     if (html) {
       if (a != kPlainAttribute) AppendSpanStart(a, ice, format == OutputFormat::kHtmlFragment, out);
       append_text(line.substr(start, end - start), true);

@@ -23,6 +23,9 @@ struct FormatWriter {
 
   OutputFormat format = OutputFormat::kUtf8;
   bool ice = false;  // the high background bit is a bright background, not blink
+  /// A line longer than this many cells goes on in the next row, as on the caller's screen;
+  /// 0 never wraps. The text format never wraps.
+  int columns = 0;
 
   /// What goes before the first line: an HTML document's head with `title` (the input's
   /// name) and, when not empty, `author`, or the <pre> of a fragment; nothing for the other
@@ -35,7 +38,19 @@ struct FormatWriter {
                   const Spill* spill = nullptr) const;
   /// What goes after the last line.
   void AppendEnd(std::string& out) const;
+
+ private:
+  // One row of the line: its bytes from `from` to `to`, in the colours of `runs` from the
+  // one at `run` on, which moves on to the row's first.
+  void AppendRow(std::string_view line, std::size_t from, std::size_t to,
+                 const AttributeRuns& runs, std::size_t& run, std::string& out,
+                 const Spill* spill) const;
 };
+
+/// Where the row that starts at `from` in `line` ends on a screen `columns` cells wide: every
+/// byte is a cell, a TAB takes the cells to the next stop of 8 (at most to the row's end). A
+/// row of exactly `columns` cells ends the line when nothing follows.
+std::size_t RowEnd(std::string_view line, std::size_t from, int columns);
 
 /// Appends `bytes` as UTF-8, each byte the character the PC shows for it; TAB stays TAB.
 void AppendCp437AsUtf8(std::string_view bytes, std::string& out);

@@ -14,6 +14,14 @@ inline constexpr std::string_view kStandardOutput = "-";
 /// The input name that stands for standard input, once an option stands in front.
 inline constexpr std::string_view kStandardInput = "-";
 
+/// --columns: the format's own width (80 for html, none for ansi and utf8), and the width of
+/// the SAUCE record (else 80).
+inline constexpr int kFormatColumns = -1;
+inline constexpr int kColumnsFromSauce = -2;
+/// The caller's screen, and the widest --columns takes.
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kMostColumns = 4096;
+
 /// What -j may ask for at most, for the threads of one file and for files side by side;
 /// --help and the manual say so.
 inline constexpr int kMostJobs = 64;
@@ -38,6 +46,8 @@ struct PortOptions {
   bool ice = false;
   /// The input's SAUCE record says whether the high background bit is bright.
   bool ice_auto = false;
+  /// The width the coloured formats wrap at, 0 never, or kFormatColumns or kColumnsFromSauce.
+  int columns = kFormatColumns;
   /// One JSON line per input on the codes it held: to report_file, or standard error when
   /// that is empty.
   bool report = false;

@@ -18,6 +18,17 @@ bool ReadJobs(std::string_view text, int* jobs) {
   return error == std::errc() && end == text.data() + text.size() && *jobs >= 1;
 }
 
+// A width in cells, 0 (never wrap) or "auto" (the SAUCE record's).
+bool ReadColumns(std::string_view text, int* columns) {
+  if (text == "auto") {
+    *columns = kColumnsFromSauce;
+    return true;
+  }
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *columns);
+  return error == std::errc() && end == text.data() + text.size() && *columns >= 0 &&
+         *columns <= kMostColumns;
+}
+
 // The option words of a tail, split at "," or ";", each kept as ";WORD" for the tail.
 bool ReadWords(std::string_view text, std::string* words) {
   words->clear();
@@ -35,7 +46,7 @@ bool ReadWords(std::string_view text, std::string* words) {
 }
 
 // Long options without a short form answer with these.
-enum : int { kLf = 256, kAllCodes, kFormat, kIce, kReport, kWords, kFilesFrom };
+enum : int { kLf = 256, kAllCodes, kFormat, kIce, kReport, kWords, kFilesFrom, kColumns };
 
 // "+": the options stop at the first word that is none, where the DOS-style tail begins;
 // ":": a missing value is told apart from an unknown option.
@@ -48,6 +59,7 @@ constexpr option kLongOptions[] = {
     {"quiet", no_argument, nullptr, 'q'},
     {"format", required_argument, nullptr, kFormat},
     {"ice", optional_argument, nullptr, kIce},
+    {"columns", required_argument, nullptr, kColumns},
     {"report", optional_argument, nullptr, kReport},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
@@ -146,6 +158,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.options.ice = !value;
         line.options.ice_auto = value.has_value();
         break;
+      case kColumns:
+        needs = "a number of columns, 0 to never wrap, or auto";
+        read = ReadColumns(*value, &line.options.columns);
+        break;
       case kReport:
         // The file is optional, so it comes only after "=": a next word is the input.
         needs = "a file name after '='";
@@ -191,11 +207,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         // Some getopt_longs answer ':' also for a flag given "=VALUE".
         const bool flag =
             long_form && matches.size() == 1 && matches.front()->has_arg == no_argument;
-        needs = flag               ? "no value"
-                : letter == 'o'    ? "a file name"
-                : letter == 'd'    ? "a folder name"
-                : letter == 'j'    ? "a number of threads, 1 or more"
+        needs = flag                   ? "no value"
+                : letter == 'o'        ? "a file name"
+                : letter == 'd'        ? "a folder name"
+                : letter == 'j'        ? "a number of threads, 1 or more"
                 : letter == kFilesFrom ? "a file name, or - for standard input"
+                : letter == kColumns   ? "a number of columns, 0 to never wrap, or auto"
                 : letter == kWords ? "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, "
                                      "with \",\" between"
                                    : "text, utf8, ansi, html or html-fragment";

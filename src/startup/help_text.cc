@@ -41,6 +41,10 @@ Options, in front of the file name:
                      default), utf8, ansi (colours as terminal escapes), html
                      (a page) or html-fragment (its <pre> alone); -d adds
                      .txt, .ans or .html to the output names
+      --columns=N    utf8, ansi and html wrap lines longer than N cells into
+                     the next row, as the caller's screen did: 0 never, auto
+                     the SAUCE record's width (else 80); html wraps at 80
+                     unless told
       --ice[=auto]   a bright background for the high bit, not blink; =auto:
                      as the file's SAUCE record says
       --report[=FILE]  one JSON line per file on the codes it held and its

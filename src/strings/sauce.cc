@@ -168,4 +168,11 @@ SauceReading ReadSauce(std::string_view end, std::uint64_t size) {
   return reading;
 }
 
+SauceReading ReadSauceAfterCtrlZ(std::string_view end, std::uint64_t size) {
+  if (end.size() >= kSauceReach) end.remove_prefix(end.size() - (kSauceReach - 1));
+  std::string bytes(1, kCtrlZ);
+  bytes.append(end);
+  return ReadSauce(bytes, size);
+}
+
 }  // namespace codewash

@@ -49,4 +49,8 @@ inline constexpr std::size_t kSauceReach = 1 + 5 + 255 * 64 + 128;
 /// is named in `ignored`.
 SauceReading ReadSauce(std::string_view end, std::uint64_t size);
 
+/// ReadSauce on `end`, the last bytes of an input of `size` bytes, all of which come after a
+/// Ctrl-Z.
+SauceReading ReadSauceAfterCtrlZ(std::string_view end, std::uint64_t size);
+
 }  // namespace codewash

@@ -34,6 +34,10 @@ struct SecondReading {
   FormatWriter::Spill spill;
 };
 
+/// The width `format` wraps at when --columns asks for `columns` and the SAUCE record gives
+/// `sauce_columns` (0: none).
+int WrapColumns(OutputFormat format, int columns, int sauce_columns);
+
 /// StripChunk with the second reading: `result.out` holds the plain text as StripChunk makes
 /// it, and `formatted` the same lines in the reading's format, less what the reading's spill
 /// took. Where the output is formatted, `result.out` holds of each line only what the window

@@ -425,14 +425,6 @@ std::string ReadTail(Run& run, int input, std::string tail, std::uint64_t* count
   }
 }
 
-// The record in the last bytes of an input, `end`, that follow a Ctrl-Z.
-SauceReading ReadSauceAfterCtrlZ(std::string_view end, std::uint64_t size) {
-  if (end.size() >= kSauceReach) end.remove_prefix(end.size() - (kSauceReach - 1));
-  std::string bytes(1, kCtrlZ);
-  bytes.append(end);
-  return ReadSauce(bytes, size);
-}
-
 std::string RecordText(std::string_view text) {
   std::string shown;
   AppendCp437AsUtf8(text, shown);
@@ -458,6 +450,8 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
   const SauceReading sauce = ReadSauce(end, size);
   const Sauce* record = sauce.record ? &*sauce.record : nullptr;
   if (run.options.ice_auto) reading.writer.ice = record && record->flags_read && record->ice;
+  reading.writer.columns =
+      WrapColumns(run.options.format, run.options.columns, record ? record->Columns() : 0);
   if (reading.formatted) {
     // The page is named after the file, without the folders it was found in.
     std::string title(ReadsStandardInput(run, name) ? std::string_view("standard input")

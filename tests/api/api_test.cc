@@ -321,6 +321,35 @@ TEST(CodewashApi, TheInputsSauceRecordTitlesThePage) {
             std::string::npos);
 }
 
+TEST(CodewashApi, ColumnsWrapAsTheProgramDoes) {
+  const std::string input = std::string(100, 'x') + "\r\n";
+  const std::string rows = std::string(80, 'x') + "\n" + std::string(20, 'x') + "\n";
+  struct Case {
+    codewash_format format;
+    int columns;
+    std::string expected_text;
+  };
+  for (const Case& c : {Case{CODEWASH_FORMAT_HTML_FRAGMENT, 0, rows},
+                        Case{CODEWASH_FORMAT_HTML_FRAGMENT, CODEWASH_COLUMNS_NONE,
+                             std::string(100, 'x') + "\n"},
+                        Case{CODEWASH_FORMAT_UTF8, 0, std::string(100, 'x') + "\n"},
+                        Case{CODEWASH_FORMAT_UTF8, 80, rows},
+                        Case{CODEWASH_FORMAT_TEXT, 80, input}}) {
+    codewash_options options = Options(0, c.format);
+    options.columns = c.columns;
+    codewash_status status;
+    const std::string out = OneShot(options, input, &status);
+    EXPECT_EQ(status, CODEWASH_OK);
+    EXPECT_NE(out.find(c.expected_text), std::string::npos) << out;
+    if (c.format == CODEWASH_FORMAT_UTF8) EXPECT_EQ(out, c.expected_text);
+  }
+  codewash_options options = Options(0, CODEWASH_FORMAT_HTML);
+  options.columns = 4097;
+  codewash_status status;
+  OneShot(options, input, &status);
+  EXPECT_EQ(status, CODEWASH_BAD_ARGUMENT);
+}
+
 TEST(CodewashApi, EveryStatusHasAText) {
   const struct {
     codewash_status status;

@@ -46,6 +46,9 @@ int main(void) {
   PIN(offsetof(codewash_options, environment),
       sizeof(size_t) + 2 * sizeof(int) + 2 * sizeof(char*));
   PIN(offsetof(codewash_options, title), sizeof(size_t) + 2 * sizeof(int) + 3 * sizeof(char*));
+  PIN(offsetof(codewash_options, columns), sizeof(size_t) + 2 * sizeof(int) + 4 * sizeof(char*));
+  PIN(CODEWASH_COLUMNS_NONE, -1);
+  PIN(options.columns, 0);
   PIN(options.size, sizeof(codewash_options));
   PIN(options.flags, 0);
   PIN(options.format, CODEWASH_FORMAT_TEXT);
