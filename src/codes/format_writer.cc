@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "strings/text.h"
@@ -198,6 +199,20 @@ void FormatWriter::AppendRow(std::string_view line, std::size_t from, std::size_
   Attribute shown = kPlainAttribute;
   // The runs before this row were written in the rows before it.
   while (run + 1 < runs.size() && (runs[run + 1] >> 8) <= from) ++run;
+  if (format == OutputFormat::kPng) {
+    if (picture == nullptr) return;
+    std::vector<Attribute> attributes(to - from, kPlainAttribute);
+    for (std::size_t k = run; k < runs.size() && (runs[k] >> 8) < to; ++k) {
+      const std::size_t start = std::max<std::size_t>(runs[k] >> 8, from);
+      const std::size_t end =
+          std::min<std::size_t>(k + 1 < runs.size() ? runs[k + 1] >> 8 : line.size(), to);
+      for (std::size_t at = start; at < end; ++at) {
+        attributes[at - from] = static_cast<Attribute>(runs[k] & 0xFF);
+      }
+    }
+    picture->AddRow(line.substr(from, to - from), attributes.data());
+    return;
+  }
   for (std::size_t k = run; k < runs.size(); ++k) {
     const Attribute a = static_cast<Attribute>(runs[k] & 0xFF);
     const std::size_t start = std::max<std::size_t>(runs[k] >> 8, from);
@@ -221,6 +236,9 @@ void FormatWriter::AppendRow(std::string_view line, std::size_t from, std::size_
 }
 
 void FormatWriter::AppendEnd(std::string& out) const {
+  if (format == OutputFormat::kPng && picture != nullptr && font != nullptr) {
+    picture->AppendPng(*font, columns, nine_dot, ice, out);
+  }
   if (format == OutputFormat::kHtml) out.append("</pre>\n</body>\n</html>\n");
   if (format == OutputFormat::kHtmlFragment) out.append("</pre>\n");
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "codes/cell_picture.h"
 #include "codes/colour_reading.h"
 #include "strings/output_format.h"
 
@@ -26,6 +27,11 @@ struct FormatWriter {
   /// A line longer than this many cells goes on in the next row, as on the caller's screen;
   /// 0 never wraps. The text format never wraps.
   int columns = 0;
+  /// png: the rows go into `picture`, drawn at the end in `font`, 9 pixels a cell with
+  /// `nine_dot`.
+  CellPicture* picture = nullptr;
+  const PsfFont* font = nullptr;
+  bool nine_dot = false;
 
   /// What goes before the first line: an HTML document's head with `title` (the input's
   /// name) and, when not empty, `author`, or the <pre> of a fragment; nothing for the other

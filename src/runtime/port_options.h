@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "strings/output_format.h"
+#include "strings/psf_font.h"
 
 namespace codewash {
 
@@ -21,6 +23,9 @@ inline constexpr int kColumnsFromSauce = -2;
 /// The caller's screen, and the widest --columns takes.
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kMostColumns = 4096;
+
+/// The font png draws with unless --font names another: Debian's console-data has it.
+inline constexpr std::string_view kDefaultFont = "/usr/share/consolefonts/default8x16.psf.gz";
 
 /// What -j may ask for at most, for the threads of one file and for files side by side;
 /// --help and the manual say so.
@@ -48,6 +53,10 @@ struct PortOptions {
   bool ice_auto = false;
   /// The width the coloured formats wrap at, 0 never, or kFormatColumns or kColumnsFromSauce.
   int columns = kFormatColumns;
+  /// png: the font file, the font read from it before the run, and 9-pixel cells.
+  std::string font_file{kDefaultFont};
+  std::shared_ptr<const PsfFont> font;
+  bool nine_dot = false;
   /// One JSON line per input on the codes it held: to report_file, or standard error when
   /// that is empty.
   bool report = false;

@@ -46,7 +46,18 @@ bool ReadWords(std::string_view text, std::string* words) {
 }
 
 // Long options without a short form answer with these.
-enum : int { kLf = 256, kAllCodes, kFormat, kIce, kReport, kWords, kFilesFrom, kColumns };
+enum : int {
+  kLf = 256,
+  kAllCodes,
+  kFormat,
+  kIce,
+  kReport,
+  kWords,
+  kFilesFrom,
+  kColumns,
+  kFont,
+  kNineDot
+};
 
 // "+": the options stop at the first word that is none, where the DOS-style tail begins;
 // ":": a missing value is told apart from an unknown option.
@@ -60,6 +71,8 @@ constexpr option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormat},
     {"ice", optional_argument, nullptr, kIce},
     {"columns", required_argument, nullptr, kColumns},
+    {"font", required_argument, nullptr, kFont},
+    {"nine-dot", no_argument, nullptr, kNineDot},
     {"report", optional_argument, nullptr, kReport},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
@@ -146,7 +159,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case kFormat: {
         const std::optional<OutputFormat> format = ReadOutputFormat(*value);
-        needs = "text, utf8, ansi, html or html-fragment";
+        needs = "text, utf8, ansi, html, html-fragment or png";
         read = format.has_value();
         if (read) line.options.format = *format;
         break;
@@ -157,6 +170,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         read = !value || *value == "auto";
         line.options.ice = !value;
         line.options.ice_auto = value.has_value();
+        break;
+      case kFont:
+        needs = "a font file (.psf or .psf.gz)";
+        read = !value->empty();
+        line.options.font_file = *value;
+        break;
+      case kNineDot:
+        line.options.nine_dot = true;
         break;
       case kColumns:
         needs = "a number of columns, 0 to never wrap, or auto";
@@ -213,9 +234,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 : letter == 'j'        ? "a number of threads, 1 or more"
                 : letter == kFilesFrom ? "a file name, or - for standard input"
                 : letter == kColumns   ? "a number of columns, 0 to never wrap, or auto"
+                : letter == kFont      ? "a font file (.psf or .psf.gz)"
                 : letter == kWords ? "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, "
                                      "with \",\" between"
-                                   : "text, utf8, ansi, html or html-fragment";
+                                   : "text, utf8, ansi, html, html-fragment or png";
         break;
       }
       default: {

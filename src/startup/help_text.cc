@@ -39,12 +39,16 @@ Options, in front of the file name:
                      (at most 64: more count as 64)
       --format=FORMAT  write the text as FORMAT: text (CP437, CR LF; the
                      default), utf8, ansi (colours as terminal escapes), html
-                     (a page) or html-fragment (its <pre> alone); -d adds
-                     .txt, .ans or .html to the output names
-      --columns=N    utf8, ansi and html wrap lines longer than N cells into
-                     the next row, as the caller's screen did: 0 never, auto
-                     the SAUCE record's width (else 80); html wraps at 80
-                     unless told
+                     (a page), html-fragment (its <pre> alone) or png (a
+                     picture of the screen); -d adds .txt, .ans, .html or
+                     .png to the output names
+      --columns=N    utf8, ansi, html and png wrap lines longer than N cells
+                     into the next row, as the caller's screen did: 0 never,
+                     auto the SAUCE record's width (else 80); html and png
+                     wrap at 80 unless told
+      --font=FILE    the PSF font png draws with (default
+                     /usr/share/consolefonts/default8x16.psf.gz)
+      --nine-dot     png: 9-pixel cells, as the VGA drew them
       --ice[=auto]   a bright background for the high bit, not blink; =auto:
                      as the file's SAUCE record says
       --report[=FILE]  one JSON line per file on the codes it held and its

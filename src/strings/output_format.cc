@@ -8,6 +8,7 @@ std::optional<OutputFormat> ReadOutputFormat(std::string_view name) {
   if (name == "ansi") return OutputFormat::kAnsi;
   if (name == "html") return OutputFormat::kHtml;
   if (name == "html-fragment") return OutputFormat::kHtmlFragment;
+  if (name == "png") return OutputFormat::kPng;
   return std::nullopt;
 }
 
@@ -22,6 +23,8 @@ std::string_view OutputExtension(OutputFormat format) {
     case OutputFormat::kHtml:
     case OutputFormat::kHtmlFragment:
       return ".html";
+    case OutputFormat::kPng:
+      return ".png";
   }
   return "";
 }

@@ -16,8 +16,10 @@ int WrapColumns(OutputFormat format, int columns, int sauce_columns) {
   if (columns == kColumnsFromSauce) return sauce_columns > 0 ? sauce_columns : kScreenColumns;
   if (columns != kFormatColumns) return columns;
   // A page shows the caller's screen; a terminal wraps at its own width.
-  return format == OutputFormat::kHtml || format == OutputFormat::kHtmlFragment ? kScreenColumns
-                                                                                : 0;
+  return format == OutputFormat::kHtml || format == OutputFormat::kHtmlFragment ||
+                 format == OutputFormat::kPng
+             ? kScreenColumns
+             : 0;
 }
 
 SecondReading::SecondReading(const PortOptions& port, const StripOptions& options)
@@ -26,6 +28,11 @@ SecondReading::SecondReading(const PortOptions& port, const StripOptions& option
       writer{port.format, port.ice, WrapColumns(port.format, port.columns, 0)},
       reader(port.all_codes, options.upcase || options.locase) {
   if (port.report) report.emplace();
+  if (port.format == OutputFormat::kPng) {
+    writer.picture = &picture;
+    writer.font = port.font.get();
+    writer.nine_dot = port.nine_dot;
+  }
 }
 
 void StripChunkReading(LineContext& context, const StripOptions& options, std::string_view bytes,

@@ -20,10 +20,14 @@ struct PortOptions;
 /// chunks go through it in file order.
 struct SecondReading {
   SecondReading(const PortOptions& port, const StripOptions& options);
+  // The writer holds a pointer to `picture`.
+  SecondReading(const SecondReading&) = delete;
+  SecondReading& operator=(const SecondReading&) = delete;
 
   bool formatted = false;  // the output is `writer`'s, not the plain text
   bool coloured = false;   // and it shows the colours
   FormatWriter writer;
+  CellPicture picture;  // png's rows, for `writer`
   ColourReader reader;
   ColourState colours;
   std::optional<CodeReport> report;

@@ -452,6 +452,7 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
   if (run.options.ice_auto) reading.writer.ice = record && record->flags_read && record->ice;
   reading.writer.columns =
       WrapColumns(run.options.format, run.options.columns, record ? record->Columns() : 0);
+  if (record && record->letter_spacing == 9) reading.writer.nine_dot = true;
   if (reading.formatted) {
     // The page is named after the file, without the folders it was found in.
     std::string title(ReadsStandardInput(run, name) ? std::string_view("standard input")
