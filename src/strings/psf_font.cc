@@ -8,8 +8,6 @@ namespace codewash {
 namespace {
 
 constexpr int kGlyphs = 256;
-// A font file is a few kilobytes; one that unpacks to more is no font.
-constexpr std::size_t kMostUnpacked = 4 << 20;
 
 std::uint32_t Le32(std::string_view bytes, std::size_t at) {
   std::uint32_t value = 0;
@@ -20,6 +18,8 @@ std::uint32_t Le32(std::string_view bytes, std::size_t at) {
 // The bytes a gzip stream unpacks to; nothing when it is damaged.
 std::optional<std::string> Gunzip(std::string_view packed) {
 #ifdef CODEWASH_ZLIB
+  // A font file is a few kilobytes; one that unpacks to more is no font.
+  constexpr std::size_t kMostUnpacked = 4 << 20;
   z_stream stream{};
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
