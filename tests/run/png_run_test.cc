@@ -43,7 +43,10 @@ TEST(PngRun, WithoutAFontNothingIsDrawnAndTheRunSaysWhy) {
     SCOPED_TRACE(font);
     EXPECT_EQ(sim.RunArguments({"--format=png", font, "-o", "OUT.PNG", "in.pcb"}), 2);
     ASSERT_FALSE(sim.notices().empty());
-    EXPECT_NE(sim.notices().back().find("--font=FILE.psf[.gz]"), std::string::npos)
+    // A build without libpng says that first.
+    EXPECT_NE(
+        sim.notices().back().find(CanWritePng() ? "--font=FILE.psf[.gz]" : "cannot write PNG"),
+        std::string::npos)
         << sim.notices().back();
     EXPECT_FALSE(sim.Exists("OUT.PNG"));
   }
