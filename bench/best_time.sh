@@ -1,8 +1,8 @@
 # Sourced by the benchmark scripts: best COMMAND... prints the best wall time of three runs of
-# COMMAND, in seconds, its output and input kept out of the way.
+# COMMAND (BEST_RUNS runs when set), in seconds, its output and input kept out of the way.
 best() {
   local best="" t
-  for _ in 1 2 3; do
+  for _ in $(seq "${BEST_RUNS:-3}"); do
     TIMEFORMAT=%R
     t=$({ time "$@" >/dev/null 2>&1 </dev/null; } 2>&1)
     if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
@@ -15,7 +15,7 @@ best() {
 best_after() {
   local prepare=$1 best="" t
   shift
-  for _ in 1 2 3; do
+  for _ in $(seq "${BEST_RUNS:-3}"); do
     "$prepare"
     TIMEFORMAT=%R
     t=$({ time "$@" >/dev/null 2>&1 </dev/null; } 2>&1)

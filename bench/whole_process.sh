@@ -95,7 +95,7 @@ fi
 
 # Hostile single lines at two sizes, side by side: doubling the line should about double the
 # time. Each is written by a Python expression of n; these variables are set for the run.
-hostile_environment=(A=xy C=@CLREOL@ D=@@ G=A@CLREOL@B@C "L=$(printf '%02000d' 0)")
+hostile_environment=(A=xy C=@CLREOL@ D=@@ G=A@CLREOL@B@C "L=$(printf '%02000d' 0)" "M=$(printf '%024d' 0)")
 hostile() {
   local name=$1 expression=$2 small large
   small=$(hostile_once "$expression" 40000)
@@ -144,8 +144,10 @@ memory_row() { # NAME GOAL_MB SIZE_BYTES COMMAND...
     "$([ $((kb / 1024)) -le "$goal" ] && echo ok || echo OVER)"
 }
 # NAME MEGABYTES PYTHON_EXPRESSION_OF_N [EXTRA_GOAL_MB]: n is chosen for a line of about
-# that size; the goal is 12 times the line and EXTRA_GOAL_MB more. line_options go in front.
+# that size; the goal is 12 times the line and EXTRA_GOAL_MB more. line_options go in front,
+# line_words after the file name.
 line_options=()
+line_words=
 line_row() {
   python3 -c "
 import sys
@@ -155,7 +157,7 @@ sys.stdout.buffer.write(make(n) + b'\r\n')" >LINE.PCB
   local bytes
   bytes=$(stat -c %s LINE.PCB)
   memory_row "$1" $((bytes * 12 / 1048576 + ${4:-0})) "$bytes" "$(command -v timeout)" 300 \
-    "$bin" "${line_options[@]}" LINE.PCB
+    "$bin" "${line_options[@]}" "LINE.PCB$line_words"
   rm -f LINE.PCB
 }
 echo "== peak memory against its goals"
@@ -171,14 +173,21 @@ line_row "a line of distinct codes set to @CLREOL@" 10 "b''.join(b'@ENV=C=%d@ ' 
 line_row "a line of copies of a code set to \"@@\"" 50 "b'@ENV=D@ ' * n"
 line_row "a line of copies of a code set to @CLREOL@" 50 "b'@ENV=C@ ' * n"
 line_row "a line of copies of a code set to \"A@CLREOL@B@C\"" 50 "b'@ENV=G@ ' * n"
+line_row "a line of copies of a code set to 24 bytes" 50 "b'@ENV=M@ ' * n"
 line_row "a line of codes whose joins stay" 50 "b'@ENV=A@x@' * n"
 line_row "a line of \"@\" after one code" 50 "b'@ENV=A@' + b'@' * n"
+# Four such lines in one file: the workers take only one at a time, so the goal is one line's.
+python3 -c "
+import sys
+sys.stdout.buffer.write((b'@ENV=A@ ' * (25 * 1048576 // 8) + b'\r\n') * 4)" >LINES.PCB
+memory_row "four 25 MB lines of copies of one set code" 300 "$(stat -c %s LINES.PCB)" "$bin" LINES.PCB
+rm -f LINES.PCB
 line_row "a line of colour and other codes" 50 "b'@X1F@USER@@CLS@@SYSDATE@@INCONF@@X0@X1F9' * n"
 line_row "a line of \"@\"" 50 "b'@' * n"
 line_row "a plain line" 50 "b'x' * n"
 # The coloured formats and --all-codes hold no more of a line than the plain text does.
 for format in text utf8 ansi html; do
-  line_options=(--format=$format)
+  line_options=("--format=$format")
   line_row "a line of @PRODESC@, --format=$format" 50 "b'@PRODESC@' * n"
   line_row "a line of colour codes, --format=$format" 50 "b'@X1F<&@X4E x' * n"
 done
@@ -196,3 +205,7 @@ line_row "a short line of copies of a 2000-byte value" 0.06 "b'@ENV=L@ ' * n" 10
 line_options=(--format=html)
 line_row "the same, --format=html" 0.06 "b'@ENV=L@ ' * n" 100
 line_options=()
+line_words=";RBLANK"
+line_row "a line of line feeds, ;RBLANK" 50 "b'x' + b'\\n' * n" 100
+line_row "a line of line feeds and CRs, ;RBLANK" 50 "b'x\\n\\r' * n"
+line_words=

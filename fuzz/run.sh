@@ -4,7 +4,8 @@
 # FUZZ_TARGET=line_reader it runs the line reader's target instead, and with
 # FUZZ_TARGET=whole_run whole runs with injected faults, and with FUZZ_TARGET=chunk a chunk's
 # shortcuts against its lines one by one, and with FUZZ_TARGET=format the coloured formats'
-# text against the plain text, on the same seeds. Whole runs also start from the plans in
+# text against the plain text, on the same seeds, and with FUZZ_TARGET=chunker the reader that
+# gathers the input into chunks against its cuts found afresh. Whole runs also start from the plans in
 # fuzz/whole-run-seeds, each a fault once found there.
 #   fuzz/run.sh [DURATION] [extra libFuzzer flags...]
 set -eu
@@ -16,7 +17,8 @@ work=$root/fuzz/corpus-run
 
 CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCODEWASH_FUZZ=ON -DCODEWASH_TESTS=OFF -DCODEWASH_BENCH=OFF >/dev/null
-cmake --build "$build" --target rewrite_fuzz line_reader_fuzz whole_run_fuzz chunk_fuzz format_fuzz rewrite_seeds
+cmake --build "$build" --target rewrite_fuzz line_reader_fuzz whole_run_fuzz chunk_fuzz format_fuzz \
+  line_chunker_fuzz rewrite_seeds
 
 mkdir -p "$work/corpus" "$work/seeds"
 shared=$root/../shared/corpus
@@ -43,6 +45,11 @@ if [ "${FUZZ_TARGET:-rewrite}" = format ]; then
   mkdir -p "$work/format-corpus"
   exec "$build/fuzz/format_fuzz" -max_total_time="$duration" -timeout=10 -max_len=4096 \
     -dict="$work/rewrite.dict" -print_final_stats=1 "$@" "$work/format-corpus" "$work/seeds"
+fi
+if [ "${FUZZ_TARGET:-rewrite}" = chunker ]; then
+  mkdir -p "$work/chunker-corpus"
+  exec "$build/fuzz/line_chunker_fuzz" -max_total_time="$duration" -timeout=10 -max_len=8192 \
+    -print_final_stats=1 "$@" "$work/chunker-corpus" "$work/seeds"
 fi
 exec "$build/fuzz/rewrite_fuzz" -max_total_time="$duration" -timeout=10 -max_len=700 \
   -dict="$work/rewrite.dict" -print_final_stats=1 "$@" "$work/corpus" "$work/seeds"

@@ -7,13 +7,19 @@
 #ifndef CODEWASH_H
 #define CODEWASH_H
 
-/* The version of this header, as codewash_version() gives the library's. */
+/* The version of this header, "MAJOR.MINOR", as codewash_version() gives the library's. */
 #define CODEWASH_VERSION_STRING "1.0"
+/* The same version as a number for #if: MAJOR * 10000 + MINOR * 100, so 10000 for "1.0". */
+#define CODEWASH_VERSION_NUMBER 10000
 
 #include <stddef.h>
 
+/* On Windows the functions come from codewash.dll; a program that links the library
+ * statically defines CODEWASH_STATIC first. */
 #if defined(_WIN32) && defined(CODEWASH_BUILDING)
 #define CODEWASH_API __declspec(dllexport)
+#elif defined(_WIN32) && !defined(CODEWASH_STATIC)
+#define CODEWASH_API __declspec(dllimport)
 #elif defined(__GNUC__)
 #define CODEWASH_API __attribute__((visibility("default")))
 #else
@@ -46,13 +52,15 @@ typedef enum codewash_format {
   CODEWASH_FORMAT_HTML_FRAGMENT = 4 /* only its <pre>, for a page to embed */
 } codewash_format;
 
-/* Results. 5 and 7 are the program's own failure codes and exit codes. */
+/* Results. 5 and 7 are the program's own failure codes and exit codes. A bad date or time is
+ * one of the wrong shape or that no calendar or clock shows. */
 typedef enum codewash_status {
   CODEWASH_OK = 0,
   CODEWASH_INVALID_CODE = 5, /* a line's @DELAY: or @POS: code cannot be done */
   CODEWASH_OUT_OF_MEMORY = 7,
-  CODEWASH_BAD_ARGUMENT = -1,    /* a null pointer, an unknown flag or format, a bad date */
-  CODEWASH_BUFFER_TOO_SMALL = -2 /* codewash_strip: the output needs more room */
+  CODEWASH_BAD_ARGUMENT = -1,     /* a null pointer, unknown flag or format, bad date or time */
+  CODEWASH_BUFFER_TOO_SMALL = -2, /* codewash_strip: the output needs more room */
+  CODEWASH_SINK_FAILED = -3       /* a codewash_checked_sink could not take the output */
 } codewash_status;
 
 /* Options. Set `size` to sizeof(codewash_options) (CODEWASH_OPTIONS_INIT does), so that a
@@ -61,8 +69,11 @@ typedef struct codewash_options {
   size_t size;
   unsigned int flags;     /* codewash_flag bits */
   codewash_format format; /* CODEWASH_FORMAT_TEXT unless set */
-  const char* date;       /* today as "MM-DD-YYYY"; NULL: the local clock, read per line */
-  const char* time;       /* the time of day as "HH:MM:SS"; NULL: the local clock */
+  /* Today as "MM-DD-YYYY", a day of the calendar ("02-30-2020" is refused); NULL: the local
+   * clock, read per line. */
+  const char* date;
+  /* The time of day as "HH:MM:SS", 00:00:00 to 23:59:59; NULL: the local clock. */
+  const char* time;
   /* "NAME=value" strings for @ENV= codes, ended by a NULL pointer. NULL: none, so every
    * @ENV= code shows nothing. The program reads its own environment; a library does not. */
   const char* const* environment;
@@ -78,9 +89,16 @@ typedef struct codewash_options {
 #define CODEWASH_OPTIONS_INIT \
   { sizeof(codewash_options), 0, CODEWASH_FORMAT_TEXT, NULL, NULL, NULL, NULL, 0 }
 
-/* Receives output: `size` bytes of whole lines, one or more, in order. It must not call back
- * into the same stripper, and a C++ sink must not throw. */
+/* Receives output: `size` bytes of whole lines, one or more, in order. `bytes` is valid only
+ * during the call: copy what is to be kept. It must not call back into the same stripper, and
+ * a C++ sink must not throw. */
 typedef void (*codewash_sink)(void* sink_data, const char* bytes, size_t size);
+
+/* A sink that can fail, as codewash_sink otherwise: it returns 0 when it has taken the bytes,
+ * anything else when it could not (a write that failed, an error in a binding's callback).
+ * The stream then ends: the call that gave it the bytes and every later feed or finish
+ * return CODEWASH_SINK_FAILED, and no more output comes. */
+typedef int (*codewash_checked_sink)(void* sink_data, const char* bytes, size_t size);
 
 typedef struct codewash_stripper codewash_stripper;
 
@@ -89,6 +107,11 @@ typedef struct codewash_stripper codewash_stripper;
 CODEWASH_API codewash_status codewash_new(const codewash_options* options, codewash_sink sink,
                                           void* sink_data,
                                           codewash_stripper** stripper) CODEWASH_NOEXCEPT;
+
+/* codewash_new with a sink that can fail. */
+CODEWASH_API codewash_status codewash_new_checked(const codewash_options* options,
+                                                  codewash_checked_sink sink, void* sink_data,
+                                                  codewash_stripper** stripper) CODEWASH_NOEXCEPT;
 
 /* Before the first codewash_feed, when the caller can see the whole input (a file): its last
  * `size` bytes (the last 16,454 are enough) and its size in all. A SAUCE record there gives
@@ -112,6 +135,12 @@ CODEWASH_API codewash_status codewash_finish(codewash_stripper* stripper) CODEWA
 /* Frees a stripper; NULL is allowed. */
 CODEWASH_API void codewash_free(codewash_stripper* stripper) CODEWASH_NOEXCEPT;
 
+/* What ended the stream, in the words of the program's failure line: which code failed and
+ * why ("position code @POS:1@ stands left of its column"), "out of memory", or that the sink
+ * failed; "" while the stream has not failed, and for a NULL stripper. Valid until the
+ * stripper is freed. */
+CODEWASH_API const char* codewash_error_text(const codewash_stripper* stripper) CODEWASH_NOEXCEPT;
+
 /* The whole input at once into `out`, which holds `capacity` bytes. *out_size is set to the
  * size of the whole output (after a failing line: of the lines before it). When that exceeds
  * `capacity`, `out` holds its first `capacity` bytes and CODEWASH_BUFFER_TOO_SMALL comes back:
@@ -120,6 +149,15 @@ CODEWASH_API codewash_status codewash_strip(const codewash_options* options, con
                                             size_t in_size, char* out, size_t capacity,
                                             size_t* out_size) CODEWASH_NOEXCEPT;
 
+/* The report that `codewash --report` writes for the whole input `in` named `name` (NULL:
+ * ""): one line of JSON, without a line end, of the lines read and kept, the codes removed by
+ * kind, the code-like words left, and whether a Ctrl-Z had bytes after it ending in a SAUCE
+ * record. Only the options' flags, date, time and environment matter. Fills `out` as
+ * codewash_strip does; after a failing line nothing is written and its status comes back. */
+CODEWASH_API codewash_status codewash_report(const codewash_options* options, const char* name,
+                                             const void* in, size_t in_size, char* out,
+                                             size_t capacity, size_t* out_size) CODEWASH_NOEXCEPT;
+
 /* Every flag this library knows, OR-ed together: a program built against a later header can
  * ask before it sets a flag that an older library would refuse. */
 CODEWASH_API codewash_flag codewash_known_flags(void) CODEWASH_NOEXCEPT;
@@ -127,7 +165,8 @@ CODEWASH_API codewash_flag codewash_known_flags(void) CODEWASH_NOEXCEPT;
 /* A short English text for `status`; never NULL. */
 CODEWASH_API const char* codewash_status_text(codewash_status status) CODEWASH_NOEXCEPT;
 
-/* The library's version, "MAJOR.MINOR.PATCH". */
+/* The library's version, "MAJOR.MINOR" as CODEWASH_VERSION_STRING: a program may have been
+ * built against an older header than the library it runs with. */
 CODEWASH_API const char* codewash_version(void) CODEWASH_NOEXCEPT;
 
 #ifdef __cplusplus

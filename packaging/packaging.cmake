@@ -37,6 +37,8 @@ if(TARGET codewash_library)
   install(TARGETS codewash_library
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libcodewash0
                   NAMELINK_COMPONENT libcodewash-dev
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT libcodewash0
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libcodewash-dev
           PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libcodewash-dev)
   # Written at install time, so that its prefix is the one installed to.
   install(CODE "

@@ -50,6 +50,8 @@ em++ -O3 -msimd128 -mbulk-memory -fwasm-exceptions -sSTANDALONE_WASM=1 -sALLOW_M
   --no-entry --js-library js/wasm/imports.js -sEXPORTED_FUNCTIONS="$exports" "${objects[@]}" \
   -o "$out/codewash.wasm"
 cp "$out/codewash.wasm" js/codewash.wasm
+# The package's CommonJS entry is made from its ES module.
+node js/tools/build-cjs.js >/dev/null
 echo "js/codewash.wasm: $(stat -c %s js/codewash.wasm) bytes, $(gzip -9 -c js/codewash.wasm | wc -c) gzipped"
 
 if [ "$pack" = true ]; then

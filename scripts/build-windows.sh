@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-compiles Codewash for 64-bit Windows with mingw-w64 (installing the Debian packages
-# first), runs the test suite under wine and leaves the static program in dist/codewash.exe.
+# first), runs the test suite under wine and leaves the static program in dist/codewash.exe
+# and the C API in dist/codewash.dll (with its import library, libcodewash.dll.a).
 #   scripts/build-windows.sh                      build, test under wine, dist/codewash.exe
 #   scripts/build-windows.sh --compare-with BIN   also run the exe under wine on every
 #                                                 examples/ file, without a console and on
@@ -56,7 +57,9 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 120 --repeat 
 
 mkdir -p dist
 x86_64-w64-mingw32-strip -o dist/codewash.exe "$build/codewash.exe"
-echo "== dist/codewash.exe built and tested ($SECONDS s)"
+x86_64-w64-mingw32-strip -o dist/codewash.dll "$build/codewash.dll"
+cp "$build/libcodewash.dll.a" dist/
+echo "== dist/codewash.exe and dist/codewash.dll built and tested ($SECONDS s)"
 
 [ -n "$compare_with" ] || exit 0
 

@@ -5,9 +5,10 @@
 # screen picture. With CI=true (or --all) it also runs the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs the tests of its threads (the batch, big files, signals)
 # under ThreadSanitizer, runs the unit tests built as 32-bit, fuzzes the line rewriting
-# for a minute, and the line reader, the chunk's shortcuts, whole runs with injected faults
-# and the coloured formats for twenty seconds each, and cross-compiles for Windows, runs that
-# suite under wine and checks that the Windows program writes the Linux program's work files.
+# for a minute, and the line reader, the chunk's shortcuts, whole runs with injected faults,
+# the coloured formats and the reader that gathers the input into chunks for twenty seconds
+# each, and cross-compiles for Windows, runs that suite under wine and checks that the Windows
+# program writes the Linux program's work files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +22,13 @@ echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCODEWASH_TESTS=ON \
   -DCODEWASH_BENCH=ON
 cmake --build build -j "$jobs"
+# The suite keeps away from the real root: no test may leave an error log there.
+log_before=$([ -e /BRAMBLE.ERR ] && echo yes || echo no)
 ctest --test-dir build --output-on-failure -j "$jobs"
+if [ "$log_before" = no ] && [ -e /BRAMBLE.ERR ]; then
+  echo "a test wrote /BRAMBLE.ERR in the machine's root" >&2
+  exit 1
+fi
 
 echo "== the WebAssembly build and the npm package, against the program, in Node and Chromium"
 bash scripts/build-wasm.sh
@@ -54,12 +61,13 @@ if [ "$full" = true ]; then
   cmake --build build-m32 -j "$jobs" --target codewash_tests
   build-m32/tests/codewash_tests --gtest_brief=1
 
-  echo "== fuzz the line rewriting, the line reader, the chunk's shortcuts, whole runs and the formats"
+  echo "== fuzz the line rewriting, the line reader, the chunk's shortcuts, whole runs, the formats and the chunker"
   fuzz/run.sh 60
   FUZZ_TARGET=line_reader fuzz/run.sh 20
   FUZZ_TARGET=chunk fuzz/run.sh 20
   FUZZ_TARGET=whole_run fuzz/run.sh 20
   FUZZ_TARGET=format fuzz/run.sh 20
+  FUZZ_TARGET=chunker fuzz/run.sh 20
 
   echo "== build for Windows, test under wine, compare the work files with the Linux build's"
   scripts/build-windows.sh --compare-with build/codewash

@@ -66,8 +66,10 @@ export interface CodeReport {
 /** A line that could not be stripped; the lines before it are in `output`. */
 export class CodewashError extends Error {
   readonly name: 'CodewashError';
+  /** What failed: a position or delay code that cannot be carried out, or memory. */
+  readonly code: 'CODEWASH_CODE_NOT_APPLICABLE' | 'CODEWASH_OUT_OF_MEMORY' | 'CODEWASH_FAILURE';
   /** The program's failure code: 5 for a code that cannot be carried out, 7 out of memory. */
-  readonly code: number;
+  readonly status: number;
   /** The output of the lines before the failing one, in the format asked for. */
   readonly output: Uint8Array;
 }
@@ -84,7 +86,8 @@ export function strip(bytes: Uint8Array | ArrayBuffer | ArrayBufferView, options
  * One input as a stream, fed in pieces of any size: each feed returns the output of the whole
  * lines it completed, finish the rest (and frees the stream). After a failing line the call
  * throws a CodewashError with the lines before it in `output`, and every later call throws.
- * The options are strip's. A stream that is not finished is freed with free().
+ * The options are strip's. A stream that is not finished is freed with free(), or with
+ * Symbol.dispose (`using`); one that is dropped is freed once it is collected.
  */
 export class Stripper {
   constructor(options?: StripOptions);
@@ -96,6 +99,35 @@ export class Stripper {
   feed(bytes: Uint8Array | ArrayBuffer | ArrayBufferView): Uint8Array;
   finish(): Uint8Array;
   free(): void;
+}
+
+/**
+ * A WHATWG TransformStream of one input: bytes in, in chunks of any size; the output of the
+ * whole lines each chunk completed out. A failing line errors it with a CodewashError after
+ * the lines before it went out.
+ */
+export function transformStream(options?: StripOptions): TransformStream<Uint8Array, Uint8Array>;
+
+/**
+ * A Node.js stream.Transform of one input, for pipe() and pipeline(): bytes in, the output
+ * out; a failing line ends it with a CodewashError after the lines before it. Node.js 20.16
+ * or later (the CommonJS entry: any Node.js).
+ */
+export function transform(options?: StripOptions): NodeTransform;
+
+/**
+ * What the package names of the stream.Transform that transform() returns, so that its types
+ * need no @types/node; with them, it is a stream.Transform.
+ */
+export interface NodeTransform {
+  pipe<T>(destination: T, options?: { end?: boolean }): T;
+  write(chunk: Uint8Array, callback?: (error?: Error | null) => void): boolean;
+  end(chunk?: Uint8Array): this;
+  on(event: 'data', listener: (chunk: Uint8Array) => void): this;
+  on(event: 'error', listener: (error: Error) => void): this;
+  on(event: string, listener: (...args: unknown[]) => void): this;
+  destroy(error?: Error): this;
+  [Symbol.asyncIterator](): AsyncIterableIterator<Uint8Array>;
 }
 
 /** The line core's version, as the program's ("1.0"). */

@@ -1,23 +1,13 @@
 // The line core of Codewash as a WebAssembly module, loaded once when this module is first
-// imported: in Node from the file beside the package, in a browser by fetch.
-const moduleUrl = new URL('../codewash.wasm', import.meta.url);
-
-async function moduleBytes() {
-  if (moduleUrl.protocol === 'file:') {
-    // Node's fetch takes no file: URL.
-    const { readFile } = await import('node:fs/promises');
-    return readFile(moduleUrl);
-  }
-  const response = await fetch(moduleUrl);
-  if (!response.ok) throw new Error(`codewash: cannot load ${moduleUrl}: HTTP ${response.status}`);
-  return response.arrayBuffer();
-}
+// imported: in Node from the file beside the package, in a browser by fetch. The CommonJS
+// build (codewash.cjs, made from this file by tools/build-cjs.js) loads it synchronously.
 
 // The streams open now, by the number their sink is called with: each gathers its output.
 const streams = new Map();
 let lastStream = 0;
 
-const { instance } = await WebAssembly.instantiate(await moduleBytes(), {
+// What the module asks of its host.
+const moduleImports = () => ({
   // The module is standalone: all it asks of its host is its output, to hear of memory growth
   // (views are made afresh on every call, so there is nothing to do), the clock it reads only
   // when no date and time are given (never here), and to end, which the core never asks for.
@@ -38,6 +28,23 @@ const { instance } = await WebAssembly.instantiate(await moduleBytes(), {
     },
   },
 });
+
+// <load>
+const moduleUrl = new URL('../codewash.wasm', import.meta.url);
+
+async function moduleBytes() {
+  if (moduleUrl.protocol === 'file:') {
+    // Node's fetch takes no file: URL.
+    const { readFile } = await import('node:fs/promises');
+    return readFile(moduleUrl);
+  }
+  const response = await fetch(moduleUrl);
+  if (!response.ok) throw new Error(`codewash: cannot load ${moduleUrl}: HTTP ${response.status}`);
+  return response.arrayBuffer();
+}
+
+const { instance } = await WebAssembly.instantiate(await moduleBytes(), moduleImports());
+// </load>
 const core = instance.exports;
 core._initialize();
 
@@ -50,15 +57,24 @@ const LF_ENDS_LINE = 16;
 const ICE = 32;
 const FORMATS = ['text', 'utf8', 'ansi', 'html', 'html-fragment'];
 
-/** A failing line: `code` is the program's failure code, `output` the lines before it. */
+// Node's errors carry a string code; the program's failure code is the status.
+const ERROR_CODES = { 5: 'CODEWASH_CODE_NOT_APPLICABLE', 7: 'CODEWASH_OUT_OF_MEMORY' };
+
+/**
+ * A failing line: `code` names the failure ('CODEWASH_CODE_NOT_APPLICABLE' for a position
+ * or delay code that cannot be carried out, 'CODEWASH_OUT_OF_MEMORY'), `status` is the
+ * program's failure code (5, 7), `output` the lines before it.
+ */
 export class CodewashError extends Error {
-  constructor(code, output) {
-    super(`codewash: ${statusText(code)} (code ${code})`);
+  constructor(status, output) {
+    super(`codewash: ${statusText(status)} (failure code ${status})`);
     this.name = 'CodewashError';
-    this.code = code;
+    this.code = ERROR_CODES[status] ?? 'CODEWASH_FAILURE';
+    this.status = status;
     this.output = output;
   }
 }
+
 
 function asBytes(input) {
   if (input instanceof Uint8Array) return input;
@@ -123,8 +139,20 @@ function nulEnded(strings) {
   return block;
 }
 
+const OPTION_NAMES = new Set(['words', 'allCodes', 'lf', 'now', 'env', 'format', 'ice', 'name']);
+
 // The options as the module takes them; `blocks` gathers what is to be freed.
 function moduleOptions(options, blocks) {
+  if (options === null || typeof options !== 'object') {
+    throw new TypeError('codewash: the options must be an object');
+  }
+  // A misspelt option would otherwise be dropped without a word.
+  for (const key of Object.keys(options)) {
+    if (!OPTION_NAMES.has(key)) {
+      throw new TypeError(`codewash: unknown option ${JSON.stringify(key)}; the options are ` +
+        [...OPTION_NAMES].join(', '));
+    }
+  }
   const {
     words = [], allCodes = false, lf = false, now, env = [],
     format = 'text', ice = false, name = '',
@@ -188,6 +216,13 @@ const PIECE = 1 << 20;
 // The input's last bytes a SAUCE record, its comments and the Ctrl-Z before them take.
 const SAUCE_REACH = 1 + 5 + 255 * 64 + 128;
 
+// A stream dropped without finish() or free() still gives its memory back to the module.
+const dropped = new FinalizationRegistry(({ handle, block, stream }) => {
+  core.codewash_free(handle);
+  core.free(block.at);
+  streams.delete(stream);
+});
+
 /**
  * A stream of one input through the line core: feed it pieces of any size, each call returns
  * the whole lines it completed; finish returns the rest. After a failing line, the call
@@ -198,7 +233,7 @@ export class Stripper {
   #stream = 0;
   #pieces = [];
   #failure = 0;
-  #block = 0;
+  #block = { at: 0 };  // shared with the registry, which frees what it holds then
   #room = 0;
 
   constructor(options = {}) {
@@ -211,6 +246,7 @@ export class Stripper {
       const status = core.codewash_new(optionsAt, core.codewash_wasm_sink(), this.#stream, handleAt);
       if (status !== 0) throw failure(status, []);
       this.#handle = new Uint32Array(core.memory.buffer, handleAt, 1)[0];
+      dropped.register(this, { handle: this.#handle, block: this.#block, stream: this.#stream }, this);
     } catch (error) {
       streams.delete(this.#stream);
       throw error;
@@ -243,16 +279,16 @@ export class Stripper {
     this.#check();
     // One block for the pieces, grown as they need: a stream's feeds are many.
     if (this.#room < input.length) {
-      core.free(this.#block);
-      this.#block = 0;
+      core.free(this.#block.at);
+      this.#block.at = 0;
       this.#room = 0;
       const at = core.malloc(Math.max(input.length, 1));
       if (at === 0) throw new CodewashError(7, new Uint8Array(0));
-      this.#block = at;
+      this.#block.at = at;
       this.#room = input.length;
     }
-    new Uint8Array(core.memory.buffer, this.#block, input.length).set(input);
-    return this.#done(core.codewash_feed(this.#handle, this.#block, input.length));
+    new Uint8Array(core.memory.buffer, this.#block.at, input.length).set(input);
+    return this.#done(core.codewash_feed(this.#handle, this.#block.at, input.length));
   }
 
   /** Ends the input; returns the rest of the output, and frees the stream. */
@@ -267,12 +303,18 @@ export class Stripper {
 
   /** Frees the stream without finishing it; later calls throw. */
   free() {
+    dropped.unregister(this);
     if (this.#handle !== 0) core.codewash_free(this.#handle);
-    core.free(this.#block);
-    this.#block = 0;
+    core.free(this.#block.at);
+    this.#block.at = 0;
     this.#room = 0;
     this.#handle = 0;
     streams.delete(this.#stream);
+  }
+
+  /** For `using`: the stream is freed when its block ends. */
+  [Symbol.dispose ?? Symbol.for('Symbol.dispose')]() {
+    this.free();
   }
 
   #check() {
@@ -374,4 +416,82 @@ export function cp437ToUnicode(bytes, { lineEnds = true } = {}) {
     pieces.push(String.fromCharCode.apply(null, piece.subarray(0, part.length)));
   }
   return pieces.join('');
+}
+
+/**
+ * A WHATWG TransformStream of one input: bytes in, in chunks of any size; the output of the
+ * whole lines each chunk completed out. A failing line errors the stream with a
+ * CodewashError after the lines before it went out.
+ */
+export function transformStream(options = {}) {
+  let stripper;
+  return new TransformStream({
+    start() {
+      stripper = new Stripper(options);
+    },
+    transform(chunk, controller) {
+      pass(controller, () => stripper.feed(chunk));
+    },
+    flush(controller) {
+      pass(controller, () => stripper.finish());
+    },
+  });
+}
+
+// Hands on what `step` gives; on a failing line, the lines before it first.
+function pass(controller, step) {
+  try {
+    const output = step();
+    if (output.length > 0) controller.enqueue(output);
+  } catch (error) {
+    if (error instanceof CodewashError && error.output.length > 0) controller.enqueue(error.output);
+    throw error;
+  }
+}
+
+/**
+ * A Node.js stream.Transform of one input, for pipe(): bytes in, the stripped output out; a
+ * failing line ends it with a CodewashError after the lines before it. Only in Node.
+ */
+export function transform(options = {}) {
+  const { Transform } = nodeStream();
+  const stripper = new Stripper(options);
+  // An error at once would throw away the lines before it, still in the readable side's
+  // buffer: it is held until the input ends, and the input after it is not fed.
+  let failed = null;
+  const step = (push, work) => {
+    if (failed) return;
+    try {
+      const output = work();
+      if (output.length > 0) push(output);
+    } catch (error) {
+      if (error instanceof CodewashError && error.output.length > 0) push(error.output);
+      failed = error;
+    }
+  };
+  return new Transform({
+    transform(chunk, _encoding, done) {
+      step((output) => this.push(output), () => stripper.feed(chunk));
+      done();
+    },
+    flush(done) {
+      step((output) => this.push(output), () => stripper.finish());
+      done(failed);
+    },
+    destroy(error, done) {
+      stripper.free();
+      done(error);
+    },
+  });
+}
+
+// Node's stream module, without an import a browser would fail on.
+function nodeStream() {
+  // eslint-disable-next-line no-undef -- the CommonJS build has require.
+  const builtin = globalThis.process?.getBuiltinModule?.('node:stream') ??
+    (typeof require === 'function' ? require('node:stream') : undefined);
+  if (!builtin) {
+    throw new Error('codewash: transform() needs Node.js 20.16 or later; transformStream() works everywhere');
+  }
+  return builtin;
 }

@@ -113,6 +113,20 @@ test('a dropped file shows the same', { timeout: 120000 }, async () => {
   assert.equal(await shown(), nativeText(welcome).text);
 });
 
+test('the sample shows at once, and a page opened from a file says what to do', { timeout: 120000 }, async () => {
+  await load();
+  await page.evaluate("document.body.dataset.state = 'choosing'");
+  await page.evaluate("document.getElementById('sample').click()");
+  await page.waitFor("document.body.dataset.state === 'done'");
+  const sample = join(js, 'demo/sample.pcb');
+  assert.equal(await shown(), nativeText(sample).text);
+  assert.match(await statusLine(), /^SAMPLE\.PCB: \d+ bytes, \d+ lines of plain text$/);
+
+  await page.go(`file://${join(js, 'demo/index.html')}`);
+  await page.waitFor("document.body.dataset.state === 'file'");
+  assert.match(await statusLine(), /serve the js\/ folder/);
+});
+
 test('a failing file shows the lines before it and the code', { timeout: 120000 }, async () => {
   const failing = join(scratch, 'FAILS.PCB');
   writeFileSync(failing, Buffer.from('@X1Fkept\r\nA@DELAY:1\r\nnever\r\n', 'latin1'));

@@ -97,7 +97,7 @@ test('the package writes what the program writes', { timeout: 300000 }, (t) => {
           output = strip(input, { ...front.options, words, now, env, name: file.toUpperCase() });
         } catch (error) {
           if (!(error instanceof CodewashError)) throw error;
-          status = error.code;
+          status = error.status;
           output = error.output;
         }
         runs += 1;

@@ -1,8 +1,8 @@
 // The packed package, installed as a user installs it: it holds what it needs and loads by
-// its name, with its types.
+// its name, with its types, from CommonJS and ES modules and from TypeScript built as either.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { copyFileSync, cpSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -30,4 +30,43 @@ test('the packed package installs and loads by its name', { timeout: 120000 }, (
     process.stdout.write(cp437ToUnicode(strip(new Uint8Array([64, 88, 49, 70, 0xb0, 65]))));
   `], { cwd: user, encoding: 'utf8' });
   assert.equal(shown, '\u2591A\r\n');
+
+  // The same from CommonJS and from an ES module, and from TypeScript compiled either way.
+  const use = (from) => `
+    ${from}
+    process.stdout.write(cp437ToUnicode(strip(new Uint8Array([64, 88, 49, 70, 0xb0, 65]))));`;
+  writeFileSync(join(user, 'use.cjs'), use("const { strip, cp437ToUnicode } = require('codewash');"));
+  writeFileSync(join(user, 'use.mjs'), use("import { strip, cp437ToUnicode } from 'codewash';"));
+  for (const file of ['use.cjs', 'use.mjs']) {
+    assert.equal(execFileSync('node', [file], { cwd: user, encoding: 'utf8' }), '\u2591A\r\n', file);
+  }
+  // No @types/node here: the program prints with console.log.
+  const ts = `import { strip, cp437ToUnicode, CodewashError } from 'codewash';
+    console.log(cp437ToUnicode(strip(new Uint8Array([64, 88, 49, 70, 0xb0, 65]))));
+    const code: string | undefined = new CodewashError().code;
+    console.log(code !== undefined);`;
+  const compiled = [
+    { name: 'main.ts', flags: ['--module', 'commonjs', '--moduleResolution', 'node'] },
+    { name: 'main.cts', flags: ['--module', 'nodenext', '--moduleResolution', 'nodenext'] },
+    { name: 'main.mts', flags: ['--module', 'nodenext', '--moduleResolution', 'nodenext'] },
+  ];
+  for (const { name, flags } of compiled) {
+    writeFileSync(join(user, name), ts);
+    const run = spawnSync('tsc', ['--strict', '--target', 'es2022', ...flags, '--outDir', 'out', name],
+      { cwd: user, encoding: 'utf8' });
+    assert.equal(run.status, 0, `${name}: ${run.stdout}${run.stderr}`);
+    const built = join('out', name.replace(/ts$/, 'js'));
+    assert.equal(execFileSync('node', [built], { cwd: user, encoding: 'utf8' }), '\u2591A\r\n\ntrue\n',
+      name);
+  }
+});
+
+test('packing stops without the WebAssembly module', { timeout: 60000 }, (t) => {
+  const js = fileURLToPath(new URL('..', import.meta.url));
+  const copy = mkdtempSync(join(tmpdir(), 'codewash-nowasm-'));
+  t.after(() => rmSync(copy, { recursive: true, force: true }));
+  for (const part of ['package.json', 'src', 'tools']) cpSync(join(js, part), join(copy, part), { recursive: true });
+  const run = spawnSync('npm', ['pack', '--offline', '--dry-run'], { cwd: copy, encoding: 'utf8' });
+  assert.notEqual(run.status, 0);
+  assert.match(run.stderr, /no .*codewash\.wasm: build it first with scripts\/build-wasm\.sh/);
 });

@@ -95,7 +95,10 @@ test('strip: a failing line throws its code with the lines before it', async (t)
     await t.test(name, () => {
       assert.throws(() => strip(bytes(input)), (error) => {
         assert.ok(error instanceof CodewashError);
-        assert.equal(error.code, 5);
+        // Node's way: a string code, the program's failure code as the status.
+        assert.equal(error.code, 'CODEWASH_CODE_NOT_APPLICABLE');
+        assert.equal(error.status, 5);
+        assert.match(error.message, /\(failure code 5\)$/);
         assert.equal(text(error.output), 'before\r\n');
         return true;
       });
@@ -107,6 +110,8 @@ test('strip: bad arguments are TypeErrors', async (t) => {
   const cases = [
     { name: 'a string input', input: 'text' },
     { name: 'an unknown word', options: { words: ['ENCRIPT'] } },
+    { name: 'an unknown option', options: { allcodes: true } },
+    { name: 'options that are no object', options: 'RBLANK' },
     { name: 'a word that is no string', options: { words: [1] } },
     { name: 'an invalid date', options: { now: new Date(NaN) } },
     { name: 'a date that is a string', options: { now: '12-21-1994' } },
@@ -202,7 +207,7 @@ test('Stripper: a failure sticks, a finished stream takes nothing', () => {
   assert.equal(text(stream.feed(bytes('one\r\ntw'))), 'one\r\n');
   assert.throws(() => stream.feed(bytes('o\r\nA@DELAY:1\r\nthree\r\n')), (error) => {
     assert.ok(error instanceof CodewashError);
-    assert.equal(error.code, 5);
+    assert.equal(error.status, 5);
     assert.equal(text(error.output), 'two\r\n');
     return true;
   });

@@ -1,6 +1,8 @@
 // Compiled by types.test.js, never run: the declarations accept the package's real uses and
 // refuse wrong ones.
-import { CodewashError, codeReport, cp437ToUnicode, strip, Stripper, version } from '../src/codewash.js';
+import {
+  CodewashError, codeReport, cp437ToUnicode, strip, Stripper, transform, transformStream, version,
+} from '../src/codewash.js';
 
 const input: Uint8Array = new Uint8Array([64, 88, 49, 70]);
 const plain: Uint8Array = strip(input, {
@@ -23,12 +25,21 @@ try {
   strip(input);
 } catch (error) {
   if (error instanceof CodewashError) {
-    const code: number = error.code;
+    const code: number = error.status;
+    const named: 'CODEWASH_CODE_NOT_APPLICABLE' | 'CODEWASH_OUT_OF_MEMORY' | 'CODEWASH_FAILURE' =
+      error.code;
+    console.log(named);
     const before: Uint8Array = error.output;
     console.log(code, before, shown, page, unknown, pieces, named);
   }
 }
 
+const web: TransformStream<Uint8Array, Uint8Array> = transformStream({ format: 'utf8' });
+const node = transform({ words: ['RBLANK'] });
+node.on('data', (chunk: Uint8Array) => console.log(chunk.length, web));
+
+// @ts-expect-error the code is a string now, the number its status
+export const status: number = new CodewashError().code;
 // @ts-expect-error a string is no bytes
 strip('text');
 // @ts-expect-error the clock is a Date

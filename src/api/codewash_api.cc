@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "api/stripper.h"
@@ -17,17 +18,27 @@ namespace {
 
 // What a codewash_stripper points at. The public type stays incomplete, so that nothing of
 // the stream's insides becomes part of the library's ABI.
+// One of its two sinks is set.
 struct Handle final : codewash::StreamSink {
-  Handle(StreamSettings settings, codewash_sink sink, void* data)
-      : sink_(sink), data_(data), stripper(std::move(settings), *this) {}
-  void Take(std::string_view bytes) override { sink_(data_, bytes.data(), bytes.size()); }
+  Handle(StreamSettings settings, codewash_sink sink, codewash_checked_sink checked, void* data)
+      : sink_(sink), checked_(checked), data_(data), stripper(std::move(settings), *this) {}
+  bool Take(std::string_view bytes) override {
+    if (checked_ != nullptr) return checked_(data_, bytes.data(), bytes.size()) == 0;
+    sink_(data_, bytes.data(), bytes.size());
+    return true;
+  }
 
   codewash_sink sink_;
+  codewash_checked_sink checked_;
   void* data_;
   Stripper stripper;
 };
+static_assert(Stripper::kSinkFailed == CODEWASH_SINK_FAILED);
 
 Handle* HandleOf(codewash_stripper* stripper) { return reinterpret_cast<Handle*>(stripper); }
+const Handle* HandleOf(const codewash_stripper* stripper) {
+  return reinterpret_cast<const Handle*>(stripper);
+}
 
 constexpr unsigned kAllFlags = CODEWASH_RBLANK | CODEWASH_UPCASE | CODEWASH_LOCASE |
                                CODEWASH_ALL_CODES | CODEWASH_LF_ENDS_LINE | CODEWASH_ICE;
@@ -51,6 +62,28 @@ bool Shaped(const char* text, std::string_view shape) {
   return true;
 }
 
+// The two digits of `text` from `at` as a number.
+int TwoDigits(const char* text, std::size_t at) {
+  return (text[at] - '0') * 10 + text[at + 1] - '0';
+}
+
+// True for a day of the Gregorian calendar, "MM-DD-YYYY".
+bool IsDate(const char* text) {
+  if (!Shaped(text, "99-99-9999")) return false;
+  const int month = TwoDigits(text, 0), day = TwoDigits(text, 3);
+  const int year = TwoDigits(text, 6) * 100 + TwoDigits(text, 8);
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// True for a time of day, "HH:MM:SS".
+bool IsTime(const char* text) {
+  return Shaped(text, "99:99:99") && TwoDigits(text, 0) < 24 && TwoDigits(text, 3) < 60 &&
+         TwoDigits(text, 6) < 60;
+}
+
 // The struct of the first header, through its last field: no caller passes less.
 constexpr std::size_t kFirstOptionsSize = offsetof(codewash_options, title) + sizeof(const char*);
 
@@ -72,8 +105,8 @@ bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
   // A C caller may put any number in an enum: it is read as the number it is.
   const int format = Number(options.format);
   if (format < CODEWASH_FORMAT_TEXT || format > CODEWASH_FORMAT_HTML_FRAGMENT) return false;
-  if (options.date != nullptr && !Shaped(options.date, "99-99-9999")) return false;
-  if (options.time != nullptr && !Shaped(options.time, "99:99:99")) return false;
+  if (options.date != nullptr && !IsDate(options.date)) return false;
+  if (options.time != nullptr && !IsTime(options.time)) return false;
   settings->strip.rblank = (options.flags & CODEWASH_RBLANK) != 0;
   settings->strip.upcase = (options.flags & CODEWASH_UPCASE) != 0;
   settings->strip.locase = (options.flags & CODEWASH_LOCASE) != 0;
@@ -106,17 +139,40 @@ codewash_status Status(int code) { return static_cast<codewash_status>(code); }
 
 // The one-shot call's sink: what fits goes into the caller's buffer, the rest is counted.
 struct BufferSink final : codewash::StreamSink {
-  void Take(std::string_view bytes) override {
+  bool Take(std::string_view bytes) override {
     if (size < capacity) {
       const std::size_t room = capacity - size;
       std::memcpy(out + size, bytes.data(), bytes.size() < room ? bytes.size() : room);
     }
     size += bytes.size();
+    return true;
   }
   char* out;
   std::size_t capacity;
   std::size_t size = 0;
 };
+
+// Output that goes nowhere, for a report.
+struct NoSink final : codewash::StreamSink {
+  bool Take(std::string_view) override { return true; }
+};
+
+codewash_status NewStripper(const codewash_options* options, codewash_sink sink,
+                            codewash_checked_sink checked, void* sink_data,
+                            codewash_stripper** stripper) noexcept {
+  if (stripper == nullptr) return CODEWASH_BAD_ARGUMENT;
+  *stripper = nullptr;
+  if (sink == nullptr && checked == nullptr) return CODEWASH_BAD_ARGUMENT;
+  try {
+    StreamSettings settings;
+    if (!ReadOptions(options, &settings)) return CODEWASH_BAD_ARGUMENT;
+    *stripper = reinterpret_cast<codewash_stripper*>(
+        new Handle(std::move(settings), sink, checked, sink_data));
+    return CODEWASH_OK;
+  } catch (const std::bad_alloc&) {
+    return CODEWASH_OUT_OF_MEMORY;
+  }
+}
 
 }  // namespace
 
@@ -124,18 +180,12 @@ extern "C" {
 
 codewash_status codewash_new(const codewash_options* options, codewash_sink sink, void* sink_data,
                              codewash_stripper** stripper) noexcept {
-  if (stripper == nullptr) return CODEWASH_BAD_ARGUMENT;
-  *stripper = nullptr;
-  if (sink == nullptr) return CODEWASH_BAD_ARGUMENT;
-  try {
-    StreamSettings settings;
-    if (!ReadOptions(options, &settings)) return CODEWASH_BAD_ARGUMENT;
-    *stripper =
-        reinterpret_cast<codewash_stripper*>(new Handle(std::move(settings), sink, sink_data));
-    return CODEWASH_OK;
-  } catch (const std::bad_alloc&) {
-    return CODEWASH_OUT_OF_MEMORY;
-  }
+  return NewStripper(options, sink, nullptr, sink_data, stripper);
+}
+
+codewash_status codewash_new_checked(const codewash_options* options, codewash_checked_sink sink,
+                                     void* sink_data, codewash_stripper** stripper) noexcept {
+  return NewStripper(options, nullptr, sink, sink_data, stripper);
 }
 
 codewash_status codewash_feed(codewash_stripper* stripper, const void* bytes,
@@ -178,6 +228,10 @@ codewash_status codewash_finish(codewash_stripper* stripper) noexcept {
 
 void codewash_free(codewash_stripper* stripper) noexcept { delete HandleOf(stripper); }
 
+const char* codewash_error_text(const codewash_stripper* stripper) noexcept {
+  return stripper == nullptr ? "" : HandleOf(stripper)->stripper.failure_text().c_str();
+}
+
 codewash_status codewash_strip(const codewash_options* options, const void* in, size_t in_size,
                                char* out, size_t capacity, size_t* out_size) noexcept {
   if (out_size == nullptr) return CODEWASH_BAD_ARGUMENT;
@@ -202,6 +256,35 @@ codewash_status codewash_strip(const codewash_options* options, const void* in, 
   }
 }
 
+codewash_status codewash_report(const codewash_options* options, const char* name, const void* in,
+                                size_t in_size, char* out, size_t capacity,
+                                size_t* out_size) noexcept {
+  if (out_size == nullptr) return CODEWASH_BAD_ARGUMENT;
+  *out_size = 0;
+  if ((in == nullptr && in_size != 0) || (out == nullptr && capacity != 0)) {
+    return CODEWASH_BAD_ARGUMENT;
+  }
+  try {
+    StreamSettings settings;
+    if (!ReadOptions(options, &settings)) return CODEWASH_BAD_ARGUMENT;
+    // The program's report reads the plain text, whatever it is written as.
+    settings.format = OutputFormat::kText;
+    settings.report = true;
+    NoSink nowhere;
+    Stripper stripper(std::move(settings), nowhere);
+    stripper.SeeInputEnd({static_cast<const char*>(in), in_size}, in_size);
+    int status = stripper.Feed({static_cast<const char*>(in), in_size});
+    if (status == 0) status = stripper.Finish();
+    if (status != 0) return Status(status);
+    const std::string json = stripper.ReportJson(name != nullptr ? name : "");
+    if (capacity != 0) std::memcpy(out, json.data(), std::min(json.size(), capacity));
+    *out_size = json.size();
+    return json.size() > capacity ? CODEWASH_BUFFER_TOO_SMALL : CODEWASH_OK;
+  } catch (const std::bad_alloc&) {
+    return CODEWASH_OUT_OF_MEMORY;
+  }
+}
+
 codewash_flag codewash_known_flags(void) noexcept { return static_cast<codewash_flag>(kAllFlags); }
 
 const char* codewash_status_text(codewash_status status) noexcept {
@@ -216,6 +299,8 @@ const char* codewash_status_text(codewash_status status) noexcept {
       return "bad argument";
     case CODEWASH_BUFFER_TOO_SMALL:
       return "the output buffer is too small";
+    case CODEWASH_SINK_FAILED:
+      return "the sink could not take the output";
   }
   return "unknown status";
 }

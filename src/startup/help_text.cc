@@ -74,7 +74,8 @@ Exit status:
   58     with -d: an output would be an input itself or another input's, or a
          file has the folder's name
   70     access was still denied after the retries
-  75     an output (the -o file or Strip.$$$) is a folder
+  75     an output cannot be a file there: it is a folder, or the disk is
+         read-only
   76     a folder on the way to the -o file does not exist
   141    the output was closed (a pipe's reader went away)
   128+N  ended by signal N

@@ -129,8 +129,10 @@ int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
   for (const std::string& line : run.notices) host.Notice(line);
   // The screen's report gives the code, not always the cause: the line names both.
   if (screen_shown && !run.failure.summary.empty()) host.Notice(run.failure.summary);
-  // Output sent to a file or a pipe finds it empty: the text went where DOS put it.
-  if (exit_code == 0 && run.work_file_made && !screen_shown && !line.options.quiet) {
+  // Output sent to a file or a pipe finds it empty: the text went where DOS put it. Only for
+  // someone at a terminal; a cron job stays as silent as it was.
+  if (exit_code == 0 && run.work_file_made && !screen_shown && !line.options.quiet &&
+      host.ErrorsToTerminal()) {
     host.Notice(std::string("codewash: the text is in ") + std::string(kWorkFile) +
                 "; -o - sends it to standard output");
   }

@@ -11,7 +11,46 @@
 namespace codewash {
 namespace {
 
-constexpr int kDetabWidth = 8;
+constexpr std::size_t kDetabWidth = 8;
+
+// The size of the line once each LF and then each CR is blanks up to the next multiple of
+// kDetabWidth, the CRs counted in what the LFs became.
+std::size_t DetabbedSize(std::string_view line) {
+  std::size_t lf_size = 0, size = 0;  // after the LFs, and after both
+  for (const char c : line) {
+    if (c == '\n') {
+      const std::size_t blanks = kDetabWidth - lf_size % kDetabWidth;
+      lf_size += blanks;
+      size += blanks;
+    } else {
+      ++lf_size;
+      size += c == '\r' ? kDetabWidth - size % kDetabWidth : 1;
+    }
+  }
+  return size;
+}
+
+// DetabCr(DetabLf(line)) in one pass into room of `size` bytes: a line of line feeds grows
+// eightfold, and each step would copy it.
+std::string Detabbed(std::string_view line, std::size_t size) {
+  std::string detabbed;
+  detabbed.reserve(size);
+  std::size_t lf_size = 0;
+  for (const char c : line) {
+    if (c == '\n') {
+      const std::size_t blanks = kDetabWidth - lf_size % kDetabWidth;
+      lf_size += blanks;
+      detabbed.append(blanks, ' ');
+    } else if (c == '\r') {
+      ++lf_size;
+      detabbed.append(kDetabWidth - detabbed.size() % kDetabWidth, ' ');
+    } else {
+      ++lf_size;
+      detabbed.push_back(c);
+    }
+  }
+  return detabbed;
+}
 
 }  // namespace
 
@@ -46,7 +85,9 @@ bool ShapeLine(LineContext& context, const StripOptions& options, std::string& l
   if (line.find('\f') != std::string::npos) line = ReplaceAll(line, "\f", " ");
   if (options.rblank) {
     if (std::any_of(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; })) {
-      line = DetabCr(DetabLf(line, kDetabWidth), kDetabWidth);
+      const std::size_t size = DetabbedSize(line);
+      context.CheckGrowth(size);
+      line = Detabbed(line, size);
     }
     if (DroppedAsBlank(line, options.rblank)) return false;
   }

@@ -27,7 +27,7 @@ bool IsOptionWord(std::string_view word) {
          word == "LOCASE";
 }
 
-// DOS ignores a word it cannot read without a word; the user hears why.
+// DOS drops a word it cannot read without a message; here the user is told which and why.
 void WarnOfIgnoredWord(Run& run, const std::string& word) {
   if (word.empty() || IsOptionWord(word)) return;
   std::string why = "the words are RBLANK, UPCASE, LOCASE, ENCRIPT and DECRIPT";

@@ -20,9 +20,9 @@
 #include "strip/chunk_reading.h"
 #include "strip/chunk_strip.h"
 #include "strip/host_line_context.h"
-#include "strip/line_split.h"
-#include "strip/work_files.h"
+#include "strip/line_chunker.h"
 #include "strip/output_target.h"
+#include "strip/work_files.h"
 
 // The strip pipeline, from the input's bytes to the work file. Each stage below that takes a
 // shortcut must give, byte for byte, what its plain rule gives; the tests and fuzz targets
@@ -63,54 +63,15 @@ namespace {
 // enough that a frame never waits long and memory stays flat.
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr int kMostWorkers = 8;
-
-// Input bytes held for rewriting. Growing it leaves the new bytes as they are, for a read to
-// fill: a string would first fill them with zeros, a pass over every byte of the input.
-class InputBytes {
- public:
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  std::string_view view() const { return {data_.get(), size_}; }
-  char* data() { return data_.get(); }
-  void clear() { size_ = 0; }
-  void Truncate(std::size_t size) { size_ = size; }
-  void swap(InputBytes& other) noexcept {
-    data_.swap(other.data_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
-  }
-
-  // Room for `count` more bytes at the end, for Grow to take in once they are filled.
-  char* Room(std::size_t count) {
-    if (capacity_ - size_ < count) {
-      const std::size_t capacity = std::max(2 * capacity_, size_ + count);
-      std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
-      if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
-      data_.swap(data);
-      capacity_ = capacity;
-    }
-    return data_.get() + size_;
-  }
-  void Grow(std::size_t count) { size_ += count; }
-
-  // These bytes become those of `from` from `at` on.
-  void AssignTail(const InputBytes& from, std::size_t at) {
-    clear();
-    const std::size_t count = from.size() - at;
-    if (count != 0) std::memcpy(Room(count), from.data_.get() + at, count);
-    Grow(count);
-  }
-
- private:
-  std::unique_ptr<char[]> data_;
-  std::size_t size_ = 0, capacity_ = 0;
-};
+// A chunk this long holds a long line, which costs several times its size to rewrite: it is
+// rewritten on this thread alone, as one thread's lines reuse the memory the last one freed.
+constexpr std::size_t kLongChunk = 4 * 1024 * 1024;
 
 // The input read ahead, cut into chunks at line ends that start a line as a file's start
 // does. The first Ctrl-Z ends the input as the end of the file does.
 class ChunkSource {
  public:
-  ChunkSource(Run& run, int input) : run_(run), input_(input) {}
+  ChunkSource(Run& run, int input) : run_(run), input_(input), chunker_(run.options.lf_ends_line) {}
 
   // Fills `chunk` with the next stretch of whole lines; false when the input is done. A
   // read that brought fewer bytes than asked for may mean the input stalls, and a read that
@@ -119,17 +80,17 @@ class ChunkSource {
   bool Next(InputBytes& chunk) {
     chunk.clear();
     if (failure_ != 0) HandleReadFailure();  // returns when the read is to be tried again
-    if (carry_.empty() && ended_) return false;
-    chunk.swap(carry_);
-    std::size_t searched = 0;
+    if (chunker_.held().empty() && ended_) return false;
     stalled_ = false;
     for (;;) {
-      if (ended_) return !chunk.empty();
-      if (chunk.size() >= kChunk || stalled_) {
-        if (CutAtLastLineEnd(chunk, std::max(searched, stalled_ ? 0 : kChunk / 2))) return true;
-        searched = chunk.size() > 4 ? chunk.size() - 4 : 0;
+      if (ended_) {
+        chunker_.MoveInto(chunk, chunker_.held().size());
+        return !chunk.empty();
       }
-      stalled_ = ReadMore(chunk);
+      if (chunker_.held().size() >= kChunk || stalled_) {
+        if (CutAtLastLineEnd(chunk, stalled_ ? 0 : kChunk / 2)) return true;
+      }
+      stalled_ = ReadMore();
       if (failure_ != 0) {
         if (CutAtLastLineEnd(chunk, 0)) return true;
         HandleReadFailure();
@@ -148,36 +109,13 @@ class ChunkSource {
   std::uint64_t ctrl_z_at() const { return ctrl_z_at_; }
 
  private:
-  // The last cut at or after `from`; npos when there is none.
-  std::size_t LastCut(std::string_view bytes, std::size_t from) const {
-    return FindLastLineCut(bytes, from, run_.options.lf_ends_line);
-  }
-
-  // Ends `chunk` at its last cut at or after `from`, keeping the rest for the next chunk;
-  // false when there is none.
+  // Moves the held bytes up to their last cut at or after `from` into `chunk`, keeping the
+  // rest for the next chunk; false when there is none.
   bool CutAtLastLineEnd(InputBytes& chunk, std::size_t from) {
-    const std::size_t cut = LastCut(chunk.view(), from);
-    if (cut == std::string::npos) return false;
-    carry_.AssignTail(chunk, cut);
-    chunk.Truncate(cut);
+    const std::size_t cut = chunker_.NextCut(from);
+    if (cut == LineChunker::kAll) return false;
+    chunker_.MoveInto(chunk, cut);
     return true;
-  }
-
-  // Shortens every run of NULs from `from` on to one: the line split drops them all anyway,
-  // and a run then costs no memory however long it is. One stays, as it still keeps a CR from
-  // the LF after it, and a run at the end of the input is still a line.
-  static void SqueezeNuls(InputBytes& chunk, std::size_t from) {
-    const std::string_view bytes = chunk.view();
-    const void* first = std::memchr(bytes.data() + from, '\0', bytes.size() - from);
-    if (first == nullptr) return;
-    char* const data = chunk.data();
-    std::size_t kept = static_cast<std::size_t>(static_cast<const char*>(first) - bytes.data());
-    for (std::size_t at = kept; at < bytes.size(); ++at) {
-      const char c = data[at];
-      if (c == '\0' && kept != 0 && data[kept - 1] == '\0') continue;
-      data[kept++] = c;
-    }
-    chunk.Truncate(kept);
   }
 
   // The failed read's code goes to the handler, which returns when it is to be tried again.
@@ -187,33 +125,29 @@ class ChunkSource {
     HandleFailure(run_, code);
   }
 
-  // Appends what one read brings; true when it brought less than asked for. A failed read
+  // Takes in what one read brings; true when it brought less than asked for. A failed read
   // brings nothing and leaves its code in `failure_`.
-  bool ReadMore(InputBytes& chunk) {
-    const std::size_t had = chunk.size();
+  bool ReadMore() {
     const std::size_t want = Files::kBlock;
-    char* const room = chunk.Room(want);
+    char* const room = chunker_.Room(want);
     std::size_t got = 0;
     failure_ = ReadBlock(run_, input_, room, want, &got);
-    chunk.Grow(got);
-    if (failure_ != 0) return true;
+    // Where the input ends is settled first: nothing after a Ctrl-Z may be cut into a chunk.
+    const std::string_view after = chunker_.Take(got);
     const std::uint64_t read_before = read_;
     read_ += got;
-    // Where the input ends is settled first: nothing after a Ctrl-Z may be cut into a chunk.
-    if (got == 0) ended_ = true;
-    if (const void* z = std::memchr(room, kCtrlZ, got)) {
-      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(z) - room);
-      after_ctrl_z_.assign(room + at + 1, got - at - 1);
+    if (chunker_.ended()) {
+      after_ctrl_z_.assign(after);
       stopped_at_ctrl_z_ = true;
-      ctrl_z_at_ = read_before + at;
-      chunk.Truncate(had + at);
+      ctrl_z_at_ = read_before + (got - after.size() - 1);
       ended_ = true;
     }
-    SqueezeNuls(chunk, had);
+    if (failure_ != 0) return true;
+    if (got == 0) ended_ = true;
     if (run_.host.PendingSignal() != 0) {
       // The run is to end: the whole lines read so far are done first, the rest is dropped.
-      const std::size_t cut = LastCut(chunk.view(), 0);
-      chunk.Truncate(cut == std::string::npos ? 0 : cut);
+      const std::size_t cut = chunker_.NextCut(0);
+      chunker_.EndAt(cut == LineChunker::kAll ? 0 : cut);
       ended_ = true;
       return true;
     }
@@ -222,7 +156,7 @@ class ChunkSource {
 
   Run& run_;
   int input_;
-  InputBytes carry_;
+  LineChunker chunker_;
   bool ended_ = false;
   bool stalled_ = false;  // the last chunk came early, after a short read
   int failure_ = 0;       // a failed read, handled once the lines before it are done
@@ -368,9 +302,10 @@ LineReadings ReadHost(Run& run) {
   return {run.host.Date(), run.host.Time(), run.host.Environment()};
 }
 
-// The rest of the input, from `bytes` on, through the workers of `pool`.
+// The rest of the input, from `bytes` on, through the workers of `pool`; the long chunks on
+// this thread in `line_context`, once the chunks before them are written.
 void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSource& source,
-                      WorkerPool& pool, InputBytes& bytes) {
+                      WorkerPool& pool, InputBytes& bytes, LineContext& line_context) {
   // The host is asked on this thread only; the workers read what it said for their chunk.
   auto submit = [&](InputBytes& chunk) {
     std::unique_ptr<WorkerPool::Job> job = pool.FreshJob();
@@ -378,11 +313,20 @@ void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSour
     job->readings = ReadHost(run);
     pool.Submit(std::move(job));
   };
-  submit(bytes);
+  ChunkResult long_result;
+  bool long_chunk = bytes.size() >= kLongChunk;
+  if (!long_chunk) submit(bytes);
   for (;;) {
-    while (pool.in_flight() < 2 * pool.workers() &&
+    while (!long_chunk && pool.in_flight() < 2 * pool.workers() &&
            (pool.in_flight() == 0 || !source.must_drain()) && source.Next(bytes)) {
-      submit(bytes);
+      long_chunk = bytes.size() >= kLongChunk;
+      if (!long_chunk) submit(bytes);
+    }
+    if (long_chunk && pool.in_flight() == 0) {
+      StripChunk(line_context, options, bytes.view(), long_result);
+      Deliver(run, options, work, long_result);
+      long_chunk = false;
+      continue;
     }
     if (pool.in_flight() == 0) return;
     WorkerPool::Job& job = pool.Oldest();
@@ -403,7 +347,9 @@ void StripAllLines(Run& run, const StripOptions& options, int input, int work) {
     if (!source.Next(bytes)) return;
     if (workers > 1 && bytes.size() >= kChunk) {
       WorkerPool pool(run, options, workers);
-      if (pool.workers() != 0) return StripWithWorkers(run, options, work, source, pool, bytes);
+      if (pool.workers() != 0) {
+        return StripWithWorkers(run, options, work, source, pool, bytes, line_context);
+      }
       workers = 1;  // the system gave no thread: all on this one
     }
     StripChunk(line_context, options, bytes.view(), result);

@@ -82,7 +82,11 @@ std::string MixedInput(int repeats, bool long_line) {
       for (int plain = 0; plain < 200; ++plain) input += "a plain line, copied as it is\r\n";
     }
   }
-  if (long_line) input += std::string(300 * 1024, 'x') + "@X07 long\r\n";
+  if (long_line) {
+    input += std::string(300 * 1024, 'x') + "@X07 long\r\n";
+    // Runs of NULs longer than any piece, one of them keeping a CR from its LF.
+    input += std::string(70000, '\0') + "after NULs\r" + std::string(70000, '\0') + "\nend\r\n";
+  }
   return input + "last line without an end";
 }
 
@@ -210,6 +214,30 @@ TEST(CodewashApi, RefusesBadArguments) {
          return o;
        }()},
   };
+  // Dates and times of the right shape that no calendar or clock shows.
+  std::vector<std::pair<std::string, codewash_options>> impossible;
+  for (const char* date : {"13-45-2020", "00-10-2020", "10-00-2020", "02-30-2020", "02-29-2019",
+                           "02-29-1900", "04-31-2020", "12-32-1999"}) {
+    impossible.emplace_back(date, Options(0));
+    impossible.back().second.date = date;
+  }
+  for (const char* time : {"24:00:00", "12:60:00", "12:00:60", "99:99:99"}) {
+    impossible.emplace_back(time, Options(0));
+    impossible.back().second.time = time;
+  }
+  for (const auto& [what, options] : impossible) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(codewash_new(&options, Append, &out, &stripper), CODEWASH_BAD_ARGUMENT);
+    EXPECT_EQ(stripper, nullptr);
+    EXPECT_EQ(codewash_strip(&options, "x", 1, nullptr, 0, &size), CODEWASH_BAD_ARGUMENT);
+  }
+  for (const char* date : {"02-29-2020", "02-29-2000", "12-31-1999", "01-01-0000"}) {
+    codewash_options options = Options(0);
+    options.date = date;
+    options.time = "23:59:59";
+    EXPECT_EQ(codewash_strip(&options, "x", 1, nullptr, 0, &size), CODEWASH_BUFFER_TOO_SMALL)
+        << date;
+  }
   for (const auto& c : kBadOptions) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(codewash_new(&c.options, Append, &out, &stripper), CODEWASH_BAD_ARGUMENT);
@@ -293,6 +321,121 @@ TEST(CodewashApi, HtmlHasItsStartAndEndEvenWithoutLines) {
   EXPECT_NE(streamed.out.find("</html>"), std::string::npos);
 }
 
+// A checked sink that takes `calls` pieces, then fails.
+struct Failing {
+  int calls;
+  std::string out;
+  int seen = 0;
+};
+
+int TakeOrFail(void* data, const char* bytes, size_t size) {
+  Failing& sink = *static_cast<Failing*>(data);
+  if (++sink.seen > sink.calls) return 1;
+  sink.out.append(bytes, size);
+  return 0;
+}
+
+TEST(CodewashApi, ASinkThatFailsEndsTheStream) {
+  for (const codewash_format format : {CODEWASH_FORMAT_TEXT, CODEWASH_FORMAT_HTML}) {
+    for (int calls : {0, 1, 2}) {
+      SCOPED_TRACE("format " + std::to_string(format) + ", " + std::to_string(calls) + " taken");
+      Failing sink{calls, {}};
+      const codewash_options options = Options(0, format);
+      codewash_stripper* stripper = nullptr;
+      ASSERT_EQ(codewash_new_checked(&options, TakeOrFail, &sink, &stripper), CODEWASH_OK);
+      EXPECT_STREQ(codewash_error_text(stripper), "");
+      codewash_status fed = CODEWASH_OK;
+      for (const char* piece : {"one\r\n", "two\r\n", "three\r\n", "four\r\n"}) {
+        const codewash_status status = codewash_feed(stripper, piece, std::strlen(piece));
+        if (fed == CODEWASH_OK) fed = status;
+        if (fed != CODEWASH_OK) {
+          EXPECT_EQ(status, CODEWASH_SINK_FAILED);
+        }
+      }
+      EXPECT_EQ(fed, CODEWASH_SINK_FAILED);
+      EXPECT_EQ(codewash_finish(stripper), CODEWASH_SINK_FAILED);
+      // Nothing more is offered once a piece was refused.
+      EXPECT_EQ(sink.seen, calls + 1);
+      EXPECT_STREQ(codewash_error_text(stripper), "the sink could not take the output");
+      codewash_free(stripper);
+    }
+  }
+  EXPECT_EQ(codewash_new_checked(nullptr, nullptr, nullptr, nullptr), CODEWASH_BAD_ARGUMENT);
+}
+
+TEST(CodewashApi, ErrorTextNamesWhatEndedTheStream) {
+  const struct {
+    const char* input;
+    codewash_status status;
+    const char* text;
+  } kCases[] = {
+      {"fine\r\n", CODEWASH_OK, ""},
+      {"one\r\nName@POS:1@x\r\n", CODEWASH_INVALID_CODE,
+       "position code @POS:1@ stands left of its column"},
+      {"one\r\nwait @DELAY:5", CODEWASH_INVALID_CODE, "delay code @DELAY:5 lacks its two digits"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.input);
+    std::string out;
+    codewash_stripper* stripper = nullptr;
+    const codewash_options options = Options(0);
+    ASSERT_EQ(codewash_new(&options, Append, &out, &stripper), CODEWASH_OK);
+    codewash_status status = codewash_feed(stripper, c.input, std::strlen(c.input));
+    if (status == CODEWASH_OK) status = codewash_finish(stripper);
+    EXPECT_EQ(status, c.status);
+    EXPECT_STREQ(codewash_error_text(stripper), c.text);
+    // A call the stream refuses is no failure of the stream's.
+    EXPECT_EQ(codewash_feed(stripper, nullptr, 1), CODEWASH_BAD_ARGUMENT);
+    EXPECT_STREQ(codewash_error_text(stripper), c.text);
+    codewash_free(stripper);
+  }
+  EXPECT_STREQ(codewash_error_text(nullptr), "");
+}
+
+// What a report says, from the one-shot call with a buffer as large as it asks for.
+std::string Report(const codewash_options& options, const char* name, const std::string& input,
+                   codewash_status* status) {
+  size_t needed = 0;
+  *status = codewash_report(&options, name, input.data(), input.size(), nullptr, 0, &needed);
+  std::string json(needed, '\0');
+  if (*status == CODEWASH_BUFFER_TOO_SMALL) {
+    *status = codewash_report(&options, name, input.data(), input.size(), json.data(), json.size(),
+                              &needed);
+  }
+  EXPECT_EQ(needed, json.size());
+  return json;
+}
+
+TEST(CodewashApi, ReportTellsWhatTheInputHeld) {
+  codewash_status status;
+  const codewash_options options = Options(CODEWASH_RBLANK);
+  EXPECT_EQ(Report(options, "A.PCB", "@X1FHi @USER@\r\n\r\n@SYSDATE@ @FOO@", &status),
+            "{\"file\":\"A.PCB\",\"lines_in\":3,\"lines_out\":2,\"removed\":{\"colour\":1,"
+            "\"screen\":0,\"macro\":1,\"clock\":1,\"environment\":0,\"position_delay\":0,"
+            "\"bars\":0,\"listing\":0},\"left\":{\"all_codes\":{},\"unknown\":{\"@FOO@\":1}},"
+            "\"ctrl_z_with_bytes_after\":false,\"sauce\":false}");
+  EXPECT_EQ(status, CODEWASH_OK);
+  // The bytes after a Ctrl-Z: a SAUCE record is the last 128 of them.
+  std::string input = "text\r\n\x1a";
+  input.append(300, 'z').append("SAUCE00").append(121, ' ');
+  const std::string json = Report(Options(0), nullptr, input, &status);
+  EXPECT_EQ(status, CODEWASH_OK);
+  EXPECT_NE(json.find("\"file\":\"\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"ctrl_z_with_bytes_after\":true,\"sauce\":true"), std::string::npos)
+      << json;
+  // A failing line gives its status and no report.
+  EXPECT_EQ(Report(Options(0), "F", "Name@POS:1@x\r\n", &status), "");
+  EXPECT_EQ(status, CODEWASH_INVALID_CODE);
+  char small[4];
+  size_t size = 0;
+  EXPECT_EQ(codewash_report(&options, "A", "x", 1, small, sizeof small, &size),
+            CODEWASH_BUFFER_TOO_SMALL);
+  EXPECT_EQ(std::string(small, 4), "{\"fi");
+  EXPECT_GT(size, 4u);
+  EXPECT_EQ(codewash_report(&options, "A", nullptr, 1, nullptr, 0, &size), CODEWASH_BAD_ARGUMENT);
+  EXPECT_EQ(codewash_report(&options, "A", "x", 1, nullptr, 0, nullptr), CODEWASH_BAD_ARGUMENT);
+}
+
 TEST(CodewashApi, TheInputsSauceRecordTitlesThePage) {
   std::string record(128, '\0');
   record.replace(0, 7, "SAUCE00");
@@ -360,6 +503,7 @@ TEST(CodewashApi, EveryStatusHasAText) {
       {CODEWASH_OUT_OF_MEMORY, "out of memory"},
       {CODEWASH_BAD_ARGUMENT, "bad argument"},
       {CODEWASH_BUFFER_TOO_SMALL, "the output buffer is too small"},
+      {CODEWASH_SINK_FAILED, "the sink could not take the output"},
       {static_cast<codewash_status>(3), "unknown status"},
   };
   for (const auto& c : cases) {

@@ -37,6 +37,8 @@ int main(void) {
   PIN(CODEWASH_OUT_OF_MEMORY, 7);
   PIN(CODEWASH_BAD_ARGUMENT, -1);
   PIN(CODEWASH_BUFFER_TOO_SMALL, -2);
+  PIN(CODEWASH_SINK_FAILED, -3);
+  PIN(CODEWASH_VERSION_NUMBER, CODEWASH_EXPECTED_NUMBER);
   /* The options grow only at their end, and the size comes first. */
   PIN(offsetof(codewash_options, size), 0);
   PIN(offsetof(codewash_options, flags), sizeof(size_t));
@@ -58,5 +60,7 @@ int main(void) {
          1);
   Expect("codewash_version() matches the build",
          strcmp(codewash_version(), CODEWASH_EXPECTED_VERSION), 0);
+  Expect("CODEWASH_VERSION_STRING matches the build",
+         strcmp(CODEWASH_VERSION_STRING, CODEWASH_EXPECTED_VERSION), 0);
   return failures == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 output against the program's -o - on the examples under a fixed clock and environment."""
 
 import glob
+import json
 import os
 import subprocess
 import tempfile
@@ -74,6 +75,55 @@ class Module(unittest.TestCase):
                         out, status = error.output, error.status
                     self.assertEqual(out, run.stdout)
                     self.assertEqual(status, run.returncode)
+
+    def test_an_exception_in_the_sink_reaches_the_caller(self):
+        class Full(Exception):
+            pass
+
+        calls = []
+
+        def refuse(piece):
+            calls.append(piece)
+            raise Full("no room")
+
+        # Raised by the feed that gave the sink its bytes, or by finish for the last line.
+        for pieces in [[b"one\r\n", b"two\r\n"], [b"one"]]:
+            with self.subTest(pieces=pieces), codewash.Stripper(refuse, **FIXED) as stripper:
+                with self.assertRaises(Full):
+                    for piece in pieces:
+                        stripper.feed(piece)
+                    stripper.finish()
+        calls.clear()
+        with codewash.Stripper(refuse, **FIXED) as stripper:
+            with self.assertRaises(Full):
+                stripper.feed(b"one\r\n")
+            # The stream has ended: later calls say why, and the sink is not called again.
+            for call in (lambda: stripper.feed(b"more\r\n"), stripper.finish):
+                with self.assertRaises(codewash.CodewashError) as caught:
+                    call()
+                self.assertEqual(caught.exception.status, codewash.SINK_FAILED)
+                self.assertEqual(caught.exception.cause, "the sink could not take the output")
+        self.assertEqual(calls, [b"one\r\n"])
+
+    def test_a_stream_failure_names_its_cause(self):
+        with codewash.Stripper(lambda _: None, **FIXED) as stripper:
+            with self.assertRaises(codewash.CodewashError) as caught:
+                stripper.feed(b"one\r\nName@POS:1@x\r\n")
+        self.assertEqual(caught.exception.status, codewash.INVALID_CODE)
+        self.assertEqual(caught.exception.cause,
+                         "position code @POS:1@ stands left of its column")
+
+    def test_report_is_the_programs(self):
+        for path in sorted(glob.glob(os.path.join(ROOT, "examples", "*"))):
+            with self.subTest(path=path), tempfile.TemporaryDirectory() as cwd:
+                subprocess.run([PROGRAM, "--report=" + os.path.join(cwd, "r.json"), "-o",
+                                os.devnull, path], cwd=cwd, stdin=subprocess.DEVNULL,
+                               capture_output=True, check=True)
+                with open(os.path.join(cwd, "r.json"), "rb") as written:
+                    expected = json.loads(written.read())
+                with open(path, "rb") as data:
+                    got = codewash.report(data.read(), name=path.upper(), **FIXED)
+                self.assertEqual(got, expected)
 
     def test_version(self):
         self.assertRegex(codewash.version(), r"^\d+\.\d+")

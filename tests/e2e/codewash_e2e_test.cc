@@ -68,8 +68,7 @@ TEST(Codewash, StripRunInATerminalWritesWhatARunWithoutOneWrites) {
                                                  Environment(), without_terminal.path());
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_EQ(plain.out, "");
-  // Only the line that says where the text went.
-  EXPECT_EQ(plain.err, "codewash: the text is in Strip.$$$; -o - sends it to standard output\n");
+  EXPECT_EQ(plain.err, "");  // standard error is no terminal either: nobody to tell
   const std::string result = with_terminal.Read("Strip.$$$");
   EXPECT_FALSE(result.empty());
   EXPECT_TRUE(result == without_terminal.Read("Strip.$$$"));

@@ -183,6 +183,24 @@ TEST(Options, EveryFormatOnATerminalShowsTheTextAsItReads) {
   }
 }
 
+// At a shell, `codewash F > out.txt` leaves out.txt empty: the terminal is told where the
+// text went, and the DOS-style run keeps its work file and exit code.
+TEST(Options, OutputToAFileAtAShellSaysWhereTheTextWent) {
+  ScratchDir dir;
+  dir.Write("IN.PCB", kInput);
+  PtyTerminal terminal;
+  terminal.Run({"/bin/sh", "-c", std::string("exec ") + CODEWASH_BINARY + " in.pcb > out.txt"},
+               Environment(), dir.path());
+  const auto exit = terminal.WaitExit();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(dir.Read("out.txt"), "");
+  EXPECT_EQ(dir.Read("Strip.$$$"), "Hello\r\n\xCD\xCD\x1b[2J\r\n\r\nend\r\n");
+  EXPECT_EQ(terminal.RowText(1).substr(0, 68),
+            "codewash: the text is in Strip.$$$; -o - sends it to standard output")
+      << terminal.ScreenText();
+}
+
 TEST(Options, ANameFromTheRootIsFoundWhenTheDosReadingFindsNothing) {
   ScratchDir data, cwd;
   data.MakeFolder("Board");
@@ -192,7 +210,7 @@ TEST(Options, ANameFromTheRootIsFoundWhenTheDosReadingFindsNothing) {
   const std::string absolute = data.path() + "/board/BLT1.PCB";
   const ProcessResult run = Codewash({absolute + ";RBLANK"}, cwd);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "codewash: the text is in Strip.$$$; -o - sends it to standard output\n");
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(cwd.Read("Strip.$$$"), "Hello\r\n\xCD\xCD\x1b[2J\r\nend\r\n");
 
   // The same name, relative to the current folder, is what DOS reads, and it wins.

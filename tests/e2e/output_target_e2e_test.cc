@@ -115,6 +115,16 @@ TEST(OutputTarget, WhatStandsUnderTheNameDecidesHowItIsWritten) {
        kFailingCode,
        {},
        says_unchanged("out.txt")},
+      {"a name in other letter case replaces the file there, read once for both steps",
+       old_file("Out.Txt"),
+       "-o OUT.TXT in.pcb",
+       0,
+       {"Out.Txt"},
+       [](const ScratchDir& dir, const ProcessResult& run) {
+         EXPECT_EQ(dir.Read("Out.Txt"), kPlain);
+         EXPECT_EQ(ModeOf(dir / "Out.Txt"), S_IFREG | 0604);
+         EXPECT_EQ(run.err, "");
+       }},
       {"a missing name is made with the umask's mode",
        [](const ScratchDir&) {},
        "-o new.txt in.pcb",

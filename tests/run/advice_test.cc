@@ -14,18 +14,21 @@ namespace {
 const std::string kWentToWorkFile =
     "codewash: the text is in Strip.$$$; -o - sends it to standard output";
 
+// `codewash F > out.txt` at a shell: standard output is a file, standard error the terminal.
 TEST(Advice, WithoutTheScreenTheLastLineSaysWhereTheTextWent) {
   const struct {
     std::vector<std::string> arguments;
     bool terminal;
     int exit_code;
     bool told;
+    bool errors_to_terminal = true;
   } kCases[] = {
       {{"in.pcb"}, false, 0, true},
       {{"in.pcb;RBLANK"}, false, 0, true},
       {{"in.pcb;ENCRIPT"}, false, 0, true},
       {{"--lf", "in.pcb"}, false, 0, true},
-      {{"in.pcb"}, true, 0, false},  // the screen showed where it went
+      {{"in.pcb"}, false, 0, false, false},  // cron: nobody to tell, and no mail for it
+      {{"in.pcb"}, true, 0, false},          // the screen showed where it went
       {{"-q", "in.pcb"}, false, 0, false},
       {{"-o", "-", "in.pcb"}, false, 0, false},
       {{"-o", "out.txt", "in.pcb"}, false, 0, false},
@@ -33,9 +36,11 @@ TEST(Advice, WithoutTheScreenTheLastLineSaysWhereTheTextWent) {
       {{}, false, 0, false},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments) + (c.terminal ? " on a terminal" : ""));
+    SCOPED_TRACE(testing::PrintToString(c.arguments) + (c.terminal ? " on a terminal" : "") +
+                 (c.errors_to_terminal ? "" : " without a terminal at all"));
     SimHost sim;
     sim.terminal = c.terminal;
+    sim.errors_to_terminal = c.errors_to_terminal;
     sim.AddFile("IN.PCB", "@X1Fhello\r\n");
     EXPECT_EQ(sim.RunArguments(c.arguments), c.exit_code);
     const bool told = !sim.notices().empty() && sim.notices().back() == kWentToWorkFile;
@@ -104,6 +109,7 @@ TEST(Advice, AnIgnoredOptionWordIsNamedAndTheRunGoesOn) {
     SCOPED_TRACE(c.tail);
     SimHost sim;
     sim.terminal = false;
+    sim.errors_to_terminal = true;
     sim.AddFile("IN.PCB", "\r\na\r\n");
     EXPECT_EQ(sim.RunTail(c.tail), 0);
     EXPECT_EQ(sim.FileText("Strip.$$$"), c.text);

@@ -36,10 +36,7 @@ TEST(EbcdicRun, TranslatesLineByLine) {
     sim.AddFile("IN", c.input);
     EXPECT_EQ(sim.RunArguments({c.tail}), 0);
     EXPECT_EQ(sim.FileText("Strip.$$$"), c.expected);
-    // Without the screen, the one line says where the text went.
-    EXPECT_EQ(sim.notices(), std::vector<std::string>{
-                                 "codewash: the text is in Strip.$$$; -o - sends it to standard "
-                                 "output"});
+    EXPECT_TRUE(sim.notices().empty());
     EXPECT_EQ(sim.open_handles(), 0);
   }
 }

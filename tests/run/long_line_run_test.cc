@@ -16,11 +16,12 @@ struct Output {
   std::string text;
 };
 
-Output RunLines(const std::string& input, std::vector<std::string> options) {
+Output RunLines(const std::string& input, std::vector<std::string> options,
+                const std::string& words = "") {
   SimHost sim;
   sim.environment.push_back("LONG=" + std::string(2000, 'v'));
   sim.AddFile("IN.PCB", input);
-  options.insert(options.end(), {"-o", "-", "in.pcb"});
+  options.insert(options.end(), {"-o", "-", "in.pcb" + words});
   const int exit_code = sim.RunArguments(options);
   return {exit_code, sim.standard_output()};
 }
@@ -37,18 +38,23 @@ TEST(LongLineRun, ALineThatGrowsFarPastItsSizeEndsAsMemoryThatRanOutAfterTheLine
     const char* name;
     std::string line;
     std::vector<std::string> options;
+    std::string words;
   };
-  // About 20 MB of text from a line of 80 to 750 KB.
+  // About 20 to 30 MB of text from a line of 80 KB to 4 MB.
   const std::vector<Case> cases = {
-      {"an environment value", Copies("@ENV=LONG@ ", 10000), {}},
-      {"the same on worker threads", Copies("@ENV=LONG@ ", 30000), {"-j", "3"}},
-      {"the same as html", Copies("@ENV=LONG@ ", 10000), {"--format=html"}},
-      {"a width field", Copies("@USER:255@", 80000), {"--all-codes"}},
-      {"a width field as ansi", Copies("@USER:255@", 80000), {"--all-codes", "--format=ansi"}},
+      {"an environment value", Copies("@ENV=LONG@ ", 10000), {}, ""},
+      {"the same on worker threads", Copies("@ENV=LONG@ ", 30000), {"-j", "3"}, ""},
+      {"the same as html", Copies("@ENV=LONG@ ", 10000), {"--format=html"}, ""},
+      {"a width field", Copies("@USER:255@", 80000), {"--all-codes"}, ""},
+      {"a width field as ansi", Copies("@USER:255@", 80000), {"--all-codes", "--format=ansi"}, ""},
+      {"line feeds that RBLANK blanks",
+       "x" + std::string(4'000'000, '\n') + "Tobin",
+       {},
+       ";RBLANK"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Output out = RunLines("before\r\n" + c.line + "\r\nafter\r\n", c.options);
+    const Output out = RunLines("before\r\n" + c.line + "\r\nafter\r\n", c.options, c.words);
     EXPECT_EQ(out.exit_code, 7);
     EXPECT_NE(out.text.find("before"), std::string::npos);
     EXPECT_EQ(out.text.find("VVVV"), std::string::npos);
@@ -59,7 +65,8 @@ TEST(LongLineRun, ALineThatGrowsFarPastItsSizeEndsAsMemoryThatRanOutAfterTheLine
   const std::string line = Copies("@PRODESC@@ENV=LONG@", 4000);
   const Output out = RunLines(line + "\r\n", {});
   EXPECT_EQ(out.exit_code, 0);
-  EXPECT_EQ(out.text, Copies("Zmodem  (Batch U/L and D/L)" + std::string(2000, 'V'), 4000) + "\r\n");
+  EXPECT_EQ(out.text,
+            Copies("Zmodem  (Batch U/L and D/L)" + std::string(2000, 'V'), 4000) + "\r\n");
 }
 
 TEST(LongLineRun, ALineWhoseFormattedTextIsLongerThanTheBufferComesOutWhole) {
@@ -71,11 +78,11 @@ TEST(LongLineRun, ALineWhoseFormattedTextIsLongerThanTheBufferComesOutWhole) {
   const std::string described = Copies("{1F}<&{4E} x", 100000) + "\n";
   // Compared whole, not shown: each text is megabytes long.
   EXPECT_TRUE(DescribeAnsi(ansi.text) == "first\n" + described + described + "{4E}last\n");
-  const std::string text = "first\n" + Copies("<& x", 100000) + "\n" + Copies("<& x", 100000) +
-                           "\nlast\n";
-  for (const auto& [name, format] : {std::pair{"utf8", OutputFormat::kUtf8},
-                                     std::pair{"html", OutputFormat::kHtml},
-                                     std::pair{"html-fragment", OutputFormat::kHtmlFragment}}) {
+  const std::string text =
+      "first\n" + Copies("<& x", 100000) + "\n" + Copies("<& x", 100000) + "\nlast\n";
+  for (const auto& [name, format] :
+       {std::pair{"utf8", OutputFormat::kUtf8}, std::pair{"html", OutputFormat::kHtml},
+        std::pair{"html-fragment", OutputFormat::kHtmlFragment}}) {
     SCOPED_TRACE(name);
     const Output out = RunLines(input, {std::string("--format=") + name, "--columns=0"});
     EXPECT_EQ(out.exit_code, 0);

@@ -169,9 +169,7 @@ TEST(HandleFailure, ADenialIsRetriedAndTheRunCompletes) {
   EXPECT_EQ(sim.FileText("\\BRAMBLE.ERR"), kHeader + Lines({RetryLine(0)}));
   EXPECT_EQ(sim.notices(),
             (std::vector<std::string>{"Permission denied opening file : ????????.???",
-                                      "ReTry #1 in 5 Seconds",
-                                      "codewash: the text is in Strip.$$$; -o - sends it to "
-                                      "standard output"}));
+                                      "ReTry #1 in 5 Seconds"}));
 }
 
 TEST(HandleFailure, ASecondDenialWritesTheHeaderAgainWithTheDetailLines) {

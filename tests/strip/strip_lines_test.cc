@@ -144,6 +144,20 @@ TEST(StripLines, WorkersGiveTheSingleThreadResult) {
   }
 }
 
+TEST(StripLines, LongLinesBetweenTheWorkersChunksGiveTheSingleThreadResult) {
+  // Lines longer than the chunk that goes to this thread alone, at the start, between the
+  // workers' chunks, side by side and at the end.
+  const std::string big = BigInput();
+  const std::string long_line = "@X1F" + std::string(5 << 20, 'x') + " @USER@ @ENV=PATH@\r\n";
+  const std::string input = long_line + big + long_line + long_line + big + long_line;
+  const RunResult single = RunOn(input, "", 1);
+  ASSERT_EQ(single.exit_code, 0);
+  const RunResult threaded = RunOn(input, "", 4);
+  EXPECT_EQ(threaded.exit_code, 0);
+  EXPECT_TRUE(threaded.work == single.work);
+  EXPECT_EQ(threaded.screen, single.screen);
+}
+
 TEST(StripLines, LfOnlyLinesWithLfGiveTheSingleThreadResult) {
   std::string input;
   for (char c : BigInput()) {
