@@ -91,7 +91,10 @@ def check(name, picture, fragment, nine_dot):
 
 
 def run(*arguments):
-    env = dict(os.environ, TZ='UTC', FAKETIME='1994-12-21 13:05:00')
+    # The clock stands still, so that both readings fill the same time; a sanitized build
+    # takes the preload after its own runtime.
+    env = dict(os.environ, TZ='UTC', FAKETIME='1994-12-21 13:05:00',
+               ASAN_OPTIONS='verify_asan_link_order=0:' + os.environ.get('ASAN_OPTIONS', ''))
     faketime = glob.glob('/usr/lib/*/faketime/libfaketime.so.1')
     if faketime:
         env['LD_PRELOAD'] = faketime[0]
