@@ -49,7 +49,8 @@ typedef enum codewash_format {
   CODEWASH_FORMAT_UTF8 = 1,         /* the same text as UTF-8, lines ending LF */
   CODEWASH_FORMAT_ANSI = 2,         /* UTF-8 with SGR escapes for the board's colours */
   CODEWASH_FORMAT_HTML = 3,         /* one HTML document, titled codewash_options.title */
-  CODEWASH_FORMAT_HTML_FRAGMENT = 4 /* only its <pre>, for a page to embed */
+  CODEWASH_FORMAT_HTML_FRAGMENT = 4, /* only its <pre>, for a page to embed */
+  CODEWASH_FORMAT_PNG = 5            /* a picture of the screen in codewash_options.font */
 } codewash_format;
 
 /* Results. 5 and 7 are the program's own failure codes and exit codes. A bad date or time is
@@ -82,12 +83,16 @@ typedef struct codewash_options {
    * as the caller's 80-column screen did. 0: the format's own (80 for the HTML formats, none
    * for the others); CODEWASH_COLUMNS_NONE: never; at most 4096. */
   int columns;
+  /* CODEWASH_FORMAT_PNG's font: the bytes of a PSF1 or PSF2 file, gzipped or not, 8 pixels
+   * wide with every glyph of code page 437, as the program's --font reads them. */
+  const void* font;
+  size_t font_size;
 } codewash_options;
 
 #define CODEWASH_COLUMNS_NONE (-1)
 
 #define CODEWASH_OPTIONS_INIT \
-  { sizeof(codewash_options), 0, CODEWASH_FORMAT_TEXT, NULL, NULL, NULL, NULL, 0 }
+  { sizeof(codewash_options), 0, CODEWASH_FORMAT_TEXT, NULL, NULL, NULL, NULL, 0, NULL, 0 }
 
 /* Receives output: `size` bytes of whole lines, one or more, in order. `bytes` is valid only
  * during the call: copy what is to be kept. It must not call back into the same stripper, and

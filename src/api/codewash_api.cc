@@ -3,14 +3,23 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "api/stripper.h"
+#include "codes/screen_font.h"
 #include "codewash.h"
+#include "strings/png_image.h"
+#include "strings/psf_font.h"
 
+using codewash::Cp437Font;
 using codewash::OutputFormat;
+using codewash::PsfFile;
+using codewash::PsfFont;
+using codewash::ReadPsfFile;
 using codewash::StreamSettings;
 using codewash::Stripper;
 
@@ -104,7 +113,16 @@ bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
   if ((options.flags & ~kAllFlags) != 0) return false;
   // A C caller may put any number in an enum: it is read as the number it is.
   const int format = Number(options.format);
-  if (format < CODEWASH_FORMAT_TEXT || format > CODEWASH_FORMAT_HTML_FRAGMENT) return false;
+  if (format < CODEWASH_FORMAT_TEXT || format > CODEWASH_FORMAT_PNG) return false;
+  if (format == CODEWASH_FORMAT_PNG) {
+    // A picture needs a font, and a build that writes PNG.
+    if (options.font == nullptr || !codewash::CanWritePng()) return false;
+    const std::optional<PsfFile> file =
+        ReadPsfFile({static_cast<const char*>(options.font), options.font_size});
+    std::optional<PsfFont> font = file ? Cp437Font(*file) : std::nullopt;
+    if (!font) return false;
+    settings->font = std::make_shared<const PsfFont>(std::move(*font));
+  }
   if (options.date != nullptr && !IsDate(options.date)) return false;
   if (options.time != nullptr && !IsTime(options.time)) return false;
   settings->strip.rblank = (options.flags & CODEWASH_RBLANK) != 0;
@@ -117,7 +135,8 @@ bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
                 CODEWASH_FORMAT_UTF8 == static_cast<int>(OutputFormat::kUtf8) &&
                 CODEWASH_FORMAT_ANSI == static_cast<int>(OutputFormat::kAnsi) &&
                 CODEWASH_FORMAT_HTML == static_cast<int>(OutputFormat::kHtml) &&
-                CODEWASH_FORMAT_HTML_FRAGMENT == static_cast<int>(OutputFormat::kHtmlFragment));
+                CODEWASH_FORMAT_HTML_FRAGMENT == static_cast<int>(OutputFormat::kHtmlFragment) &&
+                CODEWASH_FORMAT_PNG == static_cast<int>(OutputFormat::kPng));
   settings->format = static_cast<OutputFormat>(format);
   if (options.date != nullptr) settings->date = options.date;
   if (options.time != nullptr) settings->time = options.time;

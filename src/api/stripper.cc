@@ -25,6 +25,7 @@ PortOptions ReadingOptions(const StreamSettings& settings) {
   port.all_codes = settings.all_codes;
   port.report = settings.report;
   port.columns = settings.columns;
+  port.font = settings.font;
   return port;
 }
 

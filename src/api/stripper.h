@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ struct StreamSettings {
   std::vector<std::string> environment;
   std::string title;
   int columns = kFormatColumns;
+  std::shared_ptr<const PsfFont> font;  // png's
   bool report = false;  // the codes are counted for ReportJson
 };
 

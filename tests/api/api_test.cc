@@ -472,12 +472,11 @@ TEST(CodewashApi, ColumnsWrapAsTheProgramDoes) {
     int columns;
     std::string expected_text;
   };
-  for (const Case& c : {Case{CODEWASH_FORMAT_HTML_FRAGMENT, 0, rows},
-                        Case{CODEWASH_FORMAT_HTML_FRAGMENT, CODEWASH_COLUMNS_NONE,
-                             std::string(100, 'x') + "\n"},
-                        Case{CODEWASH_FORMAT_UTF8, 0, std::string(100, 'x') + "\n"},
-                        Case{CODEWASH_FORMAT_UTF8, 80, rows},
-                        Case{CODEWASH_FORMAT_TEXT, 80, input}}) {
+  for (const Case& c :
+       {Case{CODEWASH_FORMAT_HTML_FRAGMENT, 0, rows},
+        Case{CODEWASH_FORMAT_HTML_FRAGMENT, CODEWASH_COLUMNS_NONE, std::string(100, 'x') + "\n"},
+        Case{CODEWASH_FORMAT_UTF8, 0, std::string(100, 'x') + "\n"},
+        Case{CODEWASH_FORMAT_UTF8, 80, rows}, Case{CODEWASH_FORMAT_TEXT, 80, input}}) {
     codewash_options options = Options(0, c.format);
     options.columns = c.columns;
     codewash_status status;
@@ -490,6 +489,27 @@ TEST(CodewashApi, ColumnsWrapAsTheProgramDoes) {
   options.columns = 4097;
   codewash_status status;
   OneShot(options, input, &status);
+  EXPECT_EQ(status, CODEWASH_BAD_ARGUMENT);
+}
+
+TEST(CodewashApi, APictureComesThroughTheSameSink) {
+  std::string font("\x36\x04\x00\x10", 4);
+  for (int k = 0; k < 256; ++k) font.append(16, static_cast<char>(k));
+  codewash_options options = Options(0, CODEWASH_FORMAT_PNG);
+  codewash_status status;
+  OneShot(options, "a\r\n", &status);
+  EXPECT_EQ(status, CODEWASH_BAD_ARGUMENT);  // no font
+  options.font = font.data();
+  options.font_size = font.size();
+  const std::string picture = OneShot(options, "a\r\nb\r\n", &status);
+  if (status == CODEWASH_BAD_ARGUMENT) GTEST_SKIP() << "this build writes no PNG";
+  EXPECT_EQ(status, CODEWASH_OK);
+  EXPECT_TRUE(picture.starts_with("\x89PNG\r\n\x1a\n"));
+  // 640 by 32 pixels: 80 cells, two rows.
+  EXPECT_EQ(picture.substr(16, 8), std::string("\0\0\x02\x80\0\0\0\x20", 8));
+  EXPECT_EQ(Stream(options, "a\r\nb\r\n", 1).out, picture);
+  options.font_size = 100;
+  OneShot(options, "a\r\n", &status);
   EXPECT_EQ(status, CODEWASH_BAD_ARGUMENT);
 }
 

@@ -50,6 +50,10 @@ int main(void) {
   PIN(offsetof(codewash_options, title), sizeof(size_t) + 2 * sizeof(int) + 3 * sizeof(char*));
   PIN(offsetof(codewash_options, columns), sizeof(size_t) + 2 * sizeof(int) + 4 * sizeof(char*));
   PIN(CODEWASH_COLUMNS_NONE, -1);
+  PIN(CODEWASH_FORMAT_PNG, 5);
+  PIN(offsetof(codewash_options, font),
+      sizeof(size_t) + 2 * sizeof(int) + 4 * sizeof(char*) + sizeof(void*));
+  Expect("CODEWASH_OPTIONS_INIT has no font", options.font == NULL && options.font_size == 0, 1);
   PIN(options.columns, 0);
   PIN(options.size, sizeof(codewash_options));
   PIN(options.flags, 0);
