@@ -16,6 +16,10 @@ inline constexpr std::string_view kStandardOutput = "-";
 /// The input name that stands for standard input, once an option stands in front.
 inline constexpr std::string_view kStandardInput = "-";
 
+/// The code of a run refused before it starts: an output or the report file would replace
+/// a file the run reads or writes.
+inline constexpr int kRefused = 58;
+
 /// --columns: the format's own width (80 for html, none for ansi and utf8), and the width of
 /// the SAUCE record (else 80).
 inline constexpr int kFormatColumns = -1;

@@ -72,11 +72,12 @@ Exit status:
   52     the file name "-" was given and standard input is closed
   53     the file was not found
   58     with -d: an output would be an input itself or another input's, or a
-         file has the folder's name
+         file has the folder's name; a --report file would be an input, an
+         output or Strip.$$$
   70     access was still denied after the retries
   75     an output cannot be a file there: it is a folder, or the disk is
          read-only
-  76     a folder on the way to the -o file does not exist
+  76     a folder on the way to the -o file does not exist, or its links loop
   141    the output was closed (a pipe's reader went away)
   128+N  ended by signal N
   other  the failure code of what went wrong (5 a code that cannot be applied,

@@ -6,12 +6,14 @@
 
 namespace codewash {
 
-bool FileExists(Run& run, std::string_view name) {
+int WhyNotReadable(Run& run, std::string_view name) {
   name = name.substr(0, name.find('\0'));
-  if (name.empty()) return false;
+  if (name.empty()) return kFileNotFound;
   // Only looked at: a pipe opened here would lose what its writer sends to this open.
-  return run.host.CheckReadable(std::string(name)) == 0;
+  return run.host.CheckReadable(std::string(name));
 }
+
+bool FileExists(Run& run, std::string_view name) { return WhyNotReadable(run, name) == 0; }
 
 void DeleteFileIfExists(Run& run, std::string_view name) {
   if (FileExists(run, name)) run.host.Delete(std::string(name));

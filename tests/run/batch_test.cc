@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
+#include "platform/forwarding_host.h"
+#include "startup/run_codewash.h"
 #include "support/sim_host.h"
 
 namespace codewash {
@@ -216,6 +221,54 @@ TEST(Batch, TheCodesReportHasOneLineAFileInArgumentOrder) {
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 3) << report;
     EXPECT_TRUE(sim.notices().empty());
   }
+}
+
+// The simulated machine taken by many threads at once, as the real one is: every call goes
+// to it under one lock, and a wait lets the others in. The first waits meet until `meeting`
+// of them are inside at once, or not for long: then they stop trying.
+class ManyThreadsHost : public ForwardingHost {
+ public:
+  ManyThreadsHost(SimHost& sim, int meeting) : ForwardingHost(sim), meeting_(meeting) {}
+  bool met() const { return met_; }
+
+  bool CallableFromManyThreads() override { return true; }
+  void Idle() override {
+    ForwardingHost::Idle();
+    std::unique_lock lock(meeting_lock_);
+    if (met_ || gave_up_) return;
+    ++inside_;
+    met_ = inside_ >= meeting_;
+    meeting_place_.notify_all();
+    if (!meeting_place_.wait_for(lock, std::chrono::seconds(10), [&] { return met_; })) {
+      gave_up_ = true;
+    }
+    --inside_;
+  }
+
+ protected:
+  std::unique_lock<std::mutex> Hold() override { return std::unique_lock(calls_); }
+
+ private:
+  const int meeting_;
+  std::mutex calls_, meeting_lock_;
+  std::condition_variable meeting_place_;
+  int inside_ = 0;
+  bool met_ = false, gave_up_ = false;
+};
+
+TEST(Batch, FilesWaitingOutADenialWaitSideBySide) {
+  SimHost sim;
+  AddInputs(sim);
+  for (const char* output : {"TXT\\BLT1", "TXT\\BLT2", "TXT\\WELCOME"}) {
+    sim.AddFault({.op = SimHost::Op::kOpenAppend, .name = output, .code = 70, .times = 2});
+  }
+  ManyThreadsHost host(sim, 3);
+  EXPECT_EQ(RunCodewash(host, {"-j", "3", "-d", "txt", "gen/blt1", "gen/blt2", "gen/welcome"}), 0);
+  EXPECT_TRUE(host.met()) << "the waits for another try did not overlap";
+  EXPECT_EQ(sim.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+  EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
+  EXPECT_EQ(sim.FileText("TXT/WELCOME"), Alone({}, "gen/welcome"));
+  EXPECT_EQ(sim.open_handles(), 0);
 }
 
 // The inputs may come as a list, as tar -T takes one: after the arguments, in the list's order.

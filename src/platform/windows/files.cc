@@ -398,6 +398,10 @@ bool FileId(const std::string& name, BY_HANDLE_FILE_INFORMATION* info) {
 
 }  // namespace
 
+bool WindowsFiles::IsFolder(const std::string& name) {
+  return codewash::IsFolder(WindowsPath(name));
+}
+
 int WindowsFiles::SameFile(const std::string& a, const std::string& b, bool* same) {
   BY_HANDLE_FILE_INFORMATION first{}, second{};
   *same = FileId(a, &first) && FileId(b, &second) &&
