@@ -45,13 +45,24 @@ typedef enum codewash_flag {
 
 /* What the output is written as. */
 typedef enum codewash_format {
-  CODEWASH_FORMAT_TEXT = 0,         /* CP437 lines ending CR LF: the program's work file */
-  CODEWASH_FORMAT_UTF8 = 1,         /* the same text as UTF-8, lines ending LF */
-  CODEWASH_FORMAT_ANSI = 2,         /* UTF-8 with SGR escapes for the board's colours */
-  CODEWASH_FORMAT_HTML = 3,         /* one HTML document, titled codewash_options.title */
+  CODEWASH_FORMAT_TEXT = 0,          /* CP437 lines ending CR LF: the program's work file */
+  CODEWASH_FORMAT_UTF8 = 1,          /* the same text as UTF-8, lines ending LF */
+  CODEWASH_FORMAT_ANSI = 2,          /* UTF-8 with SGR escapes for the board's colours */
+  CODEWASH_FORMAT_HTML = 3,          /* one HTML document, titled codewash_options.title */
   CODEWASH_FORMAT_HTML_FRAGMENT = 4, /* only its <pre>, for a page to embed */
-  CODEWASH_FORMAT_PNG = 5            /* a picture of the screen in codewash_options.font */
+  /* Another board's codes: CP437 lines ending CR LF, the colour carried from line to line. */
+  CODEWASH_FORMAT_PIPE = 5,    /* Renegade, Mystic and ENiGMA pipe codes */
+  CODEWASH_FORMAT_CTRL_A = 6,  /* Synchronet's Ctrl-A codes */
+  CODEWASH_FORMAT_PCBOARD = 7, /* PCBoard's own, the fewest @X codes */
+  CODEWASH_FORMAT_PNG = 8      /* a picture of the screen in codewash_options.font */
 } codewash_format;
+
+/* What becomes of the macros (@USER@, @SYSDATE@, @POS:nn@ and the rest). */
+typedef enum codewash_macros {
+  CODEWASH_MACROS_SAMPLE = 0, /* filled with the sample, clock and environment values */
+  CODEWASH_MACROS_KEEP = 1,   /* left as written, for a board that fills them itself */
+  CODEWASH_MACROS_MAP = 2     /* in pipe and ctrl-a, the board's own code where it has one */
+} codewash_macros;
 
 /* Results. 5 and 7 are the program's own failure codes and exit codes. A bad date or time is
  * one of the wrong shape or that no calendar or clock shows. */
@@ -79,8 +90,11 @@ typedef struct codewash_options {
    * @ENV= code shows nothing. The program reads its own environment; a library does not. */
   const char* const* environment;
   const char* title; /* CODEWASH_FORMAT_HTML's title; NULL: none */
-  /* The coloured formats and UTF-8 wrap a line longer than this many cells into the next row,
-   * as the caller's 80-column screen did. 0: the format's own (80 for the HTML formats, none
+  /* Added after title: a caller whose size ends before it gets CODEWASH_MACROS_SAMPLE. */
+  codewash_macros macros;
+  /* Added after macros; a caller whose size ends before them gets 0 and no font.
+   * Every format but text wraps a line longer than this many cells into the next row, as the
+   * caller's 80-column screen did. 0: the format's own (80 for the HTML formats and PNG, none
    * for the others); CODEWASH_COLUMNS_NONE: never; at most 4096. */
   int columns;
   /* CODEWASH_FORMAT_PNG's font: the bytes of a PSF1 or PSF2 file, gzipped or not, 8 pixels
@@ -91,8 +105,11 @@ typedef struct codewash_options {
 
 #define CODEWASH_COLUMNS_NONE (-1)
 
-#define CODEWASH_OPTIONS_INIT \
-  { sizeof(codewash_options), 0, CODEWASH_FORMAT_TEXT, NULL, NULL, NULL, NULL, 0, NULL, 0 }
+#define CODEWASH_OPTIONS_INIT                                                  \
+  {                                                                            \
+    sizeof(codewash_options), 0, CODEWASH_FORMAT_TEXT, NULL, NULL, NULL, NULL, \
+        CODEWASH_MACROS_SAMPLE, 0, NULL, 0                                     \
+  }
 
 /* Receives output: `size` bytes of whole lines, one or more, in order. `bytes` is valid only
  * during the call: copy what is to be kept. It must not call back into the same stripper, and

@@ -18,7 +18,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS codewash RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT codewash)
 install(FILES ${CODEWASH_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT codewash)
-install(FILES README.md docs/codes.md packaging/copyright
+install(FILES README.md docs/codes.md docs/dialects.md packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT codewash)
 # Debian's own files (its changelog, lintian's overrides) go only into the packages: CPack
 # installs each component by name, a plain `cmake --install` into a prefix leaves them out.

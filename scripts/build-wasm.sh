@@ -44,7 +44,7 @@ objects=()
 for source in "${sources[@]}"; do objects+=("$out/obj/$(echo "$source" | tr / _).o"); done
 
 exports=_malloc,_free,_codewash_new,_codewash_feed,_codewash_finish,_codewash_free,_codewash_strip
-exports+=,_codewash_status_text,_codewash_version,_codewash_wasm_sink,_codewash_wasm_options
+exports+=,_codewash_status_text,_codewash_error_text,_codewash_version,_codewash_wasm_sink,_codewash_wasm_options
 exports+=,_codewash_wasm_glyph,_codewash_wasm_report,_codewash_wasm_input_end
 em++ -O3 -msimd128 -mbulk-memory -fwasm-exceptions -sSTANDALONE_WASM=1 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 \
   --no-entry --js-library js/wasm/imports.js -sEXPORTED_FUNCTIONS="$exports" "${objects[@]}" \

@@ -6,7 +6,11 @@ export type OptionWord = 'RBLANK' | 'UPCASE' | 'LOCASE' | (string & {});
  * others are UTF-8 with LF line ends, CP437 as Unicode: `utf8` alone, `ansi` with SGR escapes
  * for the board's colours, `html` a whole page, `html-fragment` its <pre> alone.
  */
-export type OutputFormat = 'text' | 'utf8' | 'ansi' | 'html' | 'html-fragment';
+export type OutputFormat =
+  | 'text' | 'utf8' | 'ansi' | 'html' | 'html-fragment' | 'pipe' | 'ctrl-a' | 'pcboard';
+/** What becomes of the macros: filled with sample values, kept as written, or the target
+ * board's own code where it has one (pipe, ctrl-a). */
+export type MacroMode = 'sample' | 'keep' | 'map';
 
 export interface StripOptions {
   /**
@@ -32,6 +36,8 @@ export interface StripOptions {
   format?: OutputFormat;
   /** In the coloured formats, the high background bit is a bright background, not blink. */
   ice?: boolean;
+  /** What becomes of the macros; `sample` by default. */
+  macros?: MacroMode;
   /**
    * The input's name, as the program names its HTML page (without the folders) and its report
    * after the file it read.
@@ -70,6 +76,11 @@ export class CodewashError extends Error {
   readonly code: 'CODEWASH_CODE_NOT_APPLICABLE' | 'CODEWASH_OUT_OF_MEMORY' | 'CODEWASH_FAILURE';
   /** The program's failure code: 5 for a code that cannot be carried out, 7 out of memory. */
   readonly status: number;
+  /**
+   * Which code failed and why, as the program's failure line says it ("position code
+   * @POS:05@ stands left of its column"); the message gives it too.
+   */
+  readonly cause: string;
   /** The output of the lines before the failing one, in the format asked for. */
   readonly output: Uint8Array;
 }
@@ -99,6 +110,8 @@ export class Stripper {
   feed(bytes: Uint8Array | ArrayBuffer | ArrayBufferView): Uint8Array;
   finish(): Uint8Array;
   free(): void;
+  /** What ended the stream, as CodewashError's cause says it; '' while it has not failed. */
+  readonly errorText: string;
 }
 
 /**

@@ -55,7 +55,8 @@ const WORDS = { RBLANK: 1, UPCASE: 2, LOCASE: 4 };
 const ALL_CODES = 8;
 const LF_ENDS_LINE = 16;
 const ICE = 32;
-const FORMATS = ['text', 'utf8', 'ansi', 'html', 'html-fragment'];
+const FORMATS = ['text', 'utf8', 'ansi', 'html', 'html-fragment', 'pipe', 'ctrl-a', 'pcboard'];
+const MACROS = ['sample', 'keep', 'map'];
 
 // Node's errors carry a string code; the program's failure code is the status.
 const ERROR_CODES = { 5: 'CODEWASH_CODE_NOT_APPLICABLE', 7: 'CODEWASH_OUT_OF_MEMORY' };
@@ -63,11 +64,13 @@ const ERROR_CODES = { 5: 'CODEWASH_CODE_NOT_APPLICABLE', 7: 'CODEWASH_OUT_OF_MEM
 /**
  * A failing line: `code` names the failure ('CODEWASH_CODE_NOT_APPLICABLE' for a position
  * or delay code that cannot be carried out, 'CODEWASH_OUT_OF_MEMORY'), `status` is the
- * program's failure code (5, 7), `output` the lines before it.
+ * program's failure code (5, 7), `cause` says which code failed and why, in the words of the
+ * program's failure line, and `output` holds the lines before it. The message gives the
+ * cause after the input's name, when it has one, as the program's line does.
  */
 export class CodewashError extends Error {
-  constructor(status, output) {
-    super(`codewash: ${statusText(status)} (failure code ${status})`);
+  constructor(status, output, cause = statusText(status), name = '') {
+    super(`codewash: ${name ? `${name}: ` : ''}${cause} (failure code ${status})`, { cause });
     this.name = 'CodewashError';
     this.code = ERROR_CODES[status] ?? 'CODEWASH_FAILURE';
     this.status = status;
@@ -139,7 +142,9 @@ function nulEnded(strings) {
   return block;
 }
 
-const OPTION_NAMES = new Set(['words', 'allCodes', 'lf', 'now', 'env', 'format', 'ice', 'name']);
+const OPTION_NAMES = new Set([
+  'words', 'allCodes', 'lf', 'now', 'env', 'format', 'ice', 'macros', 'name',
+]);
 
 // The options as the module takes them; `blocks` gathers what is to be freed.
 function moduleOptions(options, blocks) {
@@ -155,10 +160,12 @@ function moduleOptions(options, blocks) {
   }
   const {
     words = [], allCodes = false, lf = false, now, env = [],
-    format = 'text', ice = false, name = '',
+    format = 'text', ice = false, macros = 'sample', name = '',
   } = options;
   const formatNumber = FORMATS.indexOf(format);
   if (formatNumber < 0) throw new TypeError(`codewash: unknown format ${JSON.stringify(format)}`);
+  const macrosNumber = MACROS.indexOf(macros);
+  if (macrosNumber < 0) throw new TypeError(`codewash: unknown macros ${JSON.stringify(macros)}`);
   if (typeof name !== 'string') throw new TypeError('codewash: name must be a string');
   const flags = wordFlags(words) | (allCodes ? ALL_CODES : 0) | (lf ? LF_ENDS_LINE : 0) |
     (ice ? ICE : 0);
@@ -185,7 +192,7 @@ function moduleOptions(options, blocks) {
   }
   const pointersAt = place(new Uint8Array(pointers.buffer), blocks);
   const optionsAt = core.codewash_wasm_options(flags, formatNumber, now === undefined ? 0 : at[0],
-    now === undefined ? 0 : at[1], pointersAt, at[2]);
+    now === undefined ? 0 : at[1], pointersAt, at[2], macrosNumber);
   if (optionsAt === 0) throw new CodewashError(7, new Uint8Array(0));
   blocks.push(optionsAt);
   return { optionsAt, flags, textsAt, name: at[3], envAt, envSize: envBlock.length };
@@ -235,11 +242,14 @@ export class Stripper {
   #failure = 0;
   #block = { at: 0 };  // shared with the registry, which frees what it holds then
   #room = 0;
+  #cause = '';
+  #name = '';
 
   constructor(options = {}) {
     const blocks = [];
     try {
       const { optionsAt } = moduleOptions(options, blocks);
+      this.#name = options.name ?? '';
       const handleAt = place(new Uint8Array(4), blocks);
       this.#stream = ++lastStream;
       streams.set(this.#stream, this.#pieces);
@@ -312,21 +322,34 @@ export class Stripper {
     streams.delete(this.#stream);
   }
 
+  /**
+   * What ended the stream, in the words of the program's failure line ("position code
+   * @POS:05@ stands left of its column"); '' while it has not failed. Kept after finish().
+   */
+  get errorText() {
+    return this.#cause;
+  }
+
   /** For `using`: the stream is freed when its block ends. */
   [Symbol.dispose ?? Symbol.for('Symbol.dispose')]() {
     this.free();
   }
 
   #check() {
-    if (this.#failure !== 0) throw new CodewashError(this.#failure, new Uint8Array(0));
+    if (this.#failure !== 0) {
+      throw new CodewashError(this.#failure, new Uint8Array(0), this.#cause, this.#name);
+    }
     if (this.#handle === 0) throw new Error('codewash: the stream is finished or freed');
   }
 
   #done(status) {
     const output = joined(this.#pieces.splice(0));
     if (status === 0) return output;
+    if (status === BAD_ARGUMENT) throw failure(status, []);
+    // The core's own words for it, read while the stream is still there.
+    this.#cause = coreText(core.codewash_error_text(this.#handle)) || statusText(status);
     if (status === 5 || status === 7) this.#failure = status;
-    throw failure(status, [output]);
+    throw new CodewashError(status, output, this.#cause, this.#name);
   }
 }
 
@@ -344,11 +367,19 @@ function cString(at) {
 
 const statusText = (status) => cString(core.codewash_status_text(status));
 
+// A text of the core's that may quote a line of the input: its bytes are CP437, as there.
+function coreText(at) {
+  const memory = new Uint8Array(core.memory.buffer);
+  const end = memory.indexOf(0, at);
+  return cp437ToUnicode(memory.subarray(at, end), { lineEnds: false });
+}
+
 /**
  * Strips the PCBoard codes from `bytes`, a display file's CP437 bytes, and returns the plain
  * text's CP437 bytes, every line ended by CR LF; or, in another `format`, the plain text as
  * UTF-8 with LF line ends, with the board's colours as SGR escapes (ansi) or an HTML page or
- * its <pre> alone. The input ends at its first Ctrl-Z.
+ * its <pre> alone; or as CP437 with CR LF in another board's colour codes (pipe, ctrl-a,
+ * pcboard). The input ends at its first Ctrl-Z.
  */
 export function strip(bytes, options = {}) {
   const input = asBytes(bytes);
@@ -385,11 +416,26 @@ export function codeReport(bytes, options = {}) {
       envSize, resultAt);
     const [reportAt, size] = new Uint32Array(core.memory.buffer, resultAt, 2);
     if (reportAt !== 0) blocks.push(reportAt);
+    if (status === 5) throw reportFailure(input, options);
     if (status !== 0) throw failure(status, []);
     return JSON.parse(new TextDecoder().decode(new Uint8Array(core.memory.buffer, reportAt, size)));
   } finally {
     for (const at of blocks) core.free(at);
   }
+}
+
+// The report's call gives a failing line's status alone: a stream over the same input, run
+// only then, gives the core's words for it.
+function reportFailure(input, options) {
+  try {
+    strip(input, { ...options, format: 'text' });
+  } catch (error) {
+    if (error instanceof CodewashError) {
+      return new CodewashError(error.status, new Uint8Array(0), error.cause, options.name ?? '');
+    }
+    throw error;
+  }
+  return new CodewashError(5, new Uint8Array(0));
 }
 
 // Every glyph is one UTF-16 unit, so a stretch of bytes becomes a string in one call.

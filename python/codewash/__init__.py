@@ -28,12 +28,15 @@ else:
 from . import _library
 
 __version__ = "1.0"
-__all__ = ["CodewashError", "Format", "INVALID_CODE", "OUT_OF_MEMORY", "Stripper", "report",
+__all__ = ["CodewashError", "Format", "INVALID_CODE", "Macros", "OUT_OF_MEMORY", "Stripper", "report",
            "strip", "version"]
 
 RBLANK, UPCASE, LOCASE, ALL_CODES, LF_ENDS_LINE, ICE = 1, 2, 4, 8, 16, 32
-FORMATS = {"text": 0, "utf8": 1, "ansi": 2, "html": 3, "html-fragment": 4}
-Format = Literal["text", "utf8", "ansi", "html", "html-fragment"]
+FORMATS = {"text": 0, "utf8": 1, "ansi": 2, "html": 3, "html-fragment": 4, "pipe": 5,
+           "ctrl-a": 6, "pcboard": 7}
+Format = Literal["text", "utf8", "ansi", "html", "html-fragment", "pipe", "ctrl-a", "pcboard"]
+MACROS = {"sample": 0, "keep": 1, "map": 2}
+Macros = Literal["sample", "keep", "map"]
 OK, INVALID_CODE, OUT_OF_MEMORY, BAD_ARGUMENT, BUFFER_TOO_SMALL = 0, 5, 7, -1, -2
 SINK_FAILED = -3
 
@@ -97,7 +100,8 @@ class _Settings:
 
     def __init__(self, rblank: bool, upcase: bool, locase: bool, all_codes: bool, lf: bool,
                  ice: bool, format: str, clock: Optional[datetime.datetime],
-                 env: Optional[Mapping[str, str]], title: Optional[str]) -> None:
+                 env: Optional[Mapping[str, str]], title: Optional[str],
+                 macros: str = "sample") -> None:
         flags = (_flag("rblank", rblank, RBLANK) | _flag("upcase", upcase, UPCASE) |
                  _flag("locase", locase, LOCASE) | _flag("all_codes", all_codes, ALL_CODES) |
                  _flag("lf", lf, LF_ENDS_LINE) | _flag("ice", ice, ICE))
@@ -107,6 +111,12 @@ class _Settings:
             raise ValueError("format must be one of %s, not %r"
                              % (", ".join(map(repr, FORMATS)), format))
         self.options = _library.Options(ctypes.sizeof(_library.Options), flags, FORMATS[format])
+        if not isinstance(macros, str):
+            raise TypeError("macros must be a str, not %s" % type(macros).__name__)
+        if macros not in MACROS:
+            raise ValueError("macros must be one of %s, not %r"
+                             % (", ".join(map(repr, MACROS)), macros))
+        self.options.macros = MACROS[macros]
         if clock is not None:
             if not isinstance(clock, datetime.datetime):
                 raise TypeError("clock must be a datetime.datetime, not %s"
@@ -194,12 +204,13 @@ class Stripper:
                  upcase: bool = False, locase: bool = False, all_codes: bool = False,
                  lf: bool = False, ice: bool = False, format: Format = "text",
                  clock: Optional[datetime.datetime] = None,
-                 env: Optional[Mapping[str, str]] = None, title: Optional[str] = None) -> None:
+                 env: Optional[Mapping[str, str]] = None, title: Optional[str] = None,
+                 macros: Macros = "sample") -> None:
         self._handle = ctypes.c_void_p()
         if not callable(sink):
             raise TypeError("sink must be callable, not %s" % type(sink).__name__)
         self._settings = _Settings(rblank, upcase, locase, all_codes, lf, ice, format, clock, env,
-                                   title)
+                                   title, macros)
         self._finished = False
         self._take = _Sink(sink)
         self._sink = _library.SINK(self._take)
@@ -260,13 +271,16 @@ class Stripper:
 def strip(data: Buffer, *, rblank: bool = False, upcase: bool = False, locase: bool = False,
           all_codes: bool = False, lf: bool = False, ice: bool = False, format: Format = "text",
           clock: Optional[datetime.datetime] = None, env: Optional[Mapping[str, str]] = None,
-          title: Optional[str] = None) -> bytes:
+          title: Optional[str] = None, macros: Macros = "sample") -> bytes:
     """The whole of `data`, any bytes-like object, stripped.
 
     rblank drops blank lines; upcase and locase change the case (both: the program's mix);
     all_codes also removes or fills every code the table does not know; lf lets a bare LF end
     a line; format is "text" (CP437 lines ending CR LF), "utf8", "ansi" (UTF-8 with colour
-    escapes), "html" (a document titled `title`) or "html-fragment"; ice makes the coloured
+    escapes), "html" (a document titled `title`), "html-fragment", or another board's codes
+    as CP437 with CR LF: "pipe", "ctrl-a" or "pcboard"; macros is "sample" (filled with
+    sample values), "keep" (left as written) or "map" (the board's own code where it has
+    one); ice makes the coloured
     formats' high background bit bright; clock is the date and time the codes show (None: the
     local clock as each line is read); env maps the names @ENV= codes show (None: none, so
     they show nothing; os.environ: the process's).
@@ -276,7 +290,7 @@ def strip(data: Buffer, *, rblank: bool = False, upcase: bool = False, locase: b
     pieces: List[bytes] = []
     with Stripper(pieces.append, rblank=rblank, upcase=upcase, locase=locase,
                   all_codes=all_codes, lf=lf, ice=ice, format=format, clock=clock, env=env,
-                  title=title) as stream:
+                  title=title, macros=macros) as stream:
         try:
             stream.feed(data)
             stream.finish()

@@ -24,6 +24,7 @@ class Options(ctypes.Structure):
         ("time", ctypes.c_char_p),
         ("environment", ctypes.POINTER(ctypes.c_char_p)),
         ("title", ctypes.c_char_p),
+        ("macros", ctypes.c_int),
     ]
 
 

@@ -16,6 +16,7 @@
 #include "strings/psf_font.h"
 
 using codewash::Cp437Font;
+using codewash::MacroMode;
 using codewash::OutputFormat;
 using codewash::PsfFile;
 using codewash::PsfFont;
@@ -114,6 +115,8 @@ bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
   // A C caller may put any number in an enum: it is read as the number it is.
   const int format = Number(options.format);
   if (format < CODEWASH_FORMAT_TEXT || format > CODEWASH_FORMAT_PNG) return false;
+  const int macros = Number(options.macros);
+  if (macros < CODEWASH_MACROS_SAMPLE || macros > CODEWASH_MACROS_MAP) return false;
   if (format == CODEWASH_FORMAT_PNG) {
     // A picture needs a font, and a build that writes PNG.
     if (options.font == nullptr || !codewash::CanWritePng()) return false;
@@ -136,8 +139,15 @@ bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
                 CODEWASH_FORMAT_ANSI == static_cast<int>(OutputFormat::kAnsi) &&
                 CODEWASH_FORMAT_HTML == static_cast<int>(OutputFormat::kHtml) &&
                 CODEWASH_FORMAT_HTML_FRAGMENT == static_cast<int>(OutputFormat::kHtmlFragment) &&
+                CODEWASH_FORMAT_PIPE == static_cast<int>(OutputFormat::kPipe) &&
+                CODEWASH_FORMAT_CTRL_A == static_cast<int>(OutputFormat::kCtrlA) &&
+                CODEWASH_FORMAT_PCBOARD == static_cast<int>(OutputFormat::kPcboard) &&
                 CODEWASH_FORMAT_PNG == static_cast<int>(OutputFormat::kPng));
   settings->format = static_cast<OutputFormat>(format);
+  static_assert(CODEWASH_MACROS_SAMPLE == static_cast<int>(MacroMode::kSample) &&
+                CODEWASH_MACROS_KEEP == static_cast<int>(MacroMode::kKeep) &&
+                CODEWASH_MACROS_MAP == static_cast<int>(MacroMode::kMap));
+  settings->macros = static_cast<MacroMode>(macros);
   if (options.date != nullptr) settings->date = options.date;
   if (options.time != nullptr) settings->time = options.time;
   if (options.environment != nullptr) {

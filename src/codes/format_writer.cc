@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "codes/dialect_table.h"
 #include "platform/cp437.h"
 #include "strings/text.h"
 
@@ -161,14 +162,18 @@ void FormatWriter::AppendStart(std::string_view title, std::string& out,
 }
 
 void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, std::string& out,
-                              const Spill* spill) const {
+                              const Spill* spill) {
   if (spill && out.capacity() < kSpillRoom) out.reserve(kSpillRoom);
   const int width = format == OutputFormat::kText ? 0 : columns;
   // Each row stands alone, as a line does; its colours go on from where the last one ended.
   std::size_t run = 0;
   for (std::size_t from = 0;;) {
     const std::size_t to = RowEnd(line, from, width);
-    AppendRow(line, from, to, runs, run, out, spill);
+    if (IsDialect(format)) {
+      AppendDialectRow(line, from, to, runs, run, out, spill);
+    } else {
+      AppendRow(line, from, to, runs, run, out, spill);
+    }
     if (to == line.size()) return;
     from = to;
   }
@@ -235,7 +240,87 @@ void FormatWriter::AppendRow(std::string_view line, std::size_t from, std::size_
   out.push_back('\n');
 }
 
-void FormatWriter::AppendEnd(std::string& out) const {
+void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std::size_t to,
+                                    const AttributeRuns& runs, std::size_t& run,
+                                    std::string& out, const Spill* spill) {
+  const DialectTable& table = DialectTableOf(format);
+  // A line's end goes with the next line, so that the codes the file ends with stand on its
+  // last line: after its line end, a board would read them as one line more.
+  if (line_open) out.append("\r\n");
+  line_open = true;
+  // The last row takes the codes at the line's end too; a row before it leaves the runs that
+  // start at its end to the next.
+  const bool last_row = to == line.size();
+  for (; run < runs.size(); ++run) {
+    const Attribute a = static_cast<Attribute>(runs[run] & 0xFF);
+    const std::size_t run_start = runs[run] >> 8;
+    const std::size_t run_end = run + 1 < runs.size() ? runs[run + 1] >> 8 : line.size();
+    if (run_start >= to && !last_row) break;
+    if (a != shown) table.append_change(shown, a, out);
+    shown = a;
+    // The run ends where the row does or where the next run's code is written.
+    const std::size_t start = std::max(run_start, from);
+    const std::string_view text = line.substr(start, std::min(run_end, to) - start);
+    // The text goes over in bulk up to the next byte that may start a code.
+    const std::array<bool, 256>& trigger = map_macros ? table.triggers_mapped : table.triggers;
+    std::size_t kept = 0;
+    for (std::size_t at = 0;; ++at) {
+      for (;;) {
+        const std::size_t limit = std::min(text.size(), kept + kPiece);
+        const char* const data = text.data();
+        while (at < limit && !trigger[static_cast<unsigned char>(data[at])]) ++at;
+        if (at < limit || at == text.size()) break;
+        out.append(data + kept, at - kept);
+        kept = at;
+        if (spill && out.size() >= kSpillAt) (*spill)(out);
+      }
+      if (at >= text.size()) break;
+      if (map_macros && text[at] == '@') {
+        const std::string_view rest = text.substr(at);
+        const auto mapping =
+            std::find_if(table.macros.begin(), table.macros.end(),
+                         [&](const MacroMapping& m) { return rest.starts_with(m.macro); });
+        if (mapping != table.macros.end()) {
+          out.append(text.data() + kept, at - kept);
+          out.append(mapping->code);
+          ++macros_mapped;
+          at += mapping->macro.size() - 1;
+          kept = at + 1;
+          continue;
+        }
+      }
+      const LookAlike look = table.find_look_alike(text, at);
+      if (look == LookAlike::kNone) continue;
+      out.append(text.data() + kept, at - kept);
+      if (look == LookAlike::kEscaped) {
+        out.append(table.escape(text[at]));
+        ++look_alikes_escaped;
+      } else {
+        out.push_back(text[at]);
+        table.append_whole(a, out);
+        ++look_alikes_broken;
+      }
+      kept = at + 1;
+      if (spill && out.size() >= kSpillAt) (*spill)(out);
+    }
+    out.append(text.data() + kept, text.size() - kept);
+    if (spill && out.size() >= kSpillAt) (*spill)(out);
+    if (run_end > to) break;  // the run goes on in the next row
+  }
+}
+
+void FormatWriter::EndLastLine(std::string& out) {
+  if (line_open) out.append("\r\n");
+  line_open = false;
+}
+
+void FormatWriter::AppendEnd(std::string& out, Attribute last) {
+  if (IsDialect(format)) {
+    if (last != shown) DialectTableOf(format).append_change(shown, last, out);
+    shown = last;
+    if (line_open) out.append("\r\n");
+    line_open = false;
+  }
   if (format == OutputFormat::kPng && picture != nullptr && font != nullptr) {
     picture->AppendPng(*font, columns, nine_dot, ice, out);
   }

@@ -51,6 +51,8 @@ struct PortOptions {
   int jobs = 0;
   /// How the text is written; anything but kText reads the colours too.
   OutputFormat format = OutputFormat::kText;
+  /// What becomes of the macros.
+  MacroMode macros = MacroMode::kSample;
   /// The high background bit is a bright background rather than blink.
   bool ice = false;
   /// The input's SAUCE record says whether the high background bit is bright.

@@ -54,6 +54,7 @@ enum : int {
   kReport,
   kWords,
   kFilesFrom,
+  kMacros,
   kColumns,
   kFont,
   kNineDot
@@ -70,6 +71,7 @@ constexpr option kLongOptions[] = {
     {"quiet", no_argument, nullptr, 'q'},
     {"format", required_argument, nullptr, kFormat},
     {"ice", optional_argument, nullptr, kIce},
+    {"macros", required_argument, nullptr, kMacros},
     {"columns", required_argument, nullptr, kColumns},
     {"font", required_argument, nullptr, kFont},
     {"nine-dot", no_argument, nullptr, kNineDot},
@@ -159,7 +161,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case kFormat: {
         const std::optional<OutputFormat> format = ReadOutputFormat(*value);
-        needs = "text, utf8, ansi, html, html-fragment or png";
+        needs = "text, utf8, ansi, html, html-fragment, pipe, ctrl-a, pcboard or png";
         read = format.has_value();
         if (read) line.options.format = *format;
         break;
@@ -183,6 +185,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         needs = "a number of columns, 0 to never wrap, or auto";
         read = ReadColumns(*value, &line.options.columns);
         break;
+      case kMacros: {
+        const std::optional<MacroMode> macros = ReadMacroMode(*value);
+        needs = "sample, keep or map";
+        read = macros.has_value();
+        if (read) line.options.macros = *macros;
+        break;
+      }
       case kReport:
         // The file is optional, so it comes only after "=": a next word is the input.
         needs = "a file name after '='";
@@ -233,11 +242,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 : letter == 'd'        ? "a folder name"
                 : letter == 'j'        ? "a number of threads, 1 or more"
                 : letter == kFilesFrom ? "a file name, or - for standard input"
+                : letter == kMacros    ? "sample, keep or map"
                 : letter == kColumns   ? "a number of columns, 0 to never wrap, or auto"
                 : letter == kFont      ? "a font file (.psf or .psf.gz)"
-                : letter == kWords ? "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, "
-                                     "with \",\" between"
-                                   : "text, utf8, ansi, html, html-fragment or png";
+                : letter == kWords
+                    ? "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, "
+                      "with \",\" between"
+                    : "text, utf8, ansi, html, html-fragment, pipe, ctrl-a, pcboard or png";
         break;
       }
       default: {

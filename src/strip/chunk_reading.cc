@@ -25,9 +25,14 @@ int WrapColumns(OutputFormat format, int columns, int sauce_columns) {
 SecondReading::SecondReading(const PortOptions& port, const StripOptions& options)
     : formatted(port.format != OutputFormat::kText),
       coloured(formatted && port.format != OutputFormat::kUtf8),
-      writer{port.format, port.ice, WrapColumns(port.format, port.columns, 0)},
-      reader(port.all_codes, options.upcase || options.locase) {
-  if (port.report) report.emplace();
+      writer{port.format, port.ice, port.macros == MacroMode::kMap,
+             WrapColumns(port.format, port.columns, 0)},
+      reader(port.all_codes, options.upcase || options.locase, port.macros != MacroMode::kSample) {
+  if (port.report) {
+    report.emplace();
+    report->macros = port.macros;
+    report->format = port.format;
+  }
   if (port.format == OutputFormat::kPng) {
     writer.picture = &picture;
     writer.font = port.font.get();
@@ -79,9 +84,12 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
     }
   } catch (const HandedBackFailure& failure) {
     result.Fail(failure);
+    reading.writer.EndLastLine(formatted);
   } catch (const std::bad_alloc&) {
     // Memory that ran out part way through a line leaves none of it, in either text.
     formatted.resize(std::min(whole_formatted, formatted.size()));
+    // A dialect's line end went with the line that failed, or had not gone yet.
+    reading.writer.EndLastLine(formatted);
     result.EndOutOfMemory(whole, whole_lines, context.group);
   }
 }

@@ -53,9 +53,7 @@ RunFiles OpenRunFiles(Run& run, const std::string& input) {
     failure.doing.clear();
     FileHandle handle = -1;
     Retrying(run, [&] { return run.host.OpenStandardOutput(&handle); });
-    if (run.options.format != OutputFormat::kText && run.options.format != OutputFormat::kPng) {
-      run.host.TakeUtf8(handle);
-    }
+    if (WritesUtf8(run.options.format)) run.host.TakeUtf8(handle);
     files.work = run.files.Add(handle);
     return files;
   }
@@ -63,7 +61,7 @@ RunFiles OpenRunFiles(Run& run, const std::string& input) {
     // The input is only replaced at the commit, after it has been read to its end.
     files.input = failure.input = OpenInput(run, input);
     files.named = OpenOutputTarget(run, work);
-    if (run.options.format != OutputFormat::kText && run.options.format != OutputFormat::kPng) {
+    if (WritesUtf8(run.options.format)) {
       run.host.TakeUtf8(run.files.Get(files.named.file)->handle);
     }
     files.work = files.named.file;

@@ -31,6 +31,10 @@ class Module(unittest.TestCase):
             (b"[@ENV=BBS@]", {}, b"[BRAMBLE]\r\n"),
             (b"a\nb", {"lf": True}, b"a\r\nb\r\n"),
             (b"\xdb@X1F", {"format": "utf8"}, "\u2588\n".encode()),
+            (b"@X1F@BOARDNAME@ @USER@", {"format": "pipe", "macros": "map"},
+             b"|15|17|BN @USER@\r\n"),
+            (b"@X1F@USER@", {"format": "ctrl-a", "macros": "keep"}, b"\x01H\x014@USER@\r\n"),
+            (b"@X1F@USER@", {"format": "pcboard"}, b"@X1FTobin Vale\r\n"),
         ]
         for data, options, expected in cases:
             with self.subTest(data=data, options=options):

@@ -70,7 +70,8 @@ TEST(Batch, EveryOutputIsThatOfARunOfTheFileAlone) {
 TEST(Batch, AFormatAddsItsExtensionToEveryOutput) {
   for (const auto& [format, extension] :
        {std::pair{"text", ""}, std::pair{"utf8", ".txt"}, std::pair{"ansi", ".ans"},
-        std::pair{"html", ".html"}, std::pair{"html-fragment", ".html"}}) {
+        std::pair{"html", ".html"}, std::pair{"html-fragment", ".html"}, std::pair{"pipe", ".pip"},
+        std::pair{"ctrl-a", ".msg"}, std::pair{"pcboard", ".pcb"}}) {
     SCOPED_TRACE(format);
     const std::string option = std::string("--format=") + format;
     SimHost sim;
@@ -167,10 +168,10 @@ TEST(Batch, TheFirstInputOfAFileNameHasItsOutput) {
     SCOPED_TRACE(jobs);
     SimHost sim;
     AddInputs(sim);
-    EXPECT_EQ(sim.RunArguments({"-j", jobs, "-d", "txt", "gen/welcome", "gen/blt1", "gen/",
-                                "elsewhere/BLT1", "gen/blt2", "more/Welcome;RBLANK", "-",
-                                "last/bLt1"}),
-              58);
+    EXPECT_EQ(
+        sim.RunArguments({"-j", jobs, "-d", "txt", "gen/welcome", "gen/blt1", "gen/",
+                          "elsewhere/BLT1", "gen/blt2", "more/Welcome;RBLANK", "-", "last/bLt1"}),
+        58);
     EXPECT_EQ(sim.notices(),
               (std::vector<std::string>{
                   "codewash: gen/: has no file name for its output in txt",
@@ -283,10 +284,8 @@ TEST(Batch, ListedInputsJoinTheArgumentsInOrder) {
   const Case cases[] = {
       {{"--files-from=LIST"}, "LIST", "gen/blt2;RBLANK\ngen/welcome\n\nother/news"},
       {{"--files-from", "-"}, stdin_file, "gen/blt2;RBLANK\ngen/welcome\nother/news\n"},
-      {{"-0", "--files-from=-"}, stdin_file,
-       "gen/blt2;RBLANK\0gen/welcome\0other/news\0"s},
-      {{"--null", "--files-from=list"}, "LIST",
-       "gen/blt2;RBLANK\0\0gen/welcome\0other/news"s},
+      {{"-0", "--files-from=-"}, stdin_file, "gen/blt2;RBLANK\0gen/welcome\0other/news\0"s},
+      {{"--null", "--files-from=list"}, "LIST", "gen/blt2;RBLANK\0\0gen/welcome\0other/news"s},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.options));
@@ -317,8 +316,9 @@ TEST(Batch, AListThatCannotBeReadEndsTheBatchBeforeAnyFile) {
   SimHost missing;
   AddInputs(missing);
   EXPECT_EQ(missing.RunArguments({"--files-from=NOLIST", "-d", "txt", "gen/blt1"}), 53);
-  EXPECT_EQ(missing.notices(), std::vector<std::string>{
-                                   "codewash: NOLIST: cannot read the list of files: no such file"});
+  EXPECT_EQ(
+      missing.notices(),
+      std::vector<std::string>{"codewash: NOLIST: cannot read the list of files: no such file"});
   EXPECT_FALSE(missing.Exists("TXT/BLT1"));
 
   SimHost failing;

@@ -108,6 +108,17 @@ TEST(ColumnsRun, HtmlWrapsAt80AndTextNever) {
   EXPECT_EQ(RunFormat(input, {"--columns=10", "-q"}).text, input);
 }
 
+TEST(ColumnsRun, TheBoardsDialectsWrapOnlyWhenTold) {
+  // The board wraps a display file at its caller's screen; told to, each row is a line.
+  const std::string input = std::string(100, 'x') + "\r\n";
+  for (const char* format : {"--format=pipe", "--format=ctrl-a", "--format=pcboard"}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(RunFormat(input, {format}).text, input);
+    EXPECT_EQ(RunFormat(input, {format, "--columns=80"}).text,
+              std::string(80, 'x') + "\r\n" + std::string(20, 'x') + "\r\n");
+  }
+}
+
 TEST(ColumnsRun, MembersWideLinesWrapInEveryScreenFormat) {
   const std::vector<std::filesystem::path> corpus = CorpusFiles();
   const auto members = std::find_if(corpus.begin(), corpus.end(), [](const auto& path) {

@@ -36,6 +36,33 @@ TEST(ReportRun, CountsTheCodesByKindAndTheTokensLeft) {
             "\"unknown\":{\"@FOO@\":2}},\"ctrl_z_with_bytes_after\":false,\"sauce\":false}");
 }
 
+// What keep and map left as written, and what a dialect did with text its board reads as a
+// code, only when those options ask for them.
+TEST(ReportRun, TellsTheMacrosKeptAndTheLookAlikes) {
+  const std::string input =
+      "@X1FOn @BOARDNAME@ at @SYSDATE@, @USER@ @USER@ @ENV=HOME@\r\n"
+      "x |07 y \x01\r\n@X19\r\n";
+  const std::string start =
+      "{\"file\":\"IN.PCB\",\"lines_in\":3,\"lines_out\":3,\"removed\":{\"colour\":1,"
+      "\"screen\":0,";
+  const std::string left =
+      "\"bars\":0,\"listing\":0},\"left\":{\"all_codes\":{\"@X19\":1},\"unknown\":{}},"
+      "\"ctrl_z_with_bytes_after\":false,\"sauce\":false";
+  const std::string kept =
+      "\"kept\":{\"@BOARDNAME@\":1,\"@ENV=HOME@\":1,\"@SYSDATE@\":1,\"@USER@\":2}";
+  const std::string nothing_removed =
+      start + "\"macro\":0,\"clock\":0,\"environment\":0,\"position_delay\":0," + left;
+  EXPECT_EQ(Report(input, {"--macros=keep"}),
+            nothing_removed + ",\"macros\":{\"mode\":\"keep\"," + kept + "}}");
+  EXPECT_EQ(Report(input, {"--macros=map", "--format=pipe"}),
+            nothing_removed + ",\"macros\":{\"mode\":\"map\"," + kept +
+                ",\"not_mapped\":{\"@ENV=HOME@\":1,\"@SYSDATE@\":1,\"@USER@\":2}},"
+                "\"look_alikes\":{\"escaped\":0,\"broken\":1}}");
+  EXPECT_EQ(Report(input, {"--format=ctrl-a"}),
+            start + "\"macro\":3,\"clock\":1,\"environment\":1,\"position_delay\":0," + left +
+                ",\"look_alikes\":{\"escaped\":1,\"broken\":2}}");
+}
+
 TEST(ReportRun, TellsTheBytesAfterACtrlZAndASauceRecord) {
   struct Case {
     std::string input;
