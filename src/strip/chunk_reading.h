@@ -22,10 +22,14 @@ struct PortOptions;
 /// before it are (SettleChunk); the counts of a report add up in any order.
 struct SecondReading {
   SecondReading(const PortOptions& port, const StripOptions& options);
+  // The writer holds a pointer to `picture`.
+  SecondReading(const SecondReading&) = delete;
+  SecondReading& operator=(const SecondReading&) = delete;
 
   bool formatted = false;  // the output is `writer`'s, not the plain text
   bool coloured = false;   // and it shows the colours
   FormatWriter writer;
+  CellPicture picture;  // png's rows, for `writer`
   ColourReader reader;
   ColourState colours;
   std::optional<CodeReport> report;
@@ -36,6 +40,10 @@ struct SecondReading {
   FormatWriter::Spill spill;
   std::string settled;  // a pending line's text, as SettleChunk makes it
 };
+
+/// The width `format` wraps at when --columns asks for `columns` and the SAUCE record gives
+/// `sauce_columns` (0: none).
+int WrapColumns(OutputFormat format, int columns, int sauce_columns);
 
 /// A chunk's lines in the reading's format. A line whose colours came from before the chunk,
 /// where the reading began without knowing them, waits to be read again: it is held with its
