@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include "codes/dialect_table.h"
@@ -130,6 +131,9 @@ void AppendCp437AsUtf8(std::string_view bytes, std::string& out) { AppendText<fa
 
 std::size_t RowEnd(std::string_view line, std::size_t from, int columns) {
   if (columns <= 0) return line.size();
+  // Without a tab, each byte is a column.
+  const std::size_t most = std::min(line.size() - from, static_cast<std::size_t>(columns));
+  if (most == 0 || std::memchr(line.data() + from, '\t', most) == nullptr) return from + most;
   int column = 0;
   std::size_t at = from;
   while (at < line.size() && column < columns) {
