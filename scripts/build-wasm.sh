@@ -57,7 +57,7 @@ done
 
 exports=_malloc,_free,_codewash_new,_codewash_feed,_codewash_finish,_codewash_free,_codewash_strip
 exports+=,_codewash_status_text,_codewash_error_text,_codewash_version,_codewash_wasm_sink,_codewash_wasm_options
-exports+=,_codewash_wasm_glyph,_codewash_wasm_report
+exports+=,_codewash_wasm_glyph,_codewash_wasm_report,_codewash_wasm_input_end
 # emmalloc is a third of dlmalloc's size, and as fast for the core's few, reused blocks.
 em++ -O3 -msimd128 -mbulk-memory -fwasm-exceptions -sSTANDALONE_WASM=1 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 \
   -sMALLOC=emmalloc \

@@ -102,6 +102,11 @@ export function strip(bytes: Uint8Array | ArrayBuffer | ArrayBufferView, options
  */
 export class Stripper {
   constructor(options?: StripOptions);
+  /**
+   * Before the first feed, when the whole input is at hand: its last bytes (16,454 are
+   * enough) and its size, whose SAUCE record then titles an HTML page as the program does.
+   */
+  inputEnd(bytes: Uint8Array | ArrayBuffer | ArrayBufferView, size: number): void;
   feed(bytes: Uint8Array | ArrayBuffer | ArrayBufferView): Uint8Array;
   finish(): Uint8Array;
   free(): void;

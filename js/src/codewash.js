@@ -258,6 +258,8 @@ function joined(pieces) {
 
 const BAD_ARGUMENT = -1;
 const PIECE = 1 << 20;
+// The input's last bytes a SAUCE record, its comments and the Ctrl-Z before them take.
+const SAUCE_REACH = 1 + 5 + 255 * 64 + 128;
 
 // A stream dropped without finish() or free() still gives its memory back to the module.
 const dropped = new FinalizationRegistry(({ handle, block, stream }) => {
@@ -298,6 +300,24 @@ export class Stripper {
       throw error;
     } finally {
       for (const at of blocks) core.free(at);
+    }
+  }
+
+  /**
+   * Before the first feed, when the whole input is at hand: its last bytes (16,454 are
+   * enough) and its size, whose SAUCE record then titles an HTML page as the program does.
+   */
+  inputEnd(bytes, size) {
+    const end = asBytes(bytes);
+    this.#check();
+    const at = core.malloc(Math.max(end.length, 1));
+    if (at === 0) throw new CodewashError(7, new Uint8Array(0));
+    try {
+      new Uint8Array(core.memory.buffer, at, end.length).set(end);
+      const status = core.codewash_wasm_input_end(this.#handle, at, end.length, size);
+      if (status !== 0) throw failure(status, []);
+    } finally {
+      core.free(at);
     }
   }
 
@@ -411,6 +431,7 @@ export function strip(bytes, options = {}) {
   const gathered = new Gathered(input.length);
   stripper[gatherInto](gathered);
   try {
+    stripper.inputEnd(input.subarray(Math.max(0, input.length - SAUCE_REACH)), input.length);
     // Pieces that stay in the processor's caches on their way through the module.
     for (let at = 0; at < input.length; at += PIECE) stripper.feed(input.subarray(at, at + PIECE));
     stripper.finish();

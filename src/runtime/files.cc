@@ -123,6 +123,10 @@ void ReadLine(Run& run, int id, std::string& line) {
   }
 }
 
+void ReadLastBytes(Run& run, int id, std::size_t most, std::string* bytes, std::uint64_t* size) {
+  run.host.ReadLast(run.files.Get(id)->handle, most, bytes, size);
+}
+
 int ReadBlock(Run& run, int id, char* buffer, std::size_t capacity, std::size_t* got) {
   Files::OpenFile& file = *run.files.Get(id);
   *got = 0;
