@@ -97,8 +97,8 @@ for count in "${counts[@]}"; do
     rm -rf loop
     png_note="no font for --format=png"
     if [ -e /usr/share/consolefonts/default8x16.psf.gz ]; then
-      html_s=$(best_after new_folder "$bin" -0 --files-from=list --format=html -d out)
-      png_s=$(best_after new_folder "$bin" -0 --files-from=list --format=png -d out)
+      html_s=$(best_after_confined new_folder "$bin" -0 --files-from=list --format=html -d out)
+      png_s=$(best_after_confined new_folder "$bin" -0 --files-from=list --format=png -d out)
       png_kb=$(du -sk out | cut -f1)
       png_note=$(printf '%d files with -d: --format=png %.3f s, --format=html %.3f s, ratio %.2f; the pictures %d KB' \
         "$files" "$png_s" "$html_s" "$(ratio "$png_s" "$html_s")" "$png_kb")
