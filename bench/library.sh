@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The shared library's streaming call (64 KiB pieces in, whole lines to a counting sink)
-# against the program with -j 1 writing to standard output, and the line core called
-# natively on one thread, on a generated file of display files (the peers' corpus
-# generator); then the stream over one 100 MB line (plain, and with codes) and over 100 MB of
-# NULs, in pieces of each size against one call over the whole; then the library's size.
+# against the program with -j 1 writing to standard output, the line core called natively on
+# one thread, and the Python package's strip(), on a generated file of display files (the
+# peers' corpus generator); then the stream over one 100 MB line (plain, and with codes) and
+# over 100 MB of NULs, in pieces of each size against one call over the whole; then the
+# library's size.
 # Machines differ: compare the ratios, not the seconds.
 #   bench/library.sh [BUILD_DIR] [MEGABYTES]   (CODEWASH_SHARED names another folder than
 #                                              ../shared)
@@ -25,6 +26,18 @@ read -r small_s small_out < <("$build/bench/library_stream" "$work/CORPUS.PCB" 3
 [ "$native_out" = "$stream_out" ] && [ "$native_out" = "$small_out" ] ||
   { echo "the outputs differ in size" >&2; exit 1; }
 cli_s=$(best "$build/codewash" -j 1 -o - "$work/CORPUS.PCB")
+# The Python package over the same library: strip() on the whole file as bytes, one pass
+# through the stream into a list of pieces.
+read -r python_s python_out < <(CODEWASH_LIBRARY="$build/libcodewash.so.0" \
+  PYTHONPATH="$root/python" /usr/bin/python3 -B -c 'import sys, time, codewash
+data = open(sys.argv[1], "rb").read()
+best = float("inf")
+for _ in range(7):
+    start = time.process_time()
+    out = codewash.strip(data)
+    best = min(best, time.process_time() - start)
+print(best, len(out))' "$work/CORPUS.PCB")
+[ "$python_out" = "$native_out" ] || { echo "the outputs differ in size" >&2; exit 1; }
 
 row() {
   printf '%-40s %7.3f s %7.1f MB/s %6.2fx the program -j 1\n' "$1" "$2" \
@@ -35,6 +48,7 @@ row "program, -j 1 -o -, whole process" "$cli_s"
 row "C API stream, 64 KiB pieces" "$stream_s"
 row "C API stream, 100-byte pieces" "$small_s"
 row "line core, native call, one chunk" "$native_s"
+row "Python codewash.strip(), whole file" "$python_s"
 # 100 MB of `unit` repeated, one line ended by CR LF; "NUL" gives NULs and no line end.
 long_line() {
   python3 -c 'import sys

@@ -56,6 +56,14 @@ for format in utf8 ansi html; do
   row "codewash --format=$format" "$format_s"
   printf '  %.2f of the -j1 speed (at least 0.25)\n' "$(echo "$j1_s / $format_s" | bc -l)"
 done
+# A board's dialect writes CP437 and codes where the colour changes: no slower than ansi.
+ansi_s=$(best "$bin" --format=ansi -o - CORPUS.PCB)
+for dialect in pipe ctrl-a pcboard "pipe --macros=keep"; do
+  # shellcheck disable=SC2086 # the words are options
+  dialect_s=$(best "$bin" --format=$dialect -o - CORPUS.PCB)
+  row "codewash --format=$dialect" "$dialect_s"
+  printf '  %.2f of the ansi speed (at least 1)\n' "$(echo "$ansi_s / $dialect_s" | bc -l)"
+done
 row "codewash --report" "$(best "$bin" --report -o - CORPUS.PCB)"
 pty_s=$(best in_pty "$bin" CORPUS.PCB)
 row "codewash, pseudo-terminal" "$pty_s"

@@ -3,12 +3,15 @@
 // escapes and of html without its tags must be the text output with LF line ends and CP437
 // as Unicode, and every run must end as the text run did. Byte 0 picks the options, the rest
 // is the file. The comparison reads each format's text back as a text output, since a text
-// output's CR LF can stand inside a line (after an LF) as well as end one.
+// output's CR LF can stand inside a line (after an LF) as well as end one. Each board's
+// dialect, read back by a reader from its published codes, must show the html-fragment's
+// colours.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/dialect_reader.h"
 #include "support/format_text.h"
 #include "support/sim_host.h"
 
@@ -60,6 +63,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (UnicodeAsText(got) != text.bytes || out.exit_code != text.exit_code) {
       std::fprintf(stderr, "%s differs from the text (exit %d, text's %d)\n[%s]\n[%s]\n", name,
                    out.exit_code, text.exit_code, got.c_str(), expected.c_str());
+      std::abort();
+    }
+  }
+  // Each board's dialect, read back as the board reads it, shows the colours of the
+  // html-fragment; with the macros kept when byte 0 says so.
+  if (pick & 64) options.push_back("--macros=keep");
+  std::vector<std::string> html = options;
+  html.push_back("--format=html-fragment");
+  const Output fragment = Run(content, html, words);
+  const std::pair<const char*, ReadCode> kDialects[] = {{"pipe", PipeReader()},
+                                                        {"ctrl-a", CtrlAReader((pick & 128) != 0)},
+                                                        {"pcboard", PcboardReader()}};
+  for (const auto& [name, reader] : kDialects) {
+    std::vector<std::string> with = options;
+    with.push_back(std::string("--format=") + name);
+    const Output out = Run(content, with, words);
+    if (out.exit_code != fragment.exit_code) {
+      std::fprintf(stderr, "%s ends with %d, html-fragment with %d\n", name, out.exit_code,
+                   fragment.exit_code);
+      std::abort();
+    }
+    if (out.exit_code != 0) continue;
+    const std::string shown = AsHtmlFragment(ReadBack(out.bytes, reader), (pick & 16) != 0);
+    if (shown != fragment.bytes) {
+      std::fprintf(stderr, "%s reads back otherwise\n[%s]\n[%s]\n", name, shown.c_str(),
+                   fragment.bytes.c_str());
       std::abort();
     }
   }

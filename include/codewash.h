@@ -45,12 +45,23 @@ typedef enum codewash_flag {
 
 /* What the output is written as. */
 typedef enum codewash_format {
-  CODEWASH_FORMAT_TEXT = 0,         /* CP437 lines ending CR LF: the program's work file */
-  CODEWASH_FORMAT_UTF8 = 1,         /* the same text as UTF-8, lines ending LF */
-  CODEWASH_FORMAT_ANSI = 2,         /* UTF-8 with SGR escapes for the board's colours */
-  CODEWASH_FORMAT_HTML = 3,         /* one HTML document, titled codewash_options.title */
-  CODEWASH_FORMAT_HTML_FRAGMENT = 4 /* only its <pre>, for a page to embed */
+  CODEWASH_FORMAT_TEXT = 0,          /* CP437 lines ending CR LF: the program's work file */
+  CODEWASH_FORMAT_UTF8 = 1,          /* the same text as UTF-8, lines ending LF */
+  CODEWASH_FORMAT_ANSI = 2,          /* UTF-8 with SGR escapes for the board's colours */
+  CODEWASH_FORMAT_HTML = 3,          /* one HTML document, titled codewash_options.title */
+  CODEWASH_FORMAT_HTML_FRAGMENT = 4, /* only its <pre>, for a page to embed */
+  /* Another board's codes: CP437 lines ending CR LF, the colour carried from line to line. */
+  CODEWASH_FORMAT_PIPE = 5,   /* Renegade, Mystic and ENiGMA pipe codes */
+  CODEWASH_FORMAT_CTRL_A = 6, /* Synchronet's Ctrl-A codes */
+  CODEWASH_FORMAT_PCBOARD = 7 /* PCBoard's own, the fewest @X codes */
 } codewash_format;
+
+/* What becomes of the macros (@USER@, @SYSDATE@, @POS:nn@ and the rest). */
+typedef enum codewash_macros {
+  CODEWASH_MACROS_SAMPLE = 0, /* filled with the sample, clock and environment values */
+  CODEWASH_MACROS_KEEP = 1,   /* left as written, for a board that fills them itself */
+  CODEWASH_MACROS_MAP = 2     /* in pipe and ctrl-a, the board's own code where it has one */
+} codewash_macros;
 
 /* Results. 5 and 7 are the program's own failure codes and exit codes. A bad date or time is
  * one of the wrong shape or that no calendar or clock shows. */
@@ -78,10 +89,15 @@ typedef struct codewash_options {
    * @ENV= code shows nothing. The program reads its own environment; a library does not. */
   const char* const* environment;
   const char* title; /* CODEWASH_FORMAT_HTML's title; NULL: none */
+  /* Added last: a caller whose size ends before it gets CODEWASH_MACROS_SAMPLE. */
+  codewash_macros macros;
 } codewash_options;
 
-#define CODEWASH_OPTIONS_INIT \
-  { sizeof(codewash_options), 0, CODEWASH_FORMAT_TEXT, NULL, NULL, NULL, NULL }
+#define CODEWASH_OPTIONS_INIT                                                  \
+  {                                                                            \
+    sizeof(codewash_options), 0, CODEWASH_FORMAT_TEXT, NULL, NULL, NULL, NULL, \
+        CODEWASH_MACROS_SAMPLE                                                 \
+  }
 
 /* Receives output: `size` bytes of whole lines, one or more, in order. `bytes` is valid only
  * during the call: copy what is to be kept. It must not call back into the same stripper, and

@@ -18,7 +18,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS codewash RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT codewash)
 install(FILES ${CODEWASH_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT codewash)
-install(FILES README.md docs/codes.md packaging/copyright
+install(FILES README.md docs/codes.md docs/dialects.md packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT codewash)
 # Debian's own files (its changelog, lintian's overrides) go only into the packages: CPack
 # installs each component by name, a plain `cmake --install` into a prefix leaves them out.
@@ -61,6 +61,34 @@ if(TARGET codewash_library)
   endforeach()
 endif()
 
+# The Python package: the wheel built without the library (scripts/package.sh names it),
+# unpacked where Debian's Python 3 looks, loading libcodewash0's library.
+set(CODEWASH_PYTHON_WHEEL "" CACHE FILEPATH "The codewash wheel for python3-codewash")
+if(CODEWASH_PYTHON_WHEEL AND TARGET codewash_library)
+  set(CODEWASH_PYTHON_TREE ${CMAKE_CURRENT_BINARY_DIR}/python3-codewash)
+  file(REMOVE_RECURSE ${CODEWASH_PYTHON_TREE})
+  file(ARCHIVE_EXTRACT INPUT ${CODEWASH_PYTHON_WHEEL} DESTINATION ${CODEWASH_PYTHON_TREE})
+  # Debian's copyright file is the package's one license text: the wheel's goes, and its line
+  # in the list of installed files.
+  file(GLOB CODEWASH_PYTHON_LICENSES ${CODEWASH_PYTHON_TREE}/*.dist-info/LICENSE*)
+  file(REMOVE ${CODEWASH_PYTHON_LICENSES})
+  file(GLOB CODEWASH_PYTHON_RECORD ${CODEWASH_PYTHON_TREE}/*.dist-info/RECORD)
+  file(STRINGS ${CODEWASH_PYTHON_RECORD} CODEWASH_PYTHON_FILES)
+  list(FILTER CODEWASH_PYTHON_FILES EXCLUDE REGEX "\\.dist-info/LICENSE")
+  list(JOIN CODEWASH_PYTHON_FILES "\n" CODEWASH_PYTHON_FILES)
+  file(WRITE ${CODEWASH_PYTHON_RECORD} "${CODEWASH_PYTHON_FILES}\n")
+  install(DIRECTORY ${CODEWASH_PYTHON_TREE}/ DESTINATION lib/python3/dist-packages
+          COMPONENT python3-codewash)
+  install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-codewash
+          COMPONENT python3-codewash)
+  install(FILES ${CODEWASH_CHANGELOG_GZ}
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-codewash
+          COMPONENT python3-codewash EXCLUDE_FROM_ALL)
+  install(FILES packaging/lintian/python3-codewash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT python3-codewash
+          EXCLUDE_FROM_ALL)
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME codewash)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -101,5 +129,18 @@ if(TARGET codewash_library)
   set(CPACK_DEBIAN_LIBCODEWASH-DEV_PACKAGE_SHLIBDEPS OFF)
   set(CPACK_DEBIAN_LIBCODEWASH-DEV_DESCRIPTION
       "PCBoard @-code stripping library (development files)\n${CODEWASH_LIBRARY_ABOUT}\n\nThis package holds the C header and the pkg-config file.")
+endif()
+if(CODEWASH_PYTHON_WHEEL AND TARGET codewash_library)
+  list(APPEND CPACK_COMPONENTS_ALL python3-codewash)
+  set(CPACK_DEBIAN_PYTHON3-CODEWASH_PACKAGE_NAME python3-codewash)
+  set(CPACK_DEBIAN_PYTHON3-CODEWASH_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON3-CODEWASH_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_PYTHON3-CODEWASH_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_PYTHON3-CODEWASH_PACKAGE_DEPENDS
+      "python3:any (>= 3.9~), libcodewash0 (>= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_PYTHON3-CODEWASH_DESCRIPTION
+      "PCBoard @-code stripping library (Python 3 module)\n${CODEWASH_LIBRARY_ABOUT}\n\nThis package holds the Python 3 module codewash, with its type hints.")
+  set(CPACK_DEBIAN_PYTHON3-CODEWASH_PACKAGE_CONTROL_EXTRA
+      "${PROJECT_SOURCE_DIR}/packaging/python3-codewash/postinst;${PROJECT_SOURCE_DIR}/packaging/python3-codewash/prerm")
 endif()
 include(CPack)

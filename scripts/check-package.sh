@@ -4,8 +4,9 @@
 # the manual page and the bash completion are where man and bash look for them. Given the
 # library's packages too, it unpacks them beside it, checks that the symbols file names
 # exactly what the library exports, and builds a C program against them with pkg-config
-# that must write what the unpacked program writes.
-#   scripts/check-package.sh PACKAGE.deb BUILT_CODEWASH [LIBRARY.deb DEV.deb]
+# that must write what the unpacked program writes. Given the Python module's package too, it
+# imports the unpacked module, which must load the unpacked library and write the same.
+#   scripts/check-package.sh PACKAGE.deb BUILT_CODEWASH [LIBRARY.deb DEV.deb [PYTHON.deb]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 package=$(realpath "$1")
@@ -57,3 +58,29 @@ env -i LD_LIBRARY_PATH="$libdir" "$scratch/strip_file" -rblank "$scratch/package
   01-01-2000 00:00:00 >"$scratch/library/lib.out"
 cmp "$scratch/packaged/cli.out" "$scratch/library/lib.out"
 echo "package: a program built with pkg-config against the library writes what the program writes"
+
+[ $# -ge 5 ] || exit 0
+# The Python module's package: unpacked beside the library, Debian's python3 imports the module
+# from where the package puts it, loads the unpacked library, and writes what the program does.
+dpkg-deb -x "$5" "$scratch/root"
+depends=$(dpkg-deb -f "$5" Depends)
+for needed in python3 libcodewash0; do
+  [[ $depends == *"$needed"* ]] || { echo "python3-codewash's Depends lacks $needed" >&2; exit 1; }
+done
+site=$scratch/root/usr/lib/python3/dist-packages
+for file in "$site"/codewash/__init__.py "$site"/codewash/py.typed "$site"/codewash-*.dist-info/METADATA \
+  "$scratch/root/usr/share/doc/python3-codewash/copyright"; do
+  [ -e "$file" ] || { echo "python3-codewash lacks ${file#"$scratch/root"}" >&2; exit 1; }
+done
+env -i LD_LIBRARY_PATH="$libdir" PYTHONPATH="$site" /usr/bin/python3 -B -c '
+import sys
+import codewash
+with open(sys.argv[1], "rb") as file:
+    sys.stdout.buffer.write(codewash.strip(file.read(), rblank=True))
+with open("/proc/self/maps") as maps:
+    loaded = {line.split()[-1] for line in maps if "libcodewash" in line}
+if not all(path.startswith(sys.argv[2] + "/") for path in loaded) or not loaded:
+    sys.exit("the module loaded %s, not the unpacked library" % sorted(loaded))
+' "$scratch/packaged/FILES.PCB" "$libdir" >"$scratch/library/python.out"
+cmp "$scratch/packaged/cli.out" "$scratch/library/python.out"
+echo "package: the Python module imported from the package writes what the program writes"

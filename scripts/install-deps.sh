@@ -54,14 +54,18 @@ if [ "$set" = wasm ] || [ "$set" = test ]; then
   [ "$set" = wasm ] && exit 0
 fi
 # The package: CPack finds the binaries with file(1) and their dependencies with
-# dpkg-shlibdeps; lintian checks the result and mandoc the manual page.
-[ "$set" = build ] || install_missing dpkg-dev file lintian mandoc
+# dpkg-shlibdeps; lintian checks the result and mandoc the manual page. Debian's python3-build
+# builds the Python package's wheel with Debian's setuptools, offline.
+[ "$set" = build ] || install_missing dpkg-dev file lintian mandoc python3-build \
+  python3-setuptools python3-wheel
 [ "$set" = test ] || exit 0
 
 # abigail-tools holds the shared library to its ABI baseline; Debian's python3 runs the ctypes
-# module's test; g++-multilib and GoogleTest's sources build the unit tests as 32-bit.
+# module's test, python3-venv installs its wheel for a test and python3-mypy checks its types;
+# g++-multilib and GoogleTest's sources build the unit tests as 32-bit.
 install_missing clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pkg-config \
-  bubblewrap util-linux libfaketime abigail-tools python3 g++-multilib googletest
+  bubblewrap util-linux libfaketime abigail-tools python3 python3-venv python3-mypy \
+  g++-multilib googletest
 # The HTML output: tidy validates it, headless Chromium renders it and draws the README's
 # picture of it; rsvg-convert draws the terminal picture as librsvg does.
 install_missing tidy chromium librsvg2-bin

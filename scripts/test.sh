@@ -38,7 +38,7 @@ node js/tools/demo-picture.js build/demo.png
 echo "== the Debian package and the screen picture"
 bash scripts/package.sh
 bash scripts/check-package.sh dist/codewash_*.deb build/codewash dist/libcodewash0_*.deb \
-  dist/libcodewash-dev_*.deb
+  dist/libcodewash-dev_*.deb dist/python3-codewash_*.deb
 bash scripts/screen-picture.sh build build/screen.svg
 
 if [ "$full" = true ]; then

@@ -6,7 +6,11 @@ export type OptionWord = 'RBLANK' | 'UPCASE' | 'LOCASE' | (string & {});
  * others are UTF-8 with LF line ends, CP437 as Unicode: `utf8` alone, `ansi` with SGR escapes
  * for the board's colours, `html` a whole page, `html-fragment` its <pre> alone.
  */
-export type OutputFormat = 'text' | 'utf8' | 'ansi' | 'html' | 'html-fragment';
+export type OutputFormat =
+  | 'text' | 'utf8' | 'ansi' | 'html' | 'html-fragment' | 'pipe' | 'ctrl-a' | 'pcboard';
+/** What becomes of the macros: filled with sample values, kept as written, or the target
+ * board's own code where it has one (pipe, ctrl-a). */
+export type MacroMode = 'sample' | 'keep' | 'map';
 
 export interface StripOptions {
   /**
@@ -32,6 +36,8 @@ export interface StripOptions {
   format?: OutputFormat;
   /** In the coloured formats, the high background bit is a bright background, not blink. */
   ice?: boolean;
+  /** What becomes of the macros; `sample` by default. */
+  macros?: MacroMode;
   /**
    * The input's name, as the program names its HTML page (without the folders) and its report
    * after the file it read.

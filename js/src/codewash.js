@@ -55,7 +55,8 @@ const WORDS = { RBLANK: 1, UPCASE: 2, LOCASE: 4 };
 const ALL_CODES = 8;
 const LF_ENDS_LINE = 16;
 const ICE = 32;
-const FORMATS = ['text', 'utf8', 'ansi', 'html', 'html-fragment'];
+const FORMATS = ['text', 'utf8', 'ansi', 'html', 'html-fragment', 'pipe', 'ctrl-a', 'pcboard'];
+const MACROS = ['sample', 'keep', 'map'];
 
 // Node's errors carry a string code; the program's failure code is the status.
 const ERROR_CODES = { 5: 'CODEWASH_CODE_NOT_APPLICABLE', 7: 'CODEWASH_OUT_OF_MEMORY' };
@@ -139,7 +140,9 @@ function nulEnded(strings) {
   return block;
 }
 
-const OPTION_NAMES = new Set(['words', 'allCodes', 'lf', 'now', 'env', 'format', 'ice', 'name']);
+const OPTION_NAMES = new Set([
+  'words', 'allCodes', 'lf', 'now', 'env', 'format', 'ice', 'macros', 'name',
+]);
 
 // The options as the module takes them; `blocks` gathers what is to be freed.
 function moduleOptions(options, blocks) {
@@ -155,10 +158,12 @@ function moduleOptions(options, blocks) {
   }
   const {
     words = [], allCodes = false, lf = false, now, env = [],
-    format = 'text', ice = false, name = '',
+    format = 'text', ice = false, macros = 'sample', name = '',
   } = options;
   const formatNumber = FORMATS.indexOf(format);
   if (formatNumber < 0) throw new TypeError(`codewash: unknown format ${JSON.stringify(format)}`);
+  const macrosNumber = MACROS.indexOf(macros);
+  if (macrosNumber < 0) throw new TypeError(`codewash: unknown macros ${JSON.stringify(macros)}`);
   if (typeof name !== 'string') throw new TypeError('codewash: name must be a string');
   const flags = wordFlags(words) | (allCodes ? ALL_CODES : 0) | (lf ? LF_ENDS_LINE : 0) |
     (ice ? ICE : 0);
@@ -185,7 +190,7 @@ function moduleOptions(options, blocks) {
   }
   const pointersAt = place(new Uint8Array(pointers.buffer), blocks);
   const optionsAt = core.codewash_wasm_options(flags, formatNumber, now === undefined ? 0 : at[0],
-    now === undefined ? 0 : at[1], pointersAt, at[2]);
+    now === undefined ? 0 : at[1], pointersAt, at[2], macrosNumber);
   if (optionsAt === 0) throw new CodewashError(7, new Uint8Array(0));
   blocks.push(optionsAt);
   return { optionsAt, flags, textsAt, name: at[3], envAt, envSize: envBlock.length };
@@ -328,7 +333,8 @@ const statusText = (status) => cString(core.codewash_status_text(status));
  * Strips the PCBoard codes from `bytes`, a display file's CP437 bytes, and returns the plain
  * text's CP437 bytes, every line ended by CR LF; or, in another `format`, the plain text as
  * UTF-8 with LF line ends, with the board's colours as SGR escapes (ansi) or an HTML page or
- * its <pre> alone. The input ends at its first Ctrl-Z.
+ * its <pre> alone; or as CP437 with CR LF in another board's colour codes (pipe, ctrl-a,
+ * pcboard). The input ends at its first Ctrl-Z.
  */
 export function strip(bytes, options = {}) {
   const input = asBytes(bytes);

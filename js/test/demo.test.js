@@ -1,6 +1,7 @@
 // The demo page in headless Chromium: a chosen file and a dropped one show the program's own
 // plain text, in the board's colours or without them, the options change it as the program's
-// words do, and a failing file shows the lines before the failure with its code.
+// words do, "write as" hands over the program's file in another board's codes, and a failing
+// file shows the lines before the failure with its code.
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -125,6 +126,35 @@ test('the sample shows at once, and a page opened from a file says what to do', 
   await page.go(`file://${join(js, 'demo/index.html')}`);
   await page.waitFor("document.body.dataset.state === 'file'");
   assert.match(await statusLine(), /serve the js\/ folder/);
+});
+
+test('write as gives the program\'s file in another board\'s codes', { timeout: 120000 }, async () => {
+  await load();
+  await choose(welcome);
+  // The link's file, as the page hands it over, instead of a download.
+  await page.evaluate(`(() => {
+    window.saved = [];
+    URL.createObjectURL = (blob) => { window.saved.push(blob); return 'blob:kept'; };
+    URL.revokeObjectURL = () => {};
+    HTMLAnchorElement.prototype.click = function () { window.saved.push(this.download); };
+  })()`);
+  for (const [dialect, macros, name] of [['pipe', 'keep', 'WELCOME.pip'], ['ctrl-a', 'map', 'WELCOME.msg']]) {
+    await page.evaluate(`(() => {
+      const migrate = document.getElementById('migrate');
+      migrate.elements.dialect.value = '${dialect}';
+      migrate.elements.macros.value = '${macros}';
+      window.saved = [];
+      document.getElementById('download').click();
+    })()`);
+    const [bytes, saved] = await page.evaluate(
+      'window.saved[0].arrayBuffer().then((b) => [[...new Uint8Array(b)], window.saved[1]])');
+    const run = spawnAtClock('1994-12-21 13:05:00', native,
+      [`--format=${dialect}`, `--macros=${macros}`, '-o', '-', welcome],
+      { cwd: scratch, env: { TZ: 'UTC' }, stdio: ['ignore', 'pipe', 'ignore'] });
+    assert.equal(run.status, 0);
+    assert.deepEqual(Buffer.from(bytes), run.stdout, dialect);
+    assert.equal(saved, name);
+  }
 });
 
 test('a failing file shows the lines before it and the code', { timeout: 120000 }, async () => {

@@ -34,6 +34,22 @@ test('strip: what a line becomes', async (t) => {
   }
 });
 
+test('strip: another board\'s codes, with the macros kept or mapped', async (t) => {
+  const input = bytes('@X1EOn @BOARDNAME@, @USER@\r\n');
+  const cases = [
+    { format: 'pipe', macros: 'map', output: '|14|17On |BN, @USER@\r\n' },
+    { format: 'ctrl-a', macros: 'keep', output: '\x01Y\x01H\x014On @BOARDNAME@, @USER@\r\n' },
+    { format: 'pcboard', output: '@X1EOn Tobe\'s Place, Tobin Vale\r\n' },
+    { format: 'text', macros: 'keep', output: 'On @BOARDNAME@, @USER@\r\n' },
+  ];
+  for (const { format, macros, output } of cases) {
+    await t.test(`${format} ${macros ?? ''}`, () => {
+      assert.equal(text(strip(input, { format, macros })), output);
+    });
+  }
+  assert.throws(() => strip(input, { macros: 'fill' }), TypeError);
+});
+
 test('strip: the coloured formats', async (t) => {
   const decode = (data) => new TextDecoder().decode(data);
   const input = bytes('@X1EHi@X07 \xb0&<\r\nnext\r\n');

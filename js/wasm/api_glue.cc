@@ -16,7 +16,8 @@ __attribute__((used)) codewash_sink codewash_wasm_sink(void) { return &codewash_
 __attribute__((used)) codewash_options* codewash_wasm_options(unsigned flags, unsigned format,
                                                               const char* date, const char* time,
                                                               const char* const* environment,
-                                                              const char* title) {
+                                                              const char* title,
+                                                              unsigned macros) {
   auto* options = static_cast<codewash_options*>(std::malloc(sizeof(codewash_options)));
   if (options == nullptr) return nullptr;
   *options = CODEWASH_OPTIONS_INIT;
@@ -26,6 +27,7 @@ __attribute__((used)) codewash_options* codewash_wasm_options(unsigned flags, un
   options->time = time;
   options->environment = environment;
   options->title = title;
+  options->macros = static_cast<codewash_macros>(macros);
   return options;
 }
 

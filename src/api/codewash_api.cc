@@ -10,6 +10,7 @@
 #include "api/stripper.h"
 #include "codewash.h"
 
+using codewash::MacroMode;
 using codewash::OutputFormat;
 using codewash::StreamSettings;
 using codewash::Stripper;
@@ -104,7 +105,9 @@ bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
   if ((options.flags & ~kAllFlags) != 0) return false;
   // A C caller may put any number in an enum: it is read as the number it is.
   const int format = Number(options.format);
-  if (format < CODEWASH_FORMAT_TEXT || format > CODEWASH_FORMAT_HTML_FRAGMENT) return false;
+  if (format < CODEWASH_FORMAT_TEXT || format > CODEWASH_FORMAT_PCBOARD) return false;
+  const int macros = Number(options.macros);
+  if (macros < CODEWASH_MACROS_SAMPLE || macros > CODEWASH_MACROS_MAP) return false;
   if (options.date != nullptr && !IsDate(options.date)) return false;
   if (options.time != nullptr && !IsTime(options.time)) return false;
   settings->strip.rblank = (options.flags & CODEWASH_RBLANK) != 0;
@@ -117,8 +120,15 @@ bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
                 CODEWASH_FORMAT_UTF8 == static_cast<int>(OutputFormat::kUtf8) &&
                 CODEWASH_FORMAT_ANSI == static_cast<int>(OutputFormat::kAnsi) &&
                 CODEWASH_FORMAT_HTML == static_cast<int>(OutputFormat::kHtml) &&
-                CODEWASH_FORMAT_HTML_FRAGMENT == static_cast<int>(OutputFormat::kHtmlFragment));
+                CODEWASH_FORMAT_HTML_FRAGMENT == static_cast<int>(OutputFormat::kHtmlFragment) &&
+                CODEWASH_FORMAT_PIPE == static_cast<int>(OutputFormat::kPipe) &&
+                CODEWASH_FORMAT_CTRL_A == static_cast<int>(OutputFormat::kCtrlA) &&
+                CODEWASH_FORMAT_PCBOARD == static_cast<int>(OutputFormat::kPcboard));
   settings->format = static_cast<OutputFormat>(format);
+  static_assert(CODEWASH_MACROS_SAMPLE == static_cast<int>(MacroMode::kSample) &&
+                CODEWASH_MACROS_KEEP == static_cast<int>(MacroMode::kKeep) &&
+                CODEWASH_MACROS_MAP == static_cast<int>(MacroMode::kMap));
+  settings->macros = static_cast<MacroMode>(macros);
   if (options.date != nullptr) settings->date = options.date;
   if (options.time != nullptr) settings->time = options.time;
   if (options.environment != nullptr) {

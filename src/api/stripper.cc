@@ -21,6 +21,7 @@ PortOptions ReadingOptions(const StreamSettings& settings) {
   PortOptions port;
   port.format = settings.format;
   port.ice = settings.ice;
+  port.macros = settings.macros;
   port.all_codes = settings.all_codes;
   port.report = settings.report;
   return port;
@@ -35,6 +36,7 @@ std::string Stripper::Readings::Time() { return settings_.time ? *settings_.time
 Stripper::Stripper(StreamSettings settings, StreamSink& sink)
     : settings_(std::move(settings)), sink_(sink), chunker_(settings_.lf_ends_line) {
   context_.all_codes = settings_.all_codes;
+  context_.keep_macros = settings_.macros != MacroMode::kSample;
   context_.lf_ends_line = settings_.lf_ends_line;
   context_.source = &readings_;
   if (settings_.format != OutputFormat::kText || settings_.report) {
@@ -63,7 +65,7 @@ int Stripper::Finish() {
   if (status_ != 0 || !reading_ || !reading_->formatted) return status_;
   Start();
   formatted_.clear();
-  reading_->writer.AppendEnd(formatted_);
+  reading_->writer.AppendEnd(formatted_, reading_->colours.current);
   Hand(formatted_);
   return status_;
 }

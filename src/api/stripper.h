@@ -22,6 +22,7 @@ struct StreamSettings {
   bool lf_ends_line = false;
   bool ice = false;
   OutputFormat format = OutputFormat::kText;
+  MacroMode macros = MacroMode::kSample;
   std::optional<std::string> date, time;  // unset: the local clock
   std::vector<std::string> environment;
   std::string title;

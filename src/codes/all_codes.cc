@@ -98,6 +98,15 @@ void ApplyAllCodes(LineContext& context, std::string& line, LineClock& clock) {
     out.append(in.substr(copied, at - copied));
     std::string_view value;
     std::string clock_text;
+    const bool filled = match.code->rule == ExtendedRule::kSample ||
+                        match.code->rule == ExtendedRule::kClock ||
+                        match.code->rule == ExtendedRule::kOptionText;
+    if (filled && context.keep_macros) {
+      out.append(in.substr(at, match.end - at));
+      copied = match.end;
+      at = in.find('@', copied);
+      continue;
+    }
     switch (match.code->rule) {
       case ExtendedRule::kSample:
         value = match.code->value;

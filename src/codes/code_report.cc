@@ -4,9 +4,11 @@
 
 #include "codes/code_table.h"
 #include "codes/colour_reading.h"
+#include "codes/dialect_table.h"
 #include "codes/extended_codes.h"
 #include "codes/format_writer.h"
 #include "codes/rewrite_line.h"
+#include "codes/walk_rules.h"
 #include "strings/json.h"
 #include "strings/text.h"
 
@@ -60,6 +62,39 @@ std::string AsUtf8(std::string_view text) {
   return shown;
 }
 
+bool FillsAValue(const ExtendedCode& code) {
+  return code.rule == ExtendedRule::kSample || code.rule == ExtendedRule::kClock ||
+         code.rule == ExtendedRule::kOptionText;
+}
+
+// The code at `at` of a plain line that the plain pass kept as written: a table entry that
+// fills a value, through the "@" closing its argument, or a code of the --all-codes pass
+// that does. Empty when none stands there.
+std::string_view KeptCodeAt(std::string_view plain, std::size_t at, bool all_codes) {
+  const CodeTable& table = FixedCodeTable();
+  if (const int index = table.FindAt(plain, at, 0); index != 0 && FillsAValue(table[index])) {
+    std::size_t end = at + table.Compare(index).size();
+    if (table[index].argument && plain[end - 1] != '@') {
+      const std::size_t close = plain.find('@', end);
+      if (close == std::string_view::npos) return {};
+      end = close + 1;
+    }
+    return plain.substr(at, end - at);
+  }
+  ExtendedForm form;
+  const std::string_view token = TokenAt(plain, at, &form);
+  if (!all_codes || token.empty()) return {};
+  const ExtendedCode* code = FindExtended(token, form);
+  return code != nullptr && FillsAValue(*code) ? token : std::string_view();
+}
+
+bool Mapped(OutputFormat format, std::string_view code) {
+  if (!IsDialect(format)) return false;
+  const auto& macros = DialectTableOf(format).macros;
+  return std::any_of(macros.begin(), macros.end(),
+                     [&](const MacroMapping& m) { return m.macro == code; });
+}
+
 void WriteCounts(const std::map<std::string, std::uint64_t>& counts, JsonWriter& json) {
   json.BeginObject();
   for (const auto& [token, count] : counts) json.Key(AsUtf8(token)).Number(count);
@@ -83,10 +118,11 @@ void CodeReport::CountLine(std::string_view source, std::string_view plain, bool
       at += 4;
       continue;
     }
+    const bool keep = macros != MacroMode::kSample;
     const int index = table.FindAt(source, at, 0);
     if (index != 0) {
       const CodeEntry& entry = table[index];
-      count(entry.kind);
+      if (!keep || !FillsAValue(entry)) count(entry.kind);
       at += entry.compare.view().size();
       if (entry.argument) {
         const std::size_t close = source.find('@', at);
@@ -101,7 +137,9 @@ void CodeReport::CountLine(std::string_view source, std::string_view plain, bool
       ++at;
       continue;
     }
-    count(code->rule == ExtendedRule::kClock ? CodeKind::kClock : CodeKind::kMacro);
+    if (!keep || !FillsAValue(*code)) {
+      count(code->rule == ExtendedRule::kClock ? CodeKind::kClock : CodeKind::kMacro);
+    }
     at += token.size();
   }
   if (!kept) return;
@@ -110,6 +148,14 @@ void CodeReport::CountLine(std::string_view source, std::string_view plain, bool
   if (gone > 0)
     removed[static_cast<std::size_t>(CodeKind::kBar)] += static_cast<std::uint64_t>(gone);
   for (std::size_t at = plain.find('@'); at != std::string_view::npos; at = plain.find('@', at)) {
+    if (macros != MacroMode::kSample) {
+      if (const std::string_view code = KeptCodeAt(plain, at, all_codes); !code.empty()) {
+        ++this->kept[std::string(code)];
+        if (macros == MacroMode::kMap && !Mapped(format, code)) ++not_mapped[std::string(code)];
+        at += code.size();
+        continue;
+      }
+    }
     ExtendedForm form;
     const std::string_view token = TokenAt(plain, at, &form);
     if (token.empty()) {
@@ -141,6 +187,24 @@ std::string ReportJson(std::string_view name, const CodeReport& report) {
   WriteCounts(report.left_unknown, json);
   json.EndObject();
   json.Key("ctrl_z_with_bytes_after").Bool(report.ctrl_z).Key("sauce").Bool(report.sauce);
+  // Only what the options asked for, so that a report without them reads as it did.
+  if (report.macros != MacroMode::kSample) {
+    json.Key("macros").BeginObject();
+    json.Key("mode").String(report.macros == MacroMode::kKeep ? "keep" : "map");
+    json.Key("kept");
+    WriteCounts(report.kept, json);
+    if (report.macros == MacroMode::kMap) {
+      json.Key("not_mapped");
+      WriteCounts(report.not_mapped, json);
+    }
+    json.EndObject();
+  }
+  if (IsDialect(report.format)) {
+    json.Key("look_alikes").BeginObject();
+    json.Key("escaped").Number(report.look_alikes_escaped);
+    json.Key("broken").Number(report.look_alikes_broken);
+    json.EndObject();
+  }
   return json.EndObject().text();
 }
 

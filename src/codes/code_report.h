@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "codes/code_table.h"
+#include "strings/output_format.h"
 
 namespace codewash {
 
@@ -19,6 +20,13 @@ struct CodeReport {
   std::map<std::string, std::uint64_t> left_unknown;  // what no table knows
   bool ctrl_z = false;  // the input stopped at a Ctrl-Z with bytes after it
   bool sauce = false;   // and those end in a SAUCE record
+  /// What became of the macros: with keep or map, the ones left as written, and with map,
+  /// those of them the dialect has no code for.
+  MacroMode macros = MacroMode::kSample;
+  OutputFormat format = OutputFormat::kText;
+  std::map<std::string, std::uint64_t> kept, not_mapped;
+  /// What a dialect did with text its board would read as a code.
+  std::uint64_t look_alikes_escaped = 0, look_alikes_broken = 0;
   /// Counts one line: `source` as read, `plain` what the plain pass made of it, `kept` false
   /// when the line was dropped. `all_codes` when the --all-codes pass ran.
   void CountLine(std::string_view source, std::string_view plain, bool kept, bool all_codes);

@@ -94,7 +94,7 @@ void ColourReader::Cut(std::string_view source, ColourState& state) {
       // changing values (clock, environment) to find, which share few bytes with the text.
       const CodeTable& table = FixedCodeTable();
       const int index = table.FindAt(source, next, 0);
-      if (index != 0 && table[index].rule == CodeRule::kSample) {
+      if (index != 0 && table[index].rule == CodeRule::kSample && !keep_macros_) {
         append(table[index].sample);
         at = next + table.Compare(index).size();
         continue;

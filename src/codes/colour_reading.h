@@ -43,8 +43,9 @@ bool IsRemovedColourCode(std::string_view line, std::size_t at, bool all_codes);
 /// line's codes. `fold_case` when a case option changed the letters of `plain`.
 class ColourReader {
  public:
-  explicit ColourReader(bool all_codes, bool fold_case)
-      : all_codes_(all_codes), fold_case_(fold_case) {}
+  /// `keep_macros` when the plain pass left the macros as written.
+  explicit ColourReader(bool all_codes, bool fold_case, bool keep_macros = false)
+      : all_codes_(all_codes), fold_case_(fold_case), keep_macros_(keep_macros) {}
 
   void ReadLine(std::string_view source, std::string_view plain, ColourState& state,
                 AttributeRuns& runs);
@@ -72,7 +73,7 @@ class ColourReader {
     int x, y, size;
   };
 
-  bool all_codes_, fold_case_;
+  bool all_codes_, fold_case_, keep_macros_;
   std::string cut_;
   // One past cut_'s end, the last run holds the attribute in force after the line.
   AttributeRuns cut_runs_;

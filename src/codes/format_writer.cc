@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "codes/dialect_table.h"
 #include "platform/cp437.h"
 #include "strings/text.h"
 
@@ -142,8 +143,12 @@ void FormatWriter::AppendStart(std::string_view title, std::string& out) const {
 }
 
 void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, std::string& out,
-                              const Spill* spill) const {
+                              const Spill* spill) {
   if (spill && out.capacity() < kSpillRoom) out.reserve(kSpillRoom);
+  if (IsDialect(format)) {
+    AppendDialectLine(line, runs, out, spill);
+    return;
+  }
   // Appends a run of the line's text, handing the text on whenever it is full.
   auto append_text = [&](std::string_view text, bool escape) {
     do {
@@ -183,7 +188,80 @@ void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, 
   out.push_back('\n');
 }
 
-void FormatWriter::AppendEnd(std::string& out) const {
+void FormatWriter::AppendDialectLine(std::string_view line, const AttributeRuns& runs,
+                                     std::string& out, const Spill* spill) {
+  const DialectTable& table = DialectTableOf(format);
+  // A line's end goes with the next line, so that the codes the file ends with stand on its
+  // last line: after its line end, a board would read them as one line more.
+  if (line_open) out.append("\r\n");
+  line_open = true;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const Attribute a = static_cast<Attribute>(runs[k] & 0xFF);
+    const std::size_t start = runs[k] >> 8;
+    const std::size_t end = k + 1 < runs.size() ? runs[k + 1] >> 8 : line.size();
+    if (a != shown) table.append_change(shown, a, out);
+    shown = a;
+    // The run ends where the line does or where the next run's code is written.
+    const std::string_view text = line.substr(start, end - start);
+    // The text goes over in bulk up to the next byte that may start a code.
+    const std::array<bool, 256>& trigger = map_macros ? table.triggers_mapped : table.triggers;
+    std::size_t kept = 0;
+    for (std::size_t at = 0;; ++at) {
+      for (;;) {
+        const std::size_t limit = std::min(text.size(), kept + kPiece);
+        const char* const data = text.data();
+        while (at < limit && !trigger[static_cast<unsigned char>(data[at])]) ++at;
+        if (at < limit || at == text.size()) break;
+        out.append(data + kept, at - kept);
+        kept = at;
+        if (spill && out.size() >= kSpillAt) (*spill)(out);
+      }
+      if (at >= text.size()) break;
+      if (map_macros && text[at] == '@') {
+        const std::string_view rest = text.substr(at);
+        const auto mapping =
+            std::find_if(table.macros.begin(), table.macros.end(),
+                         [&](const MacroMapping& m) { return rest.starts_with(m.macro); });
+        if (mapping != table.macros.end()) {
+          out.append(text.data() + kept, at - kept);
+          out.append(mapping->code);
+          ++macros_mapped;
+          at += mapping->macro.size() - 1;
+          kept = at + 1;
+          continue;
+        }
+      }
+      const LookAlike look = table.find_look_alike(text, at);
+      if (look == LookAlike::kNone) continue;
+      out.append(text.data() + kept, at - kept);
+      if (look == LookAlike::kEscaped) {
+        out.append(table.escape(text[at]));
+        ++look_alikes_escaped;
+      } else {
+        out.push_back(text[at]);
+        table.append_whole(a, out);
+        ++look_alikes_broken;
+      }
+      kept = at + 1;
+      if (spill && out.size() >= kSpillAt) (*spill)(out);
+    }
+    out.append(text.data() + kept, text.size() - kept);
+    if (spill && out.size() >= kSpillAt) (*spill)(out);
+  }
+}
+
+void FormatWriter::EndLastLine(std::string& out) {
+  if (line_open) out.append("\r\n");
+  line_open = false;
+}
+
+void FormatWriter::AppendEnd(std::string& out, Attribute last) {
+  if (IsDialect(format)) {
+    if (last != shown) DialectTableOf(format).append_change(shown, last, out);
+    shown = last;
+    if (line_open) out.append("\r\n");
+    line_open = false;
+  }
   if (format == OutputFormat::kHtml) out.append("</pre>\n</body>\n</html>\n");
   if (format == OutputFormat::kHtmlFragment) out.append("</pre>\n");
 }

@@ -1,5 +1,7 @@
 #include "codes/line_context.h"
 
+#include <string>
+
 namespace codewash {
 namespace {
 
@@ -24,6 +26,33 @@ std::string LineContext::Time() const {
 
 std::vector<std::string> LineContext::Environment() const {
   return Reading(*this, &LineReadings::environment, &ReadingSource::Environment);
+}
+
+std::string KeepCode(LineContext& context, std::string_view code) {
+  std::vector<std::string>& kept = context.kept;
+  std::size_t number = 0;
+  while (number < kept.size() && kept[number] != code) ++number;
+  if (number == kept.size()) kept.emplace_back(code);
+  return "\x1A" + std::to_string(number) + "\x1A";
+}
+
+void RestoreKeptCodes(LineContext& context, std::string& line) {
+  if (context.kept.empty()) return;
+  std::string out;
+  out.reserve(line.size() + 16 * context.kept.size());
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t open = line.find('\x1A', at);
+    if (open == std::string::npos) {
+      out.append(line, at);
+      break;
+    }
+    out.append(line, at, open - at);
+    const std::size_t close = line.find('\x1A', open + 1);
+    out.append(context.kept[std::stoul(line.substr(open + 1, close - open - 1))]);
+    at = close + 1;
+  }
+  line.swap(out);
+  context.kept.clear();
 }
 
 void LineContext::Fail(int code, std::string cause) const {

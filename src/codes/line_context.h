@@ -37,6 +37,11 @@ struct LineContext {
   bool all_codes = false;
   /// A bare LF also ends a line.
   bool lf_ends_line = false;
+  /// Macros left as written rather than filled.
+  bool keep_macros = false;
+  /// The codes kept in the line being rewritten; the line holds a stand-in for each
+  /// (KeepCode) until RestoreKeptCodes puts them back.
+  std::vector<std::string> kept;
   /// Fixed readings; when unset, `source` is asked; with neither, all three are empty.
   const LineReadings* readings = nullptr;
   ReadingSource* source = nullptr;
@@ -64,6 +69,13 @@ struct LineContext {
   /// went wrong in words, for the messages of a run without the screen.
   [[noreturn]] void Fail(int code, std::string cause = {}) const;
 };
+
+/// The stand-in for `code`, which the line keeps as written: Ctrl-Z, the code's number in
+/// `context.kept`, Ctrl-Z. No line holds a Ctrl-Z, since the file ends at one, and no rule of
+/// the walk matches across one, so the code's "@"s take part in no later match.
+std::string KeepCode(LineContext& context, std::string_view code);
+/// Puts the kept codes back in place of their stand-ins, and forgets them.
+void RestoreKeptCodes(LineContext& context, std::string& line);
 
 /// The most bytes a line of `size` bytes may grow to while it is rewritten: three times its
 /// size, which the longest fixed value makes of a line of its code, and 16 MiB more for the

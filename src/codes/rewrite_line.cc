@@ -55,6 +55,10 @@ void WalkListedEntries(WalkState& state) {
       index = 235;
       continue;
     }
+    if (state.context().keep_macros && FillsAValue(table[index])) {
+      KeepFilledCodes(state, index);
+      continue;
+    }
     switch (index) {
       case 218:
         ExpandEnvironmentCodes(state);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "codes/code_table.h"
 #include "codes/day_number.h"
 #include "codes/line_context.h"
 #include "codes/read_number.h"
@@ -89,6 +90,61 @@ bool MentionsTransfer(std::string_view line) {
 void ExpandOptionText(WalkState& state) {
   const bool transfer = MentionsTransfer(state.line());
   state.ReplaceEvery(state.table().Compare(246), transfer ? kSampleFileName : "", 246);
+}
+
+bool FillsAValue(const CodeEntry& entry) {
+  switch (entry.index) {
+    case 218:
+    case 244:
+    case 245:
+    case 246:
+    case 296:
+      return true;
+    default:
+      return entry.rule == CodeRule::kSample || entry.rule == CodeRule::kClock;
+  }
+}
+
+namespace {
+
+// Every code that starts with `opening` and runs to the next "@"; one without it is text.
+void KeepArgumentCodes(WalkState& state, std::string_view opening, int index) {
+  std::string& line = state.line();
+  for (std::size_t p = line.find(opening); p != npos; p = line.find(opening, p)) {
+    const std::size_t close = line.find('@', p + 1);
+    if (close == npos) break;
+    const std::string stand_in = KeepCode(state.context(), line.substr(p, close - p + 1));
+    line.replace(p, close - p + 1, stand_in);
+    p += stand_in.size();
+  }
+  state.Survey(index);
+}
+
+void KeepEvery(WalkState& state, std::string_view code, int index) {
+  if (state.line().find(code) == npos) return;
+  state.ReplaceEvery(code, KeepCode(state.context(), code), index);
+}
+
+}  // namespace
+
+void KeepFilledCodes(WalkState& state, int index) {
+  switch (index) {
+    case 218:
+      KeepArgumentCodes(state, "@ENV=", index);
+      break;
+    case 244:
+      KeepArgumentCodes(state, "@DELAY:", index);
+      break;
+    case 296:
+      KeepArgumentCodes(state, "@POS:", index);
+      break;
+    case 245:
+      KeepEvery(state, "@INCONF@", index);
+      KeepEvery(state, state.table().Compare(index), index);
+      break;
+    default:
+      KeepEvery(state, state.table().Compare(index), index);
+  }
 }
 
 void ApplyBarRule(WalkState& state) {

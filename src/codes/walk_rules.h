@@ -6,6 +6,7 @@
 namespace codewash {
 
 class LineClock;
+struct CodeEntry;
 class WalkState;
 
 /// The text the walk puts for clock entry `index` (241-243, 261-264, 289): the time "HH:MM",
@@ -34,6 +35,13 @@ bool MentionsTransfer(std::string_view line);
 /// Entry 246: "@OPTEXT@" becomes kSampleFileName on a line that MentionsTransfer, and is
 /// removed on any other.
 void ExpandOptionText(WalkState& state);
+
+/// True when entry `index` fills its code with a value: a macro, a clock, an environment,
+/// delay or position code.
+bool FillsAValue(const CodeEntry& entry);
+/// Entry `index`, one that FillsAValue, with its codes kept as written: each becomes the
+/// stand-in KeepCode gives it. A delay or position code keeps its place and pads nothing.
+void KeepFilledCodes(WalkState& state, int index);
 
 /// Entry 295: every bar becomes a space when the trimmed line begins with one; otherwise
 /// every bar is removed.

@@ -155,6 +155,26 @@ unsigned ForwardingHost::Processors() {
   return inner_.Processors();
 }
 
+int ForwardingHost::FreeFileHandles() {
+  const auto held = Hold();
+  return inner_.FreeFileHandles();
+}
+
+bool ForwardingHost::WrittenAsItIs(const std::string& name) {
+  const auto held = Hold();
+  return inner_.WrittenAsItIs(name);
+}
+
+bool ForwardingHost::LinksLoop(const std::string& name) {
+  const auto held = Hold();
+  return inner_.LinksLoop(name);
+}
+
+bool ForwardingHost::IsFolder(const std::string& name) {
+  const auto held = Hold();
+  return inner_.IsFolder(name);
+}
+
 bool ForwardingHost::HasTerminal() {
   const auto held = Hold();
   return inner_.HasTerminal();

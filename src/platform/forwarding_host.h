@@ -48,6 +48,10 @@ class ForwardingHost : public Host {
   void InterruptWaits() override;
   Memory FreeMemory() override;
   unsigned Processors() override;
+  int FreeFileHandles() override;
+  bool WrittenAsItIs(const std::string& name) override;
+  bool LinksLoop(const std::string& name) override;
+  bool IsFolder(const std::string& name) override;
   bool HasTerminal() override;
   void Present(const Screen& screen) override;
   bool FrameDue() override;

@@ -56,6 +56,15 @@ class Host {
   virtual int MakeFolder(const std::string& name) = 0;
   /// True in `*same` when both names lead to one existing file.
   virtual int SameFile(const std::string& a, const std::string& b, bool* same) = 0;
+  /// True when an output of this name is written as it is and never replaced: a device, a
+  /// pipe, a terminal, or a name for one of this process's open descriptors.
+  virtual bool WrittenAsItIs(const std::string& /*name*/) { return false; }
+  /// True when the name cannot be reached because its links lead round in a loop; asked
+  /// only to say why an open failed.
+  virtual bool LinksLoop(const std::string& /*name*/) { return false; }
+  /// True when the name, its links followed, is a folder; asked only to say why an open
+  /// failed.
+  virtual bool IsFolder(const std::string& /*name*/) { return false; }
   /// Renames `name` to a fresh name beside it that no file has, returned in `*aside`.
   virtual int MoveAside(const std::string& name, std::string* aside) = 0;
   /// A handle that writes to standard output; closing it leaves standard output open. On a
@@ -73,11 +82,16 @@ class Host {
   /// name not there yet gets a new temporary file beside it, named in `*temporary`, which
   /// receives the bytes until CommitOutput: a replaced file's permissions are taken over, a
   /// new one gets the usual ones. A device, a pipe or a terminal is opened for writing as it
-  /// is (`*temporary` empty) and never removed or replaced. A folder fails with 75, a missing
-  /// folder on the way with 76.
+  /// is (`*temporary` empty) and never removed or replaced, and a name for one of this
+  /// process's open descriptors ("/dev/stdout", "/dev/fd/N") is written through that
+  /// descriptor. A file the user may write in a folder they may not change gets its
+  /// temporary elsewhere, whose bytes CommitOutput copies into the file itself. A folder
+  /// fails with 75, a missing folder on the way with 76.
   virtual int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) = 0;
   /// Puts the closed `temporary` in the place of the output `name` (a link's end, the link
-  /// kept), replacing what was there in one step. Delete removes a temporary not wanted.
+  /// kept), replacing what was there in one step, or, for a temporary kept elsewhere,
+  /// copying its bytes into the file (a full disk leaves the old bytes). Delete removes a
+  /// temporary not wanted.
   virtual int CommitOutput(const std::string& temporary, const std::string& name) = 0;
   /// From now on a folder read to match a name ignoring case is read once and kept, and the
   /// program's own changes are applied to what is kept: for a run that looks up many names
@@ -121,6 +135,10 @@ class Host {
     std::uint64_t stack = 0;
   };
   virtual Memory FreeMemory() = 0;
+  /// How many more files this process may have open at once; a host that sets no such
+  /// limit says a large number.
+  virtual int FreeFileHandles() { return kManyFileHandles; }
+  static constexpr int kManyFileHandles = 1 << 20;
   /// The processors the program may run on, at least 1: the default number of threads.
   virtual unsigned Processors() { return std::max(1u, std::thread::hardware_concurrency()); }
 

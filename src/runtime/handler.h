@@ -18,6 +18,8 @@ inline constexpr int kInvalidArgument = 5;
 inline constexpr int kOutOfMemory = 7;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kPermissionDenied = 70;
+inline constexpr int kPathFileAccess = 75;
+inline constexpr int kPathNotFound = 76;
 
 /// The run-wide state of the failure handler.
 struct FailureState {

@@ -14,6 +14,10 @@ inline constexpr std::string_view kStandardOutput = "-";
 /// The input name that stands for standard input, once an option stands in front.
 inline constexpr std::string_view kStandardInput = "-";
 
+/// The code of a run refused before it starts: an output or the report file would replace
+/// a file the run reads or writes.
+inline constexpr int kRefused = 58;
+
 /// What -j may ask for at most, for the threads of one file and for files side by side;
 /// --help and the manual say so.
 inline constexpr int kMostJobs = 64;
@@ -34,6 +38,8 @@ struct PortOptions {
   int jobs = 0;
   /// How the text is written; anything but kText reads the colours too.
   OutputFormat format = OutputFormat::kText;
+  /// What becomes of the macros.
+  MacroMode macros = MacroMode::kSample;
   /// The high background bit is a bright background rather than blink.
   bool ice = false;
   /// One JSON line per input on the codes it held: to report_file, or standard error when

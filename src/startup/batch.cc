@@ -18,12 +18,18 @@
 #include "startup/status_line.h"
 #include "strings/output_format.h"
 #include "strings/text.h"
+#include "strip/report_clash.h"
 
 namespace codewash {
 namespace {
 
-// A refused input: its output would be the input itself, or another input's output.
-constexpr int kRefused = 58;
+// The files one file of the batch has open at most at once: input, output and error log.
+constexpr int kHandlesPerFile = 3;
+
+// The input an argument names, as given, without its option words.
+std::string_view NameIn(std::string_view word) {
+  return TrimBlanks(word.substr(0, word.find(';')));
+}
 
 // What a file of the batch has to say, kept only for a file that has something.
 struct Lines {
@@ -39,9 +45,7 @@ struct Job {
   std::unique_ptr<Lines> lines;
 
   // The name as given.
-  std::string_view Name() const {
-    return TrimBlanks(std::string_view(word).substr(0, word.find(';')));
-  }
+  std::string_view Name() const { return NameIn(word); }
   Lines& Said() {
     if (!lines) lines = std::make_unique<Lines>();
     return *lines;
@@ -55,6 +59,26 @@ std::string_view FileNameOf(std::string_view path) {
 
 bool HasOutputName(std::string_view name) {
   return !FileNameOf(name).empty() && name != kStandardInput;
+}
+
+// Where the input `name` is written: in the folder, under its file name.
+std::string OutputOf(const CommandLine& line, std::string_view name) {
+  return line.options.output_dir + "/" + std::string(FileNameOf(name)) +
+         std::string(OutputExtension(line.options.format));
+}
+
+// The report file is written last, over whatever it names: the line that refuses one that
+// is an input or an output of the batch, or empty.
+std::string ReportRefusal(Host& host, const CommandLine& line,
+                          const std::vector<std::string>& words) {
+  if (line.options.report_file.empty()) return {};
+  std::vector<RunFile> files;
+  for (const std::string& word : words) {
+    const std::string name(NameIn(word));
+    if (name != kStandardInput) files.push_back({"the input", name});
+    if (HasOutputName(name)) files.push_back({"the output", OutputOf(line, name)});
+  }
+  return ReportClash(host, line.options.report_file, files);
 }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -102,10 +126,7 @@ class Batch {
   }
 
  private:
-  std::string OutputOf(const Job& job) const {
-    return line_.options.output_dir + "/" + std::string(FileNameOf(job.Name())) +
-           std::string(OutputExtension(line_.options.format));
-  }
+  std::string OutputOf(const Job& job) const { return codewash::OutputOf(line_, job.Name()); }
 
   // The refusals: an input without a file name, one whose output an earlier input takes, and
   // one whose output would be itself.
@@ -156,7 +177,11 @@ class Batch {
     const std::size_t asked =
         line_.options.jobs > 0 ? static_cast<std::size_t>(std::min(line_.options.jobs, kMostJobs))
                                : host_.Processors();
-    return std::min(jobs_.size(), asked);
+    // No more files side by side than the handles left allow: the ones beyond would fail to
+    // open their files.
+    const std::size_t handles_allow = std::max<std::size_t>(
+        1, static_cast<std::size_t>(host_.FreeFileHandles()) / kHandlesPerFile);
+    return std::min({jobs_.size(), asked, handles_allow});
   }
 
   // A worker: takes the next file not taken yet until none is left.
@@ -328,6 +353,10 @@ int RunBatch(Host& host, const CommandLine& line) {
                   FailureInWords(code));
       return code;
     }
+  }
+  if (const std::string refusal = ReportRefusal(host, line, words); !refusal.empty()) {
+    host.Notice(refusal);
+    return kRefused;
   }
   const std::string& folder = line.options.output_dir;
   if (const int code = host.MakeFolder(folder)) {

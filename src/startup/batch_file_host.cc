@@ -34,8 +34,16 @@ int BatchFileHost::Close(FileHandle file) {
   return code;
 }
 
+int BatchFileHost::Write(FileHandle file, const char* data, std::size_t size,
+                         std::size_t* written) {
+  if (file == log_file_ && !log_held_.owns_lock()) log_held_.lock();
+  return ForwardingHost::Write(file, data, size, written);
+}
+
 void BatchFileHost::Idle() {
-  std::lock_guard lock(calls_);
+  // A record is whole before its wait, so other files may write theirs meanwhile.
+  if (log_held_.owns_lock()) log_held_.unlock();
+  const auto held = Hold();
   inner().Idle();
 }
 

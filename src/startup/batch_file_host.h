@@ -11,8 +11,9 @@ namespace codewash {
 
 /// One file's view of the machine while other files of a batch run beside it: no screen, no
 /// keys and no sound, and every call into the shared host taken one at a time unless that
-/// host takes calls from many threads. The error log is held from its opening to its
-/// closing, so one file's record stays whole.
+/// host takes calls from many threads. The error log is held from its opening until the file
+/// waits or closes it, so one file's record stays whole and files waiting out a denial wait
+/// side by side.
 class BatchFileHost : public ForwardingHost {
  public:
   /// `calls` is held around the shared host's calls, `log` around a file's error record.
@@ -20,8 +21,11 @@ class BatchFileHost : public ForwardingHost {
 
   int OpenForAppending(const std::string& name, FileHandle* file) override;
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override;
+  /// Takes the error log again for a write after a wait.
+  int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
   int Close(FileHandle file) override;
-  /// Always one at a time: a wait may draw on the shared host's terminal.
+  /// Lets the error log go first; one at a time only on a host that takes one thread (one
+  /// that takes many draws nothing while a batch runs).
   void Idle() override;
 
   // Nothing is shown and nothing is heard: the batch reports for every file.

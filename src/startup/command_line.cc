@@ -35,7 +35,7 @@ bool ReadWords(std::string_view text, std::string* words) {
 }
 
 // Long options without a short form answer with these.
-enum : int { kLf = 256, kAllCodes, kFormat, kIce, kReport, kWords, kFilesFrom };
+enum : int { kLf = 256, kAllCodes, kFormat, kIce, kReport, kWords, kFilesFrom, kMacros };
 
 // "+": the options stop at the first word that is none, where the DOS-style tail begins;
 // ":": a missing value is told apart from an unknown option.
@@ -48,6 +48,7 @@ constexpr option kLongOptions[] = {
     {"quiet", no_argument, nullptr, 'q'},
     {"format", required_argument, nullptr, kFormat},
     {"ice", no_argument, nullptr, kIce},
+    {"macros", required_argument, nullptr, kMacros},
     {"report", optional_argument, nullptr, kReport},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
@@ -134,7 +135,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case kFormat: {
         const std::optional<OutputFormat> format = ReadOutputFormat(*value);
-        needs = "text, utf8, ansi, html or html-fragment";
+        needs = "text, utf8, ansi, html, html-fragment, pipe, ctrl-a or pcboard";
         read = format.has_value();
         if (read) line.options.format = *format;
         break;
@@ -142,6 +143,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       case kIce:
         line.options.ice = true;
         break;
+      case kMacros: {
+        const std::optional<MacroMode> macros = ReadMacroMode(*value);
+        needs = "sample, keep or map";
+        read = macros.has_value();
+        if (read) line.options.macros = *macros;
+        break;
+      }
       case kReport:
         // The file is optional, so it comes only after "=": a next word is the input.
         needs = "a file name after '='";
@@ -187,14 +195,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         // Some getopt_longs answer ':' also for a flag given "=VALUE".
         const bool flag =
             long_form && matches.size() == 1 && matches.front()->has_arg == no_argument;
-        needs = flag               ? "no value"
-                : letter == 'o'    ? "a file name"
-                : letter == 'd'    ? "a folder name"
-                : letter == 'j'    ? "a number of threads, 1 or more"
+        needs = flag                   ? "no value"
+                : letter == 'o'        ? "a file name"
+                : letter == 'd'        ? "a folder name"
+                : letter == 'j'        ? "a number of threads, 1 or more"
                 : letter == kFilesFrom ? "a file name, or - for standard input"
-                : letter == kWords ? "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, "
-                                     "with \",\" between"
-                                   : "text, utf8, ansi, html or html-fragment";
+                : letter == kMacros    ? "sample, keep or map"
+                : letter == kWords
+                    ? "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, "
+                      "with \",\" between"
+                    : "text, utf8, ansi, html, html-fragment, pipe, ctrl-a or pcboard";
         break;
       }
       default: {

@@ -39,9 +39,14 @@ Options, in front of the file name:
                      (at most 64: more count as 64)
       --format=FORMAT  write the text as FORMAT: text (CP437, CR LF; the
                      default), utf8, ansi (colours as terminal escapes), html
-                     (a page) or html-fragment (its <pre> alone); -d adds
-                     .txt, .ans or .html to the output names
+                     (a page) or html-fragment (its <pre> alone); or in
+                     another board's colour codes: pipe (Renegade, Mystic,
+                     ENiGMA), ctrl-a (Synchronet) or pcboard (the fewest @X
+                     codes); -d adds .txt, .ans, .html, .pip, .msg or .pcb
       --ice          a bright background for the high bit, not blink
+      --macros=MODE  what becomes of macros such as @USER@: sample (filled
+                     with sample values; the default), keep (left as written)
+                     or map (the target board's own code where it has one)
       --report[=FILE]  one JSON line per file on the codes it held, to FILE
                      or to standard error
       --             end of the options: what follows is the file name
@@ -63,11 +68,12 @@ Exit status:
   52     the file name "-" was given and standard input is closed
   53     the file was not found
   58     with -d: an output would be an input itself or another input's, or a
-         file has the folder's name
+         file has the folder's name; a --report file would be an input, an
+         output or Strip.$$$
   70     access was still denied after the retries
   75     an output cannot be a file there: it is a folder, or the disk is
          read-only
-  76     a folder on the way to the -o file does not exist
+  76     a folder on the way to the -o file does not exist, or its links loop
   141    the output was closed (a pipe's reader went away)
   128+N  ended by signal N
   other  the failure code of what went wrong (5 a code that cannot be applied,

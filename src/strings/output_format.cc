@@ -8,6 +8,16 @@ std::optional<OutputFormat> ReadOutputFormat(std::string_view name) {
   if (name == "ansi") return OutputFormat::kAnsi;
   if (name == "html") return OutputFormat::kHtml;
   if (name == "html-fragment") return OutputFormat::kHtmlFragment;
+  if (name == "pipe") return OutputFormat::kPipe;
+  if (name == "ctrl-a") return OutputFormat::kCtrlA;
+  if (name == "pcboard") return OutputFormat::kPcboard;
+  return std::nullopt;
+}
+
+std::optional<MacroMode> ReadMacroMode(std::string_view name) {
+  if (name == "sample") return MacroMode::kSample;
+  if (name == "keep") return MacroMode::kKeep;
+  if (name == "map") return MacroMode::kMap;
   return std::nullopt;
 }
 
@@ -22,6 +32,12 @@ std::string_view OutputExtension(OutputFormat format) {
     case OutputFormat::kHtml:
     case OutputFormat::kHtmlFragment:
       return ".html";
+    case OutputFormat::kPipe:
+      return ".pip";
+    case OutputFormat::kCtrlA:
+      return ".msg";
+    case OutputFormat::kPcboard:
+      return ".pcb";
   }
   return "";
 }

@@ -13,11 +13,36 @@ enum class OutputFormat : std::uint8_t {
   kAnsi,          // kUtf8 with SGR escapes for the board's colours
   kHtml,          // one HTML document
   kHtmlFragment,  // only its <pre>, for a page to embed
+  kPipe,          // CP437 with CR LF and the pipe colour codes of Renegade-style boards
+  kCtrlA,         // the same with Synchronet's Ctrl-A codes
+  kPcboard,       // the same with the fewest PCBoard @X codes
 };
 
-/// The format an option value names ("text", "utf8", "ansi", "html", "html-fragment").
+/// What becomes of the macros, the codes a board fills with a value.
+enum class MacroMode : std::uint8_t {
+  kSample,  // filled with the sample, clock and environment values
+  kKeep,    // left as written, for a board that fills them itself
+  kMap,     // the target board's own code where its published table has one, else kept
+};
+
+/// The mode an option value names ("sample", "keep", "map").
+std::optional<MacroMode> ReadMacroMode(std::string_view name);
+
+/// A format in another board's own codes: CP437 bytes, CR LF, the colour carried over lines.
+constexpr bool IsDialect(OutputFormat format) {
+  return format == OutputFormat::kPipe || format == OutputFormat::kCtrlA ||
+         format == OutputFormat::kPcboard;
+}
+/// The formats whose bytes are UTF-8: a console shows them as Unicode.
+constexpr bool WritesUtf8(OutputFormat format) {
+  return format != OutputFormat::kText && !IsDialect(format);
+}
+
+/// The format an option value names ("text", "utf8", "ansi", "html", "html-fragment", "pipe",
+/// "ctrl-a", "pcboard").
 std::optional<OutputFormat> ReadOutputFormat(std::string_view name);
-/// What a batch adds to an output's name in `format`: ".html", ".ans", ".txt", or nothing.
+/// What a batch adds to an output's name in `format`: ".html", ".ans", ".txt",
+/// ".pip", ".msg", ".pcb", or nothing.
 std::string_view OutputExtension(OutputFormat format);
 
 }  // namespace codewash

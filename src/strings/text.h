@@ -57,9 +57,8 @@ std::string DetabCr(std::string_view text, int width);
 /// empty text, `from` or `to` gives the text back unchanged.
 std::string Translate(std::string_view text, std::string_view from, std::string_view to);
 
-/// True when `text` reads as UTF-8: a byte from 0x80 up opens a character of two to four
-/// bytes, as its top bits say, and the bytes after it in the character are all 10xxxxxx.
-/// Overlong forms pass.
+/// True when `text` is well-formed UTF-8: every character whole, no overlong form, no
+/// surrogate (U+D800 to U+DFFF) and nothing past U+10FFFF.
 bool IsUtf8(std::string_view text);
 
 }  // namespace codewash

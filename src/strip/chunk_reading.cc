@@ -14,9 +14,13 @@ namespace codewash {
 SecondReading::SecondReading(const PortOptions& port, const StripOptions& options)
     : formatted(port.format != OutputFormat::kText),
       coloured(formatted && port.format != OutputFormat::kUtf8),
-      writer{port.format, port.ice},
-      reader(port.all_codes, options.upcase || options.locase) {
-  if (port.report) report.emplace();
+      writer{port.format, port.ice, port.macros == MacroMode::kMap},
+      reader(port.all_codes, options.upcase || options.locase, port.macros != MacroMode::kSample) {
+  if (port.report) {
+    report.emplace();
+    report->macros = port.macros;
+    report->format = port.format;
+  }
 }
 
 void StripChunkReading(LineContext& context, const StripOptions& options, std::string_view bytes,
@@ -63,9 +67,12 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
     }
   } catch (const HandedBackFailure& failure) {
     result.Fail(failure);
+    reading.writer.EndLastLine(formatted);
   } catch (const std::bad_alloc&) {
     // Memory that ran out part way through a line leaves none of it, in either text.
     formatted.resize(std::min(whole_formatted, formatted.size()));
+    // A dialect's line end went with the line that failed, or had not gone yet.
+    reading.writer.EndLastLine(formatted);
     result.EndOutOfMemory(whole, whole_lines, context.group);
   }
 }

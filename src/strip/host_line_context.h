@@ -28,6 +28,7 @@ class HostLineContext : public LineContext {
   explicit HostLineContext(Host& host) : source_(host) { source = &source_; }
   explicit HostLineContext(const Run& run) : HostLineContext(run.host) {
     all_codes = run.options.all_codes;
+    keep_macros = run.options.macros != MacroMode::kSample;
     lf_ends_line = run.options.lf_ends_line;
   }
   HostLineContext(const HostLineContext&) = delete;

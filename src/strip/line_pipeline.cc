@@ -79,6 +79,7 @@ bool ShapeLine(LineContext& context, const StripOptions& options, std::string& l
   context.most_line_size = MostGrownSize(line.size());
   if (NeedsRewrite(line)) RewriteLineWithClock(context, line, clock);
   if (context.all_codes) ApplyAllCodes(context, line, clock);
+  RestoreKeptCodes(context, line);
   if (options.locase) MakeLowerCase(line);
   if (options.upcase) MakeUpperCase(line);
   if (ReadsDropMarker(line, options.upcase || options.locase)) return false;

@@ -14,9 +14,19 @@ OutputTarget OpenOutputTarget(Run& run, const std::string& name) {
   failure.about = name;
   failure.doing = "cannot create";
   FileHandle handle = -1;
-  Retrying(run, [&] { return run.host.OpenOutput(name, &handle, &target.temporary); });
+  Retrying(run, [&] {
+    const int code = run.host.OpenOutput(name, &handle, &target.temporary);
+    // A loop of links reads as a folder not found, which would send the user looking.
+    if (code == kPathNotFound && run.host.LinksLoop(name)) {
+      failure.cause = "too many levels of links";
+    }
+    // 75 is also a read-only disk or a busy file: name the folder only when it is one.
+    if (code == kPathFileAccess && run.host.IsFolder(name)) failure.cause = "is a folder";
+    return code;
+  });
   failure.about = about;
   failure.doing = doing;
+  failure.cause.clear();
   target.file = run.files.Add(handle);
   if (!target.temporary.empty()) run.pending_outputs.push_back({name, target.temporary});
   return target;

@@ -6,6 +6,7 @@
 
 #include "runtime/failure_line.h"
 #include "runtime/files.h"
+#include "runtime/handler.h"
 #include "runtime/messages.h"
 #include "runtime/program_end.h"
 #include "runtime/run.h"
@@ -13,6 +14,7 @@
 #include "strings/split_words.h"
 #include "strings/text.h"
 #include "strip/ebcdic_transform.h"
+#include "strip/report_clash.h"
 #include "strip/strip_lines.h"
 #include "strip/strip_options.h"
 #include "strip/strip_windows.h"
@@ -62,11 +64,26 @@ StripOptions ReadOptionWords(Run& run, const std::vector<std::string>& words,
   return options;
 }
 
+// A file that is there but may not be opened now: a denial, or no handle left. Calling it
+// not found would send the user looking for a file that exists.
+bool TellsMoreThanNotFound(int code) { return code == kPermissionDenied || code == 67; }
+
 // The input as DOS reads its name, else, when `rooted`, the name as a path from the root.
 std::string FindInput(Run& run, const std::string& name, bool rooted) {
-  if (FileExists(run, name)) return name;
-  if (rooted && !name.empty() && FileExists(run, "/" + name)) return "/" + name;
-  ReportNotFound(run, name);
+  int code = WhyNotReadable(run, name);
+  if (code == 0) return name;
+  std::string found = name;
+  if (!TellsMoreThanNotFound(code) && rooted && !name.empty()) {
+    found = "/" + name;
+    code = WhyNotReadable(run, found);
+    if (code == 0) return found;
+  }
+  if (!TellsMoreThanNotFound(code)) ReportNotFound(run, name);
+  // The handler names the real cause, and a denial is tried again as any other is.
+  run.failure.doing = "cannot open";
+  Retrying(run, [&] { return WhyNotReadable(run, found); });
+  run.failure.doing.clear();
+  return found;
 }
 
 // A word as a shell takes it back: quoted when it holds anything but plain name characters.
@@ -135,6 +152,7 @@ void RunStrip(Run& run, const std::string& tail, bool from_root) {
     Advise(run, "codewash: option word \"" + beyond[3] + "\" ignored: only two are read");
   }
   const StripOptions options = ReadOptionWords(run, words, name);
+  RefuseReportClash(run, name);
   OpenStripWindow(run, name);
   const RunFiles files = OpenRunFiles(run, name);
   if (run.options.format != OutputFormat::kText || run.options.report) {
@@ -159,6 +177,8 @@ void ReportNotFound(Run& run, std::string_view name) {
   WaitTicks(run, 16);
   CloseAllFiles(run);
   if (const std::string hint = NotFoundHint(run); !hint.empty()) Advise(run, hint);
+  // A folder is there, so "no such file" would send the user looking for it.
+  if (run.host.IsFolder(std::string(name))) run.failure.cause = "is a folder";
   NameFailure(run, kFileNotFound);
   // Nothing was done, and a batch file or cron job must be able to tell.
   EndProgram(run, kFileNotFound);

@@ -212,6 +212,7 @@ class WorkerPool {
     // Off the main thread the lines read the host's answers for their chunk, never the host.
     for (LineContext& context : contexts_) {
       context.all_codes = run.options.all_codes;
+      context.keep_macros = run.options.macros != MacroMode::kSample;
       context.lf_ends_line = run.options.lf_ends_line;
     }
     // Every context exists before the first thread looks at the list.
@@ -388,13 +389,15 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
   EndIfSignalled(run);
   if (reading.formatted) {
     formatted.clear();
-    reading.writer.AppendEnd(formatted);
+    reading.writer.AppendEnd(formatted, reading.colours.current);
     WriteBytes(run, work, formatted);
   }
   if (reading.report) {
     if (source.stopped_at_ctrl_z()) {
       reading.report->SawTail(ReadTail(run, input, std::string(source.after_ctrl_z())));
     }
+    reading.report->look_alikes_escaped = reading.writer.look_alikes_escaped;
+    reading.report->look_alikes_broken = reading.writer.look_alikes_broken;
     const std::string json = ReportJson(name, *reading.report);
     if (run.options.report_file.empty()) {
       run.notices.push_back(json);  // for standard error, once the screen is put away

@@ -6,12 +6,14 @@
 
 namespace codewash {
 
-bool FileExists(Run& run, std::string_view name) {
+int WhyNotReadable(Run& run, std::string_view name) {
   name = name.substr(0, name.find('\0'));
-  if (name.empty()) return false;
+  if (name.empty()) return kFileNotFound;
   // Only looked at: a pipe opened here would lose what its writer sends to this open.
-  return run.host.CheckReadable(std::string(name)) == 0;
+  return run.host.CheckReadable(std::string(name));
 }
+
+bool FileExists(Run& run, std::string_view name) { return WhyNotReadable(run, name) == 0; }
 
 void DeleteFileIfExists(Run& run, std::string_view name) {
   if (FileExists(run, name)) run.host.Delete(std::string(name));
@@ -51,7 +53,7 @@ RunFiles OpenRunFiles(Run& run, const std::string& input) {
     failure.doing.clear();
     FileHandle handle = -1;
     Retrying(run, [&] { return run.host.OpenStandardOutput(&handle); });
-    if (run.options.format != OutputFormat::kText) run.host.TakeUtf8(handle);
+    if (WritesUtf8(run.options.format)) run.host.TakeUtf8(handle);
     files.work = run.files.Add(handle);
     return files;
   }
@@ -59,7 +61,7 @@ RunFiles OpenRunFiles(Run& run, const std::string& input) {
     // The input is only replaced at the commit, after it has been read to its end.
     files.input = failure.input = OpenInput(run, input);
     files.named = OpenOutputTarget(run, work);
-    if (run.options.format != OutputFormat::kText) {
+    if (WritesUtf8(run.options.format)) {
       run.host.TakeUtf8(run.files.Get(files.named.file)->handle);
     }
     files.work = files.named.file;

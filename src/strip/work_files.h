@@ -9,8 +9,11 @@ namespace codewash {
 
 struct Run;
 
-/// True when the named file can be opened for reading; a NUL ends the name. Every failure
-/// gives false quietly, and nothing is read from a pipe or device.
+/// 0 when the named file can be opened for reading, else the failure code of why not (53
+/// for an empty name); a NUL ends the name, nothing is reported, and nothing is read from a
+/// pipe or device.
+int WhyNotReadable(Run& run, std::string_view name);
+/// True when the named file can be opened for reading (WhyNotReadable is 0).
 bool FileExists(Run& run, std::string_view name);
 /// Removes the file when it exists; a failure of the removal is swallowed.
 void DeleteFileIfExists(Run& run, std::string_view name);

@@ -195,6 +195,13 @@ TEST(CodewashApi, RefusesBadArguments) {
          std::memcpy(&o.format, &nine, sizeof nine);
          return o;
        }()},
+      {"unknown macros mode",
+       [] {
+         auto o = Options(0);
+         const int three = 3;
+         std::memcpy(&o.macros, &three, sizeof three);
+         return o;
+       }()},
       {"date without its year",
        [] {
          auto o = Options(0);
@@ -276,6 +283,36 @@ TEST(CodewashApi, TakesALargerOptionsStructWhoseUnknownFieldsAreZero) {
   EXPECT_EQ(std::string(out, size), "ABC\r\n");
   later.unknown = 1;
   EXPECT_EQ(codewash_strip(&later.known, "abc", 3, out, sizeof out, &size), CODEWASH_BAD_ARGUMENT);
+}
+
+TEST(CodewashApi, WritesABoardsDialectWithItsMacrosKeptOrMapped) {
+  const std::string input = "@X1FOn @BOARDNAME@, @USER@\r\n";
+  const struct {
+    codewash_format format;
+    codewash_macros macros;
+    std::string out;
+  } kCases[] = {
+      {CODEWASH_FORMAT_PIPE, CODEWASH_MACROS_SAMPLE, "|15|17On Tobe's Place, Tobin Vale\r\n"},
+      {CODEWASH_FORMAT_PIPE, CODEWASH_MACROS_MAP, "|15|17On |BN, @USER@\r\n"},
+      {CODEWASH_FORMAT_CTRL_A, CODEWASH_MACROS_KEEP,
+       "\x01H\x01"
+       "4On @BOARDNAME@, @USER@\r\n"},
+      {CODEWASH_FORMAT_PCBOARD, CODEWASH_MACROS_KEEP, "@X1FOn @BOARDNAME@, @USER@\r\n"},
+      {CODEWASH_FORMAT_TEXT, CODEWASH_MACROS_KEEP, "On @BOARDNAME@, @USER@\r\n"},
+  };
+  for (const auto& c : kCases) {
+    codewash_options options = Options(0, c.format);
+    options.macros = c.macros;
+    codewash_status status;
+    EXPECT_EQ(OneShot(options, input, &status), c.out);
+    EXPECT_EQ(status, CODEWASH_OK);
+  }
+  // A caller built before the field knew it reads as the sample.
+  codewash_options older = Options(0, CODEWASH_FORMAT_PCBOARD);
+  older.macros = CODEWASH_MACROS_KEEP;
+  older.size = offsetof(codewash_options, macros);
+  codewash_status status;
+  EXPECT_EQ(OneShot(older, input, &status), "@X1FOn Tobe's Place, Tobin Vale\r\n");
 }
 
 TEST(CodewashApi, OneShotReportsTheSizeNeededAndFillsWhatFits) {

@@ -32,6 +32,12 @@ int main(void) {
   PIN(CODEWASH_FORMAT_ANSI, 2);
   PIN(CODEWASH_FORMAT_HTML, 3);
   PIN(CODEWASH_FORMAT_HTML_FRAGMENT, 4);
+  PIN(CODEWASH_FORMAT_PIPE, 5);
+  PIN(CODEWASH_FORMAT_CTRL_A, 6);
+  PIN(CODEWASH_FORMAT_PCBOARD, 7);
+  PIN(CODEWASH_MACROS_SAMPLE, 0);
+  PIN(CODEWASH_MACROS_KEEP, 1);
+  PIN(CODEWASH_MACROS_MAP, 2);
   PIN(CODEWASH_OK, 0);
   PIN(CODEWASH_INVALID_CODE, 5);
   PIN(CODEWASH_OUT_OF_MEMORY, 7);
@@ -48,7 +54,9 @@ int main(void) {
   PIN(offsetof(codewash_options, environment),
       sizeof(size_t) + 2 * sizeof(int) + 2 * sizeof(char*));
   PIN(offsetof(codewash_options, title), sizeof(size_t) + 2 * sizeof(int) + 3 * sizeof(char*));
+  PIN(offsetof(codewash_options, macros), sizeof(size_t) + 2 * sizeof(int) + 4 * sizeof(char*));
   PIN(options.size, sizeof(codewash_options));
+  PIN(options.macros, CODEWASH_MACROS_SAMPLE);
   PIN(options.flags, 0);
   PIN(options.format, CODEWASH_FORMAT_TEXT);
   Expect("CODEWASH_OPTIONS_INIT's pointers are null",

@@ -2,6 +2,7 @@
 // error log never touches the machine's own root.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -264,6 +265,29 @@ TEST_F(RealFailure, APipeAtTheLogsPlaceDoesNotHoldTheHandler) {
   struct stat info;
   ASSERT_EQ(stat((sandbox_.work() / "Strip.$$$").c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// An input that is there but may not be read is a denial, tried again as the work file's is,
+// never "Not Found!".
+TEST_F(RealFailure, ADeniedInputIsTriedAgainUntilItIsAllowed) {
+  sandbox_.work().Write("IN.PCB", "@X1Fone\r\n");
+  const std::string input = sandbox_.work() / "IN.PCB";
+  // A third user's file, which the sandbox's user may not read.
+  ASSERT_EQ(chown(input.c_str(), 2000, 2000), 0);
+  ASSERT_EQ(chmod(input.c_str(), 0600), 0);
+  std::vector<std::string> options = sandbox_.WithWork();
+  options.insert(options.end(), {"--unshare-user", "--uid", "1000", "--gid", "1000"});
+  terminal_.Run(sandbox_.Command(options, {"/opt/codewash", "in.pcb"}), Environment());
+  ASSERT_TRUE(terminal_.WaitForText("ReTry #1 in 5 Seconds")) << terminal_.ScreenText();
+  EXPECT_NE(terminal_.ScreenText().find("Permission denied opening file :"), std::string::npos);
+  EXPECT_EQ(terminal_.ScreenText().find("Not Found!"), std::string::npos);
+  ASSERT_EQ(chmod(input.c_str(), 0644), 0);
+  terminal_.SendKeys(" ");
+  ASSERT_TRUE(terminal_.WaitForText("Done!")) << terminal_.ScreenText();
+  const auto exit = terminal_.WaitExit();
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->code, 0);
+  EXPECT_EQ(sandbox_.work().Read("Strip.$$$"), "one\r\n");
 }
 
 }  // namespace

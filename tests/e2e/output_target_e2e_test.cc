@@ -215,6 +215,59 @@ TEST(OutputTarget, WhatStandsUnderTheNameDecidesHowItIsWritten) {
                    std::string::npos)
              << run.err;
        }},
+      {"a name for standard output into a pipe writes through the descriptor",
+       [](const ScratchDir&) {},
+       "-o /dev/stdout in.pcb",
+       0,
+       {},
+       [](const ScratchDir&, const ProcessResult& run) { EXPECT_EQ(run.out, kPlain); }},
+      {"so does /dev/fd/N",
+       [](const ScratchDir&) {},
+       "-o /dev/fd/1 in.pcb",
+       0,
+       {},
+       [](const ScratchDir&, const ProcessResult& run) { EXPECT_EQ(run.out, kPlain); }},
+      {"and /proc/self/fd/N, here appending to a file as the shell opened it",
+       [](const ScratchDir& dir) { dir.Write("log.txt", "OLD\r\n"); },
+       "-o /proc/self/fd/5 in.pcb 5>>log.txt",
+       0,
+       {"log.txt"},
+       [](const ScratchDir& dir, const ProcessResult&) {
+         EXPECT_EQ(dir.Read("log.txt"), "OLD\r\n" + kPlain);
+       }},
+      {"a loop of links is named as one",
+       [](const ScratchDir& dir) {
+         symlink("loop.b", (dir / "loop.a").c_str());
+         symlink("loop.a", (dir / "loop.b").c_str());
+       },
+       "-o loop.a in.pcb",
+       76,
+       {},
+       [](const ScratchDir&, const ProcessResult& run) {
+         EXPECT_NE(run.err.find("codewash: loop.a: cannot create: too many levels of links"),
+                   std::string::npos)
+             << run.err;
+       }},
+      {"a folder as the output is named as one",
+       [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "sub"); },
+       "-o sub in.pcb",
+       75,
+       {},
+       [](const ScratchDir&, const ProcessResult& run) {
+         EXPECT_NE(run.err.find("codewash: sub: cannot create: is a folder\n"), std::string::npos)
+             << run.err;
+       }},
+      {"and as the input, alone or among a batch's",
+       [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "sub"); },
+       "-o - sub; echo \"rc $?\" >&2; /opt/codewash -d out in.pcb sub",
+       53,
+       {"out", "out/IN.PCB"},
+       [](const ScratchDir&, const ProcessResult& run) {
+         const std::size_t alone = run.err.find("codewash: sub: is a folder\nrc 53\n");
+         ASSERT_NE(alone, std::string::npos) << run.err;
+         EXPECT_NE(run.err.find("codewash: sub: is a folder", alone + 1), std::string::npos)
+             << run.err;
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -265,6 +318,45 @@ TEST(OutputTarget, AReaderThatWentAwayEndsTheRunAsAFilter) {
             "codewash: standard output is closed: the text was not all written\n");
   // Not a device fault: nothing for the error log.
   EXPECT_EQ(sandbox.root().Read("BRAMBLE.ERR"), "");
+}
+
+TEST(OutputTarget, AReportFileReachingAFileOfTheRunByALinkIsRefused) {
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
+  struct Row {
+    std::function<void(const ScratchDir&)> make;
+    const char* options;  // before the input
+    const char* line;
+  };
+  const Row rows[] = {
+      {[](const ScratchDir& dir) { symlink("in.pcb", (dir / "r.lnk").c_str()); }, "--report=r.lnk",
+       "codewash: r.lnk: refused: the report would replace the input IN.PCB\n"},
+      {[](const ScratchDir& dir) { link((dir / "out.txt").c_str(), (dir / "hard").c_str()); },
+       "--report=hard -o out.txt",
+       "codewash: hard: refused: the report would replace the output out.txt\n"},
+      {[](const ScratchDir& dir) { symlink("Strip.$$$", (dir / "w.lnk").c_str()); },
+       "--report=w.lnk",
+       "codewash: w.lnk: refused: the report would replace the work file Strip.$$$\n"},
+      {[](const ScratchDir& dir) { symlink("../work/txt/in.pcb", (dir / "d.lnk").c_str()); },
+       "--report=d.lnk -d txt",
+       "codewash: d.lnk: refused: the report would replace the output txt/in.pcb\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.options);
+    ScratchDir work;
+    work.Write("in.pcb", kInput);
+    work.Write("out.txt", "OLD\r\n");
+    work.Write("Strip.$$$", "OLD\r\n");
+    mkdir((work / "txt").c_str(), 0755);
+    work.Write("txt/in.pcb", "OLD\r\n");
+    row.make(work);
+    const std::map<std::string, std::string> before = Snapshot(work);
+    const ProcessResult run =
+        RunInSandbox(work, std::string("/opt/codewash ") + row.options + " in.pcb");
+    EXPECT_EQ(run.exit_code, 58);
+    EXPECT_EQ(run.err, row.line);
+    EXPECT_EQ(Snapshot(work), before);
+    EXPECT_EQ(work.Read("txt/in.pcb"), "OLD\r\n");
+  }
 }
 
 }  // namespace

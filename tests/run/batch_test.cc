@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
+#include "platform/forwarding_host.h"
+#include "startup/run_codewash.h"
 #include "support/sim_host.h"
 
 namespace codewash {
@@ -65,7 +70,8 @@ TEST(Batch, EveryOutputIsThatOfARunOfTheFileAlone) {
 TEST(Batch, AFormatAddsItsExtensionToEveryOutput) {
   for (const auto& [format, extension] :
        {std::pair{"text", ""}, std::pair{"utf8", ".txt"}, std::pair{"ansi", ".ans"},
-        std::pair{"html", ".html"}, std::pair{"html-fragment", ".html"}}) {
+        std::pair{"html", ".html"}, std::pair{"html-fragment", ".html"}, std::pair{"pipe", ".pip"},
+        std::pair{"ctrl-a", ".msg"}, std::pair{"pcboard", ".pcb"}}) {
     SCOPED_TRACE(format);
     const std::string option = std::string("--format=") + format;
     SimHost sim;
@@ -162,10 +168,10 @@ TEST(Batch, TheFirstInputOfAFileNameHasItsOutput) {
     SCOPED_TRACE(jobs);
     SimHost sim;
     AddInputs(sim);
-    EXPECT_EQ(sim.RunArguments({"-j", jobs, "-d", "txt", "gen/welcome", "gen/blt1", "gen/",
-                                "elsewhere/BLT1", "gen/blt2", "more/Welcome;RBLANK", "-",
-                                "last/bLt1"}),
-              58);
+    EXPECT_EQ(
+        sim.RunArguments({"-j", jobs, "-d", "txt", "gen/welcome", "gen/blt1", "gen/",
+                          "elsewhere/BLT1", "gen/blt2", "more/Welcome;RBLANK", "-", "last/bLt1"}),
+        58);
     EXPECT_EQ(sim.notices(),
               (std::vector<std::string>{
                   "codewash: gen/: has no file name for its output in txt",
@@ -218,6 +224,54 @@ TEST(Batch, TheCodesReportHasOneLineAFileInArgumentOrder) {
   }
 }
 
+// The simulated machine taken by many threads at once, as the real one is: every call goes
+// to it under one lock, and a wait lets the others in. The first waits meet until `meeting`
+// of them are inside at once, or not for long: then they stop trying.
+class ManyThreadsHost : public ForwardingHost {
+ public:
+  ManyThreadsHost(SimHost& sim, int meeting) : ForwardingHost(sim), meeting_(meeting) {}
+  bool met() const { return met_; }
+
+  bool CallableFromManyThreads() override { return true; }
+  void Idle() override {
+    ForwardingHost::Idle();
+    std::unique_lock lock(meeting_lock_);
+    if (met_ || gave_up_) return;
+    ++inside_;
+    met_ = inside_ >= meeting_;
+    meeting_place_.notify_all();
+    if (!meeting_place_.wait_for(lock, std::chrono::seconds(10), [&] { return met_; })) {
+      gave_up_ = true;
+    }
+    --inside_;
+  }
+
+ protected:
+  std::unique_lock<std::mutex> Hold() override { return std::unique_lock(calls_); }
+
+ private:
+  const int meeting_;
+  std::mutex calls_, meeting_lock_;
+  std::condition_variable meeting_place_;
+  int inside_ = 0;
+  bool met_ = false, gave_up_ = false;
+};
+
+TEST(Batch, FilesWaitingOutADenialWaitSideBySide) {
+  SimHost sim;
+  AddInputs(sim);
+  for (const char* output : {"TXT\\BLT1", "TXT\\BLT2", "TXT\\WELCOME"}) {
+    sim.AddFault({.op = SimHost::Op::kOpenAppend, .name = output, .code = 70, .times = 2});
+  }
+  ManyThreadsHost host(sim, 3);
+  EXPECT_EQ(RunCodewash(host, {"-j", "3", "-d", "txt", "gen/blt1", "gen/blt2", "gen/welcome"}), 0);
+  EXPECT_TRUE(host.met()) << "the waits for another try did not overlap";
+  EXPECT_EQ(sim.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+  EXPECT_EQ(sim.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
+  EXPECT_EQ(sim.FileText("TXT/WELCOME"), Alone({}, "gen/welcome"));
+  EXPECT_EQ(sim.open_handles(), 0);
+}
+
 // The inputs may come as a list, as tar -T takes one: after the arguments, in the list's order.
 TEST(Batch, ListedInputsJoinTheArgumentsInOrder) {
   using namespace std::string_literals;
@@ -230,10 +284,8 @@ TEST(Batch, ListedInputsJoinTheArgumentsInOrder) {
   const Case cases[] = {
       {{"--files-from=LIST"}, "LIST", "gen/blt2;RBLANK\ngen/welcome\n\nother/news"},
       {{"--files-from", "-"}, stdin_file, "gen/blt2;RBLANK\ngen/welcome\nother/news\n"},
-      {{"-0", "--files-from=-"}, stdin_file,
-       "gen/blt2;RBLANK\0gen/welcome\0other/news\0"s},
-      {{"--null", "--files-from=list"}, "LIST",
-       "gen/blt2;RBLANK\0\0gen/welcome\0other/news"s},
+      {{"-0", "--files-from=-"}, stdin_file, "gen/blt2;RBLANK\0gen/welcome\0other/news\0"s},
+      {{"--null", "--files-from=list"}, "LIST", "gen/blt2;RBLANK\0\0gen/welcome\0other/news"s},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.options));
@@ -264,8 +316,9 @@ TEST(Batch, AListThatCannotBeReadEndsTheBatchBeforeAnyFile) {
   SimHost missing;
   AddInputs(missing);
   EXPECT_EQ(missing.RunArguments({"--files-from=NOLIST", "-d", "txt", "gen/blt1"}), 53);
-  EXPECT_EQ(missing.notices(), std::vector<std::string>{
-                                   "codewash: NOLIST: cannot read the list of files: no such file"});
+  EXPECT_EQ(
+      missing.notices(),
+      std::vector<std::string>{"codewash: NOLIST: cannot read the list of files: no such file"});
   EXPECT_FALSE(missing.Exists("TXT/BLT1"));
 
   SimHost failing;

@@ -44,6 +44,17 @@ TEST(FailureLine, NamesTheFileAndTheCause) {
        61,
        "codewash: Blt1: disk full"},
       {{"-q", "Nosuch"}, "", {}, 53, "codewash: Nosuch: no such file"},
+      // A file that is there but may not be opened is not called missing.
+      {{"-q", "Blt1"},
+       "text\r\n",
+       {{.op = SimHost::Op::kOpenRead, .name = "BLT1", .code = 67, .times = 100}},
+       67,
+       "codewash: Blt1: cannot open: too many files open"},
+      {{"-q", "Blt1"},
+       "text\r\n",
+       {{.op = SimHost::Op::kOpenRead, .name = "BLT1", .code = 70, .times = 100}},
+       70,
+       "codewash: Blt1: cannot open: permission denied"},
       {{"-q", "-"},
        "",
        {{.op = SimHost::Op::kOpenRead, .name = "<STDIN>", .code = 57}},
@@ -69,6 +80,28 @@ TEST(FailureLine, OnTheScreenTheReportStaysAsItWasAndTheLineFollowsIt) {
   // Once the screen is given back, the one line says what the window's code does not.
   ASSERT_EQ(sim.notices().size(), 1u);
   EXPECT_TRUE(sim.notices().front().starts_with("codewash: Blt1: ")) << sim.notices().front();
+}
+
+std::string ScreenText(const Screen& screen) {
+  std::string text;
+  for (int row = 1; row <= Screen::kRows; ++row) text += RowText(screen, row) + "\n";
+  return text;
+}
+
+TEST(FailureLine, AnInputDeniedAtTheCheckIsTriedAgainAsAnyDenialIs) {
+  SimHost sim;
+  sim.AddFile("BLT1", "@X1Ftext\r\n");
+  sim.AddFault({.op = SimHost::Op::kOpenRead, .name = "BLT1", .code = 70, .times = 3});
+  sim.CaptureScreenWhen([](const Screen& screen) {
+    return ScreenText(screen).find("ReTry #1 in 5 Seconds") != std::string::npos;
+  });
+  EXPECT_EQ(sim.RunTail("blt1"), 0);
+  EXPECT_EQ(sim.FileText("Strip.$$$"), "text\r\n");
+  ASSERT_TRUE(sim.captured().has_value());
+  EXPECT_NE(ScreenText(*sim.captured()).find("Permission denied opening file :"),
+            std::string::npos);
+  EXPECT_EQ(ScreenText(*sim.captured()).find("Not Found!"), std::string::npos);
+  EXPECT_NE(sim.FileText("\\BRAMBLE.ERR").find("retries made before: 1)"), std::string::npos);
 }
 
 }  // namespace

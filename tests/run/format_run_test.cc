@@ -38,7 +38,9 @@ TEST(FormatRun, TheHostIsToldWhichOutputsTakeUtf8) {
       {{"--format=utf8", "-o", "-"}, {"<STDOUT>"}},
       {{"--format=ansi", "-o", "-"}, {"<STDOUT>"}},
       {{"--format=html-fragment", "-o", "out.html"}, {"OUT.HTML~1"}},  // its temporary, by key
-      {{"--format=html"}, {}},  // the work file is made anew: never a terminal
+      {{"--format=html"}, {}},             // the work file is made anew: never a terminal
+      {{"--format=pipe", "-o", "-"}, {}},  // a board's dialect is CP437 bytes
+      {{"--format=pcboard", "-o", "out.pcb"}, {}},
   };
   for (const auto& c : kCases) {
     SimHost sim;

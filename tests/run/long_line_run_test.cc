@@ -88,6 +88,10 @@ TEST(LongLineRun, ALineWhoseFormattedTextIsLongerThanTheBufferComesOutWhole) {
     EXPECT_EQ(out.exit_code, 0);
     EXPECT_TRUE(TextOfFormat(format, out.text) == text);
   }
+  // A board's dialect too, with a look-alike in every piece.
+  const Output pcboard = RunLines("@X1F" + Copies("a@X19", 300000) + "\r\n", {"--format=pcboard"});
+  EXPECT_EQ(pcboard.exit_code, 0);
+  EXPECT_TRUE(pcboard.text == "@X1F" + Copies("a@@X1FX19", 300000) + "\r\n");
 }
 
 }  // namespace

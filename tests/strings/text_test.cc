@@ -121,5 +121,30 @@ TEST(IsUtf8, TakesWholeCharactersOnly) {
   }
 }
 
+TEST(IsUtf8, RefusesOverlongFormsSurrogatesAndCodesPastTheLast) {
+  const struct {
+    std::string text;
+    bool utf8;
+  } cases[] = {
+      {"\xef\xbf\xbf", true},       // U+FFFF
+      {"\xf4\x8f\xbf\xbf", true},   // U+10FFFF, the last one
+      {"\xed\x9f\xbf", true},       // U+D7FF, just below the surrogates
+      {"\xc0\x80", false},          // overlong NUL
+      {"\xc1\xbf", false},          // overlong
+      {"\xe0\x80\xaf", false},      // overlong "/"
+      {"\xe0\x9f\xbf", false},      // overlong, three bytes
+      {"\xf0\x8f\xbf\xbf", false},  // overlong, four bytes
+      {"\xed\xa0\x80", false},      // U+D800, a surrogate
+      {"\xed\xbf\xbf", false},      // U+DFFF
+      {"\xf4\x90\x80\x80", false},  // U+110000
+      {"\xf5\x80\x80\x80", false},  // past U+10FFFF by its lead byte
+      {"\xe2\x28\xa1", false},      // a following byte missing in the middle
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(IsUtf8(c.text), c.utf8);
+  }
+}
+
 }  // namespace
 }  // namespace codewash

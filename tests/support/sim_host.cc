@@ -182,6 +182,10 @@ int SimHost::SameFile(const std::string& a, const std::string& b, bool* same) {
   return 0;
 }
 
+bool SimHost::WrittenAsItIs(const std::string& name) {
+  return std::find(devices_.begin(), devices_.end(), Key(name)) != devices_.end();
+}
+
 int SimHost::MoveAside(const std::string& name, std::string* aside) {
   const std::string key = Key(name);
   if (!files_.count(key)) return 53;

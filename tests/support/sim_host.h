@@ -119,6 +119,8 @@ class SimHost : public Host {
   int MakeFolder(const std::string& name) override;
   int SameFile(const std::string& a, const std::string& b, bool* same) override;
   int MoveAside(const std::string& name, std::string* aside) override;
+  /// True for a name added with AddDevice.
+  bool WrittenAsItIs(const std::string& name) override;
   /// Writes land in the file named kStandardOutputFile, which faults may name.
   int OpenStandardOutput(FileHandle* file) override;
   /// Only noted: a simulated output has no terminal to show it.

@@ -1,11 +1,17 @@
 #include "platform/posix/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "platform/posix/dos_names.h"
@@ -28,7 +34,6 @@ int OpenPath(const std::string& path, int flags, FileHandle* file) {
   *file = fd;
   return fd < 0 ? Failure() : 0;
 }
-
 
 // Keeps a descriptor only when it is a regular file; a pipe or a device is refused.
 int KeepRegular(FileHandle* file) {
@@ -97,18 +102,156 @@ int FollowLinks(std::string path, std::string* end) {
   return FailureCodeFromErrno(ELOOP);
 }
 
-// A name for a temporary beside `path` that is unlikely to be taken; O_EXCL settles the rest.
-std::string TemporaryName(const std::string& path, unsigned attempt) {
+// A name in `folder` (empty, or ending in "/") for a temporary of `path` that is unlikely to
+// be taken; O_EXCL settles the rest.
+std::string TemporaryName(const std::string& folder, const std::string& path, unsigned attempt) {
   std::string base = path.substr(FolderOf(path).size());
   if (base.size() > 200) base.resize(200);  // the suffix must still fit a file name
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   const unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^
                             (static_cast<unsigned long>(::getpid()) << 12) ^ (attempt * 7919u);
-  return FolderOf(path) + "." + base + "." + std::to_string(mix % 1000000007u) + ".tmp";
+  return folder + "." + base + "." + std::to_string(mix % 1000000007u) + ".tmp";
+}
+
+// Makes a new file in `folder` for a temporary of `path`, never through a link: its
+// descriptor, or -1 with errno telling why not.
+int CreateTemporary(const std::string& folder, const std::string& path, mode_t mode,
+                    std::string* made) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = TemporaryName(folder, path, attempt);
+    int fd;
+    do {
+      fd = ::open(candidate.c_str(), kFlags, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      *made = candidate;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// The folder for temporaries that cannot go beside their file, with its "/".
+std::string TemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  std::string path = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  if (!path.ends_with('/')) path += '/';
+  return path;
+}
+
+// Writes `size` bytes of `from` at `offset` of `to`, reading `from` at the same offset.
+int CopyRange(int from, int to, off_t offset, off_t size) {
+  std::vector<char> block(64 * 1024);
+  while (size > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size, block.size()));
+    const ssize_t got = ::pread(from, block.data(), want, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got < 0 ? Failure() : FailureCodeFromErrno(EIO);
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t n =
+          ::pwrite(to, block.data() + done, static_cast<std::size_t>(got - done), offset + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? Failure() : FailureCodeFromErrno(ENOSPC);
+      done += n;
+    }
+    offset += got;
+    size -= got;
+  }
+  return 0;
+}
+
+// Puts the bytes of `temporary` into the file `path` itself, which keeps its place, owner
+// and mode. What goes past the old end is written first, so that a full disk leaves the old
+// bytes as they were; the rest then overwrites bytes the file already has.
+int CopyIntoPlace(const std::string& temporary, const std::string& path) {
+  FileHandle from = -1, to = -1;
+  if (const int code = OpenPath(temporary, O_RDONLY, &from)) return code;
+  if (const int code = OpenPath(path, O_WRONLY, &to)) {
+    ::close(from);
+    return code;
+  }
+  struct stat source, target;
+  int code = ::fstat(from, &source) != 0 || ::fstat(to, &target) != 0 ? Failure() : 0;
+  const off_t size = source.st_size, old = target.st_size;
+  if (code == 0 && size > old) {
+    code = CopyRange(from, to, old, size - old);
+    if (code != 0) (void)!::ftruncate(to, old);
+  }
+  if (code == 0) code = CopyRange(from, to, 0, std::min(size, old));
+  if (code == 0 && size < old && ::ftruncate(to, size) != 0) code = Failure();
+  ::close(from);
+  if (::close(to) != 0 && code == 0 && errno != EINTR) code = Failure();
+  return code;
+}
+
+// The descriptor a name stands for when it is one of this process's own: /dev/stdout and
+// the like, /dev/fd/N, /proc/self/fd/N or /proc/<this process>/fd/N. Minus one otherwise.
+int OwnDescriptor(std::string_view name) {
+  if (name == "/dev/stdin") return 0;
+  if (name == "/dev/stdout") return 1;
+  if (name == "/dev/stderr") return 2;
+  const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (const std::string_view folder :
+       {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+        std::string_view("/proc/thread-self/fd/"), std::string_view(own)}) {
+    if (!name.starts_with(folder)) continue;
+    const std::string_view digits = name.substr(folder.size());
+    int fd = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) return -1;
+    return fd;
+  }
+  return -1;
+}
+
+// The own descriptor a name stands for, when it is open for writing.
+int OwnWritableDescriptor(std::string_view name) {
+  const int fd = OwnDescriptor(name);
+  if (fd < 0) return -1;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return -1;
+  return fd;
 }
 
 }  // namespace
+
+bool PosixFiles::WrittenAsItIs(const std::string& name) {
+  if (OwnWritableDescriptor(name) >= 0) return true;
+  struct stat info;
+  return ::stat(names_.Resolve(name).c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+         !S_ISDIR(info.st_mode);
+}
+
+bool PosixFiles::LinksLoop(const std::string& name) {
+  struct stat info;
+  return ::stat(names_.Resolve(name).c_str(), &info) != 0 && errno == ELOOP;
+}
+
+bool PosixFiles::IsFolder(const std::string& name) {
+  struct stat info;
+  return ::stat(names_.Resolve(name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int PosixFiles::FreeHandles() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= static_cast<rlim_t>(Host::kManyFileHandles)) {
+    return Host::kManyFileHandles;
+  }
+  const int most = static_cast<int>(limit.rlim_cur);
+  int open = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (const dirent* entry = ::readdir(dir)) open += entry->d_name[0] != '.';
+    ::closedir(dir);
+    --open;  // the listing's own descriptor
+  } else {
+    for (int fd = 0; fd < most; ++fd) open += ::fcntl(fd, F_GETFD) != -1;
+  }
+  return std::max(0, most - open);
+}
 
 int PosixFiles::OpenForReading(const std::string& name, FileHandle* file) {
   return OpenReading(names_.Resolve(name), file);
@@ -224,6 +367,12 @@ int PosixFiles::SameFile(const std::string& a, const std::string& b, bool* same)
 int PosixFiles::OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) {
   *file = -1;
   temporary->clear();
+  // A pipe behind /dev/stdout has no folder for a temporary, and its link's end names none:
+  // the bytes go through the descriptor, as a shell's redirection sent them.
+  if (const int fd = OwnWritableDescriptor(name); fd >= 0) {
+    *file = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return *file < 0 ? Failure() : 0;
+  }
   std::string path;
   if (const int code = FollowLinks(names_.Resolve(name), &path)) return code;
   struct stat info;
@@ -231,37 +380,46 @@ int PosixFiles::OpenOutput(const std::string& name, FileHandle* file, std::strin
   if (exists && S_ISDIR(info.st_mode)) return FailureCodeFromErrno(EISDIR);
   if (exists && !S_ISREG(info.st_mode)) return OpenPath(path, O_WRONLY, file);
   // Private until the owner and mode of the file it replaces are on it.
-  const mode_t mode = exists ? 0600 : 0666;
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = TemporaryName(path, attempt);
-    int fd;
-    do {
-      fd = ::open(candidate.c_str(), kFlags | O_CLOEXEC | O_NOCTTY, mode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno == EEXIST) continue;
-    // The folder the output goes into is missing: that is a path not found, not the input.
-    if (fd < 0 && errno == ENOENT) return FailureCodeFromErrno(ENOTDIR);
-    if (fd < 0) return Failure();
-    names_.Made(candidate);
-    if (exists) {
-      // As sed -i does: the owner where the system allows it, else the group; then the mode,
-      // since a change of owner clears the set-id bits.
-      if (::fchown(fd, info.st_uid, info.st_gid) != 0) (void)!::fchown(fd, -1, info.st_gid);
-      ::fchmod(fd, info.st_mode & 07777);
+  int fd = CreateTemporary(FolderOf(path), path, exists ? 0600 : 0666, temporary);
+  // The folder the output goes into is missing: that is a path not found, not the input.
+  if (fd < 0 && errno == ENOENT) return FailureCodeFromErrno(ENOTDIR);
+  if (fd < 0) {
+    const int code = Failure();
+    // A file the user may write in a folder they may not change, as sort -o writes one: the
+    // bytes wait in a temporary elsewhere and are copied into the file at the commit.
+    if ((errno == EACCES || errno == EPERM) && exists &&
+        ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) {
+      fd = CreateTemporary(TemporaryFolder(), path, 0600, temporary);
     }
+    if (fd < 0) return code;
     // Only once it is ours: a name noted before could be another process's file.
-    NoteTemporary(candidate);
+    NoteTemporary(*temporary);
     *file = fd;
-    *temporary = candidate;
     return 0;
   }
-  return FailureCodeFromErrno(EEXIST);
+  names_.Made(*temporary);
+  if (exists) {
+    // As sed -i does: the owner where the system allows it, else the group; then the mode,
+    // since a change of owner clears the set-id bits.
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0) (void)!::fchown(fd, -1, info.st_gid);
+    ::fchmod(fd, info.st_mode & 07777);
+  }
+  // Only once it is ours: a name noted before could be another process's file.
+  NoteTemporary(*temporary);
+  *file = fd;
+  return 0;
 }
 
 int PosixFiles::CommitOutput(const std::string& temporary, const std::string& name) {
   std::string path;
   if (const int code = FollowLinks(names_.Resolve(name), &path)) return code;
+  // A temporary kept elsewhere could not go beside the file: its bytes go into the file.
+  if (FolderOf(temporary) != FolderOf(path)) {
+    if (const int code = CopyIntoPlace(temporary, path)) return code;
+    ForgetTemporary(temporary);
+    ::unlink(temporary.c_str());
+    return 0;
+  }
   if (::rename(temporary.c_str(), path.c_str()) != 0) return Failure();
   names_.Removed(temporary);
   ForgetTemporary(temporary);

@@ -48,10 +48,23 @@ class PosixFiles {
   /// Opens the output `name` as Host::OpenOutput describes. The temporary is made beside the
   /// link's end with O_EXCL and O_NOFOLLOW; a replaced file's owner and mode are carried
   /// over (the owner as far as the system lets). A FIFO waits for its reader, as a shell's
-  /// redirection does, unless an end signal comes.
+  /// redirection does, unless an end signal comes. A name for one of this process's open
+  /// descriptors that is open for writing is written through a copy of that descriptor.
+  /// When the folder denies the temporary but the file may be written, the temporary is
+  /// made in TMPDIR (else /tmp) instead.
   int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary);
-  /// Renames `temporary` over the end of the links from `name`.
+  /// Renames `temporary` over the end of the links from `name`; a temporary in another
+  /// folder is copied into that file instead, which keeps its place, owner and mode.
   int CommitOutput(const std::string& temporary, const std::string& name);
+  /// True for a device, a pipe, a socket, a terminal, or a name for an open descriptor of
+  /// this process ("/dev/stdout", "/dev/fd/N", "/proc/self/fd/N").
+  bool WrittenAsItIs(const std::string& name);
+  /// True when following the links of `name` (or of a folder on its way) never ends.
+  bool LinksLoop(const std::string& name);
+  /// True when `name`, its links followed, is a folder.
+  bool IsFolder(const std::string& name);
+  /// The descriptors this process may still open: its limit less those open now.
+  static int FreeHandles();
   /// See Host::KeepFolderListings.
   void KeepFolderListings() { names_.KeepListings(); }
   /// How many times a folder was read to match a name.

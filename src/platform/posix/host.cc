@@ -233,6 +233,14 @@ void PosixHost::InterruptWaits() { InterruptWaitingCalls(); }
 
 Host::Memory PosixHost::FreeMemory() { return MeasureFreeMemory(); }
 
+int PosixHost::FreeFileHandles() { return PosixFiles::FreeHandles(); }
+
+bool PosixHost::LinksLoop(const std::string& name) { return files_.LinksLoop(name); }
+
+bool PosixHost::IsFolder(const std::string& name) { return files_.IsFolder(name); }
+
+bool PosixHost::WrittenAsItIs(const std::string& name) { return files_.WrittenAsItIs(name); }
+
 unsigned PosixHost::Processors() { return AllowedProcessors(); }
 
 bool PosixHost::HasTerminal() { return has_terminal_; }

@@ -69,6 +69,10 @@ class PosixHost : public Host {
   void InterruptWaits() override;
   /// See MeasureFreeMemory().
   Memory FreeMemory() override;
+  int FreeFileHandles() override;
+  bool LinksLoop(const std::string& name) override;
+  bool IsFolder(const std::string& name) override;
+  bool WrittenAsItIs(const std::string& name) override;
   /// See AllowedProcessors().
   unsigned Processors() override;
   /// Standard output is a terminal that addresses its cursor (see TERM), and DrawNothing()

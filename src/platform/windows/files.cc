@@ -14,7 +14,7 @@ namespace {
 
 int LastFailure() { return FailureCodeFromWindowsError(GetLastError()); }
 
-bool IsFolder(const std::wstring& path) {
+bool IsFolderPath(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -23,7 +23,7 @@ bool IsFolder(const std::wstring& path) {
 // denial another process could lift, so it must not be retried forty times.
 int NameFailure(const std::wstring& path) {
   const DWORD error = GetLastError();
-  if (error == ERROR_ACCESS_DENIED && IsFolder(path)) return 75;
+  if (error == ERROR_ACCESS_DENIED && IsFolderPath(path)) return 75;
   return FailureCodeFromWindowsError(error);
 }
 
@@ -214,7 +214,7 @@ int WindowsFiles::OpenOutput(const std::string& name, FileHandle* file, std::str
   std::string end = name;
   if (existing == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED && IsFolder(path)) return 75;
+    if (error == ERROR_ACCESS_DENIED && IsFolderPath(path)) return 75;
     if (error != ERROR_FILE_NOT_FOUND) return FailureCodeFromWindowsError(error);
     if (IsLink(path)) return 53;  // a link to nothing: replacing it would lose the link
   } else {
@@ -340,7 +340,7 @@ int WindowsFiles::MakeFolder(const std::string& name) {
   const std::wstring path = WindowsPath(name);
   if (CreateDirectoryW(path.c_str(), nullptr)) return 0;
   const int code = LastFailure();
-  return IsFolder(path) ? 0 : code;
+  return IsFolderPath(path) ? 0 : code;
 }
 
 int WindowsFiles::Delete(const std::string& name) {
@@ -364,6 +364,10 @@ bool FileId(const std::string& name, BY_HANDLE_FILE_INFORMATION* info) {
 }
 
 }  // namespace
+
+bool WindowsFiles::IsFolder(const std::string& name) {
+  return IsFolderPath(WindowsPath(name));
+}
 
 int WindowsFiles::SameFile(const std::string& a, const std::string& b, bool* same) {
   BY_HANDLE_FILE_INFORMATION first{}, second{};

@@ -64,6 +64,8 @@ class WindowsFiles {
   /// True in `*same` when both names lead to one existing file (volume and file ID);
   /// false when either is missing.
   static int SameFile(const std::string& a, const std::string& b, bool* same);
+  /// True when `name` is a folder.
+  static bool IsFolder(const std::string& name);
   /// Renames `name` to "<name>.ASIDE<n>" for the smallest n that no entry has; the rename
   /// never replaces an existing file.
   static int MoveAside(const std::string& name, std::string* aside);

@@ -89,6 +89,8 @@ int WindowsHost::Write(FileHandle file, const char* data, std::size_t size, std:
 int WindowsHost::Close(FileHandle file) { return files_.Close(file); }
 int WindowsHost::Delete(const std::string& name) { return files_.Delete(name); }
 int WindowsHost::MakeFolder(const std::string& name) { return files_.MakeFolder(name); }
+bool WindowsHost::IsFolder(const std::string& name) { return WindowsFiles::IsFolder(name); }
+
 int WindowsHost::SameFile(const std::string& a, const std::string& b, bool* same) {
   return WindowsFiles::SameFile(a, b, same);
 }

@@ -32,6 +32,7 @@ class WindowsHost : public Host {
   int Delete(const std::string& name) override;
   int MakeFolder(const std::string& name) override;
   int SameFile(const std::string& a, const std::string& b, bool* same) override;
+  bool IsFolder(const std::string& name) override;
   int MoveAside(const std::string& name, std::string* aside) override;
   /// On a console the bytes show as PC glyphs; CR and LF stay line ends.
   int OpenStandardOutput(FileHandle* file) override;

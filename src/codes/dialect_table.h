@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "codes/colour_reading.h"
+#include "strings/output_format.h"
+
+namespace codewash {
+
+/// What a board would read as a code in the text of a line, found at one byte.
+enum class LookAlike {
+  kNone,     // the byte is text to the board
+  kEscaped,  // the board has an escape for it, written instead of the byte
+  kBroken,   // no escape: the attribute in force is written again right after the byte, which
+             // the board reads as no change and which parts the look-alike
+};
+
+/// A PCBoard macro as written and the board's own code for the same value.
+struct MacroMapping {
+  std::string_view macro;
+  std::string_view code;
+};
+
+/// One board's dialect: its codes for each attribute change and its look-alikes.
+struct DialectTable {
+  /// The bytes that may start a look-alike, and with them the "@" of a mapped macro.
+  std::array<bool, 256> triggers, triggers_mapped;
+  /// Appends the codes that take the board's attribute from `from` to `to` (they differ).
+  void (*append_change)(Attribute from, Attribute to, std::string& out);
+  /// Appends the codes that state `attribute` whole, from any attribute at all.
+  void (*append_whole)(Attribute attribute, std::string& out);
+  /// Whether the byte at `at` in `text` starts what the board reads as a code. `text` ends
+  /// where the line ends or where a code of this dialect is written next.
+  LookAlike (*find_look_alike)(std::string_view text, std::size_t at);
+  /// The escape written for an escaped byte.
+  std::string_view (*escape)(char byte);
+  /// The macros the board's published codes fill with the same value.
+  std::span<const MacroMapping> macros;
+};
+
+/// The table of a dialect format (IsDialect).
+const DialectTable& DialectTableOf(OutputFormat format);
+
+}  // namespace codewash
