@@ -186,7 +186,7 @@ void Ropes::CopyLastPiece(Rope& to, std::size_t more) {
   if (!to.InPieces()) return;
   const int last = to.place.chain.last;
   const Piece piece = pieces_[last];
-  if (piece.prev < 0 || piece.size > 2 * sizeof(Piece) || copy_block_ - copied_ < piece.size + more)
+  if (piece.prev < 0 || piece.size > 2 * kCopied || copy_block_ - copied_ < piece.size + more)
     return;
   Piece& before = pieces_[piece.prev];
   if (!EndsAtCopies(before) ||
@@ -200,8 +200,8 @@ void Ropes::CopyLastPiece(Rope& to, std::size_t more) {
 }
 
 // Both short, or the text joined last ends where the copies do: the joined text is copied
-// bytes alone, at most kCopied of them more than it had, no more than a piece would cost. A copy beyond a piece's size limit
-// goes the long way.
+// bytes alone, at most kCopied of them more than it had, no more than a piece would cost. A
+// copy beyond a piece's size limit goes the long way.
 bool Ropes::AppendAsCopy(Rope& to, const Rope& more, RopeHash hash) {
   const bool extend = EndsAtCopies(to) && !copy_blocks_.empty() &&
                       copy_block_ - copied_ >= more.size &&
@@ -359,8 +359,8 @@ Rope Ropes::Chained(const Rope& rope) {
   constexpr std::size_t kLongest = std::numeric_limits<std::uint32_t>::max();
   for (std::size_t from = 0; from < rope.size; from += kLongest) {
     const std::size_t size = std::min(kLongest, rope.size - from);
-    const int id =
-        NewPiece({rope.place.at + from, static_cast<std::uint32_t>(size), -1, made.place.chain.last});
+    const int id = NewPiece(
+        {rope.place.at + from, static_cast<std::uint32_t>(size), -1, made.place.chain.last});
     if (made.place.chain.last >= 0) pieces_[made.place.chain.last].next = id;
     if (made.place.chain.first < 0) made.place.chain.first = id;
     made.place.chain.last = id;

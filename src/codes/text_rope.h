@@ -183,8 +183,9 @@ class Ropes {
   Blocks<Piece> pieces_;
   int free_pieces_ = -1;
   static constexpr std::size_t kShort = 12;  // texts up to this size are copied when joined
-  // Texts up to this size are copied after copies the text joined to ends at.
-  static constexpr std::size_t kCopied = sizeof(Piece);
+  // Texts up to this size, a piece's on a 64-bit host, are copied after copies the text
+  // joined to ends at; a last piece up to twice it is copied once a short text follows it.
+  static constexpr std::size_t kCopied = 24;
   std::size_t copy_block_;
   std::vector<std::unique_ptr<char[]>> copy_blocks_;
   std::size_t copied_ = 0;  // bytes used in the last block
