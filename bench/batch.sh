@@ -5,7 +5,8 @@
 #   - beside the peers over the same files: find -exec sed -i -E -f strip.sed {} + (each run
 #     on a fresh copy) and cp of the folder (the floor), as ratios;
 #   - the time per file, flat from the smallest folder to the largest (at most 1.5 times);
-#   - the peak memory of the call into a new folder, flat in the number of files.
+#   - the peak memory of the call into a new folder, flat in the number of files;
+#   - at the smallest count, the pictures of --format=png against the pages of --format=html.
 # At the smallest count the outputs must equal those of a loop of one call per file, byte for
 # byte, and that loop's time is shown beside the batch's.
 # The files are the real display files of ../shared/corpus, topped up with slices of about
@@ -82,6 +83,14 @@ for count in "${counts[@]}"; do
     loop_note=$(printf '%d files: a loop of one call per file %.3f s, one call with -d %.3f s, ratio %.3f (at most 0.100)' \
       "$files" "$loop_s" "$new_s" "$(ratio "$new_s" "$loop_s")")
     rm -rf loop
+    png_note="no font for --format=png"
+    if [ -e /usr/share/consolefonts/default8x16.psf.gz ]; then
+      html_s=$(best_after new_folder "$bin" -0 --files-from=list --format=html -d out)
+      png_s=$(best_after new_folder "$bin" -0 --files-from=list --format=png -d out)
+      png_kb=$(du -sk out | cut -f1)
+      png_note=$(printf '%d files with -d: --format=png %.3f s, --format=html %.3f s, ratio %.2f; the pictures %d KB' \
+        "$files" "$png_s" "$html_s" "$(ratio "$png_s" "$html_s")" "$png_kb")
+    fi
   fi
   new_us=$(echo "$new_s * 1000000 / $files" | bc -l)
   full_us=$(echo "$full_s * 1000000 / $files" | bc -l)
@@ -93,6 +102,7 @@ for count in "${counts[@]}"; do
 done
 
 echo "$loop_note"
+echo "$png_note"
 # The goals over every folder size.
 spread() { printf '%s\n' "${rows[@]}" | awk -v c="$1" \
   'NR == 1 || $c > hi { hi = $c } NR == 1 || $c < lo { lo = $c } END { printf "%.2f", hi / lo }'; }

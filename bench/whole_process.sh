@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the real program beside its peers, in one run so that the ratios compare:
 #   - 100 MB of display files (the peers' generated corpus): codewash without a terminal,
-#     in a pseudo-terminal and with one thread, against the sed script and cat;
+#     in a pseudo-terminal and with one thread, against the sed script and cat; one thread
+#     against a line splitter (bench/line_splitter.cc) and each -j against cat;
 #   - a batch loop over the real display files of ../shared/corpus, one run a file, against
 #     the same loop with the sed script;
 #   - hostile single lines (environment codes and other codes) at two sizes;
@@ -49,6 +50,18 @@ row "sed script" "$sed_s"
 row "codewash, no terminal" "$(best "$bin" CORPUS.PCB)"
 j1_s=$(best "$bin" -j1 CORPUS.PCB)
 row "codewash, no terminal, -j1" "$j1_s"
+# One thread against the floor of any program that reads a file a line at a time: read,
+# find each LF, write (goal: within 2x).
+splitter_s=$(best "$build/bench/line_splitter" CORPUS.PCB PEER.OUT)
+row "line splitter" "$splitter_s"
+printf '  -j1 takes %.2fx the splitter'"'"'s time (at most 2)\n' "$(echo "$j1_s / $splitter_s" | bc -l)"
+# Every core against cat of the same file, side by side (goal: cat's speed).
+for jobs in 2 3 4 8; do
+  jobs_s=$(best "$bin" -j$jobs CORPUS.PCB)
+  cat_now_s=$(best "$peers/run-cat.sh" CORPUS.PCB PEER.OUT)
+  row "codewash -j$jobs" "$jobs_s"
+  printf '  %.2fx cat'"'"'s speed beside it (at least 1)\n' "$(echo "$cat_now_s / $jobs_s" | bc -l)"
+done
 # The coloured formats read every line a second time, on one thread: at least a quarter of
 # the -j1 speed.
 for format in utf8 ansi html; do

@@ -3,9 +3,10 @@
 // escapes and of html without its tags must be the text output with LF line ends and CP437
 // as Unicode, and every run must end as the text run did. Byte 0 picks the options, the rest
 // is the file. The comparison reads each format's text back as a text output, since a text
-// output's CR LF can stand inside a line (after an LF) as well as end one. Each board's
-// dialect, read back by a reader from its published codes, must show the html-fragment's
-// colours.
+// output's CR LF can stand inside a line (after an LF) as well as end one. Wrapped at a
+// width, each format's text must be its unwrapped text as a screen of that width shows it.
+// Each board's dialect, read back by a reader from its published codes, must show the
+// html-fragment's colours, both unwrapped or both at the same width.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,11 +55,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {"utf8", OutputFormat::kUtf8},
       {"ansi", OutputFormat::kAnsi},
       {(pick & 32) ? "html-fragment" : "html", OutputFormat::kHtml}};
+  // The width of the wrapped run: the format's own, a narrow one, one TABs do not divide,
+  // the screen's.
+  constexpr int kWidths[] = {-1, 1, 13, 80};
+  const int width = kWidths[pick >> 6];
   for (const auto& [name, format] : kFormats) {
     std::vector<std::string> with = options;
     with.push_back(std::string("--format=") + name);
+    std::vector<std::string> wrapped = with;
+    with.push_back("--columns=0");
+    if (width >= 0) wrapped.push_back("--columns=" + std::to_string(width));
     const Output out = Run(content, with, words);
     const std::string got = TextOfFormat(format, out.bytes);
+    const Output rows = Run(content, wrapped, words);
+    const int columns = width >= 0 ? width : format == OutputFormat::kHtml ? 80 : 0;
+    const std::string wrapped_text = TextOfFormat(format, rows.bytes);
+    if (wrapped_text != WrapRows(got, columns) || rows.exit_code != out.exit_code) {
+      std::fprintf(stderr, "%s at %d columns differs from its rows (exit %d, unwrapped %d)\n", name,
+                   columns, rows.exit_code, out.exit_code);
+      std::abort();
+    }
     // Read back as a text output: a line's own LF before a CR LF keeps it one line there.
     if (UnicodeAsText(got) != text.bytes || out.exit_code != text.exit_code) {
       std::fprintf(stderr, "%s differs from the text (exit %d, text's %d)\n[%s]\n[%s]\n", name,
@@ -69,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each board's dialect, read back as the board reads it, shows the colours of the
   // html-fragment; with the macros kept when byte 0 says so.
   if (pick & 64) options.push_back("--macros=keep");
+  // The fragment wraps at 80 unless told, a dialect never.
+  options.push_back(width >= 0 ? "--columns=" + std::to_string(width) : "--columns=0");
   std::vector<std::string> html = options;
   html.push_back("--format=html-fragment");
   const Output fragment = Run(content, html, words);

@@ -51,9 +51,10 @@ typedef enum codewash_format {
   CODEWASH_FORMAT_HTML = 3,          /* one HTML document, titled codewash_options.title */
   CODEWASH_FORMAT_HTML_FRAGMENT = 4, /* only its <pre>, for a page to embed */
   /* Another board's codes: CP437 lines ending CR LF, the colour carried from line to line. */
-  CODEWASH_FORMAT_PIPE = 5,   /* Renegade, Mystic and ENiGMA pipe codes */
-  CODEWASH_FORMAT_CTRL_A = 6, /* Synchronet's Ctrl-A codes */
-  CODEWASH_FORMAT_PCBOARD = 7 /* PCBoard's own, the fewest @X codes */
+  CODEWASH_FORMAT_PIPE = 5,    /* Renegade, Mystic and ENiGMA pipe codes */
+  CODEWASH_FORMAT_CTRL_A = 6,  /* Synchronet's Ctrl-A codes */
+  CODEWASH_FORMAT_PCBOARD = 7, /* PCBoard's own, the fewest @X codes */
+  CODEWASH_FORMAT_PNG = 8      /* a picture of the screen in codewash_options.font */
 } codewash_format;
 
 /* What becomes of the macros (@USER@, @SYSDATE@, @POS:nn@ and the rest). */
@@ -89,14 +90,25 @@ typedef struct codewash_options {
    * @ENV= code shows nothing. The program reads its own environment; a library does not. */
   const char* const* environment;
   const char* title; /* CODEWASH_FORMAT_HTML's title; NULL: none */
-  /* Added last: a caller whose size ends before it gets CODEWASH_MACROS_SAMPLE. */
+  /* Added after title: a caller whose size ends before it gets CODEWASH_MACROS_SAMPLE. */
   codewash_macros macros;
+  /* Added after macros; a caller whose size ends before them gets 0 and no font.
+   * Every format but text wraps a line longer than this many cells into the next row, as the
+   * caller's 80-column screen did. 0: the format's own (80 for the HTML formats and PNG, none
+   * for the others); CODEWASH_COLUMNS_NONE: never; at most 4096. */
+  int columns;
+  /* CODEWASH_FORMAT_PNG's font: the bytes of a PSF1 or PSF2 file, gzipped or not, 8 pixels
+   * wide with every glyph of code page 437, as the program's --font reads them. */
+  const void* font;
+  size_t font_size;
 } codewash_options;
+
+#define CODEWASH_COLUMNS_NONE (-1)
 
 #define CODEWASH_OPTIONS_INIT                                                  \
   {                                                                            \
     sizeof(codewash_options), 0, CODEWASH_FORMAT_TEXT, NULL, NULL, NULL, NULL, \
-        CODEWASH_MACROS_SAMPLE                                                 \
+        CODEWASH_MACROS_SAMPLE, 0, NULL, 0                                     \
   }
 
 /* Receives output: `size` bytes of whole lines, one or more, in order. `bytes` is valid only
@@ -122,6 +134,14 @@ CODEWASH_API codewash_status codewash_new(const codewash_options* options, codew
 CODEWASH_API codewash_status codewash_new_checked(const codewash_options* options,
                                                   codewash_checked_sink sink, void* sink_data,
                                                   codewash_stripper** stripper) CODEWASH_NOEXCEPT;
+
+/* Before the first codewash_feed, when the caller can see the whole input (a file): its last
+ * `size` bytes (the last 16,454 are enough) and its size in all. A SAUCE record there gives
+ * an HTML page its title, in place of options.title, and its author, as the program does.
+ * CODEWASH_BAD_ARGUMENT once the input has begun. */
+CODEWASH_API codewash_status codewash_input_end(codewash_stripper* stripper, const void* bytes,
+                                                size_t size,
+                                                unsigned long long input_size) CODEWASH_NOEXCEPT;
 
 /* Feeds the next `size` bytes of input, in pieces of any size. Whole lines go to the sink as
  * soon as they are complete. A Ctrl-Z (byte 26) ends the input: it and all after it are

@@ -112,6 +112,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL codewash)
 set(CPACK_DEBIAN_CODEWASH_PACKAGE_NAME codewash)
+# --format=png draws with the console font of console-data unless --font names another.
+set(CPACK_DEBIAN_CODEWASH_PACKAGE_RECOMMENDS console-data)
 set(CPACK_DEBIAN_CODEWASH_DESCRIPTION "${CODEWASH_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
 if(TARGET codewash_library)
   list(APPEND CPACK_COMPONENTS_ALL libcodewash0 libcodewash-dev)

@@ -36,7 +36,8 @@ install_missing() {
 }
 
 set=${1:-build}
-install_missing cmake ninja-build g++ make
+# libpng and zlib write --format=png's pictures and read its gzipped fonts.
+install_missing cmake ninja-build g++ make libpng-dev zlib1g-dev
 if [ "$set" = windows ]; then
   # The POSIX-threads flavour of mingw-w64, which std::thread needs; GoogleTest as sources, to
   # build for Windows; `script` (util-linux) gives the console tests a terminal.
@@ -69,6 +70,8 @@ install_missing clang libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev pk
 # The HTML output: tidy validates it, headless Chromium renders it and draws the README's
 # picture of it; rsvg-convert draws the terminal picture as librsvg does.
 install_missing tidy chromium librsvg2-bin
+# The PNG output: python3-png reads it back cell by cell against console-data's font.
+install_missing python3-png console-data
 # The sanitizer and fuzzer runtime is packaged per clang release: take the installed clang's.
 major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -1)
 install_missing "libclang-rt-$major-dev"

@@ -33,6 +33,10 @@ fi
 echo "== the WebAssembly build and the npm package, against the program, in Node and Chromium"
 bash scripts/build-wasm.sh
 (cd js && node --test test/*.test.js)
+if [ "$log_before" = no ] && [ -e /BRAMBLE.ERR ]; then
+  echo "the package's tests wrote /BRAMBLE.ERR in the machine's root" >&2
+  exit 1
+fi
 node js/tools/demo-picture.js build/demo.png
 
 echo "== the Debian package and the screen picture"

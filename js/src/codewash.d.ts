@@ -76,6 +76,11 @@ export class CodewashError extends Error {
   readonly code: 'CODEWASH_CODE_NOT_APPLICABLE' | 'CODEWASH_OUT_OF_MEMORY' | 'CODEWASH_FAILURE';
   /** The program's failure code: 5 for a code that cannot be carried out, 7 out of memory. */
   readonly status: number;
+  /**
+   * Which code failed and why, as the program's failure line says it ("position code
+   * @POS:05@ stands left of its column"); the message gives it too.
+   */
+  readonly cause: string;
   /** The output of the lines before the failing one, in the format asked for. */
   readonly output: Uint8Array;
 }
@@ -97,9 +102,16 @@ export function strip(bytes: Uint8Array | ArrayBuffer | ArrayBufferView, options
  */
 export class Stripper {
   constructor(options?: StripOptions);
+  /**
+   * Before the first feed, when the whole input is at hand: its last bytes (16,454 are
+   * enough) and its size, whose SAUCE record then titles an HTML page as the program does.
+   */
+  inputEnd(bytes: Uint8Array | ArrayBuffer | ArrayBufferView, size: number): void;
   feed(bytes: Uint8Array | ArrayBuffer | ArrayBufferView): Uint8Array;
   finish(): Uint8Array;
   free(): void;
+  /** What ended the stream, as CodewashError's cause says it; '' while it has not failed. */
+  readonly errorText: string;
 }
 
 /**

@@ -13,7 +13,7 @@ const moduleImports = () => ({
   // when no date and time are given (never here), and to end, which the core never asks for.
   env: {
     codewash_js_sink(stream, at, size) {
-      streams.get(stream).push(new Uint8Array(core.memory.buffer, at, size).slice());
+      streams.get(stream).take(new Uint8Array(core.memory.buffer, at, size));
     },
     // The local clock, for a stream given no date and time: "MM-DD-YYYY HH:MM:SS".
     codewash_js_clock(at) {
@@ -64,11 +64,13 @@ const ERROR_CODES = { 5: 'CODEWASH_CODE_NOT_APPLICABLE', 7: 'CODEWASH_OUT_OF_MEM
 /**
  * A failing line: `code` names the failure ('CODEWASH_CODE_NOT_APPLICABLE' for a position
  * or delay code that cannot be carried out, 'CODEWASH_OUT_OF_MEMORY'), `status` is the
- * program's failure code (5, 7), `output` the lines before it.
+ * program's failure code (5, 7), `cause` says which code failed and why, in the words of the
+ * program's failure line, and `output` holds the lines before it. The message gives the
+ * cause after the input's name, when it has one, as the program's line does.
  */
 export class CodewashError extends Error {
-  constructor(status, output) {
-    super(`codewash: ${statusText(status)} (failure code ${status})`);
+  constructor(status, output, cause = statusText(status), name = '') {
+    super(`codewash: ${name ? `${name}: ` : ''}${cause} (failure code ${status})`, { cause });
     this.name = 'CodewashError';
     this.code = ERROR_CODES[status] ?? 'CODEWASH_FAILURE';
     this.status = status;
@@ -205,6 +207,44 @@ function place(data, blocks) {
   return at;
 }
 
+// A stream's output as pieces, each copied out of the module's memory, joined when asked for.
+class Pieces {
+  list = [];
+  take(bytes) {
+    this.list.push(bytes.slice());
+  }
+  drain() {
+    return joined(this.list.splice(0));
+  }
+}
+
+// The whole output of one strip call in one growing block: each byte is copied once out of
+// the module's memory and, but for the block's growth, never again.
+class Gathered {
+  constructor(expected) {
+    this.bytes = new Uint8Array(Math.max(expected, 1024));
+    this.size = 0;
+  }
+  take(piece) {
+    if (this.size + piece.length > this.bytes.length) {
+      const grown = new Uint8Array(Math.max(this.size + piece.length, this.bytes.length * 1.5));
+      grown.set(this.bytes.subarray(0, this.size));
+      this.bytes = grown;
+    }
+    this.bytes.set(piece, this.size);
+    this.size += piece.length;
+  }
+  drain() {
+    return new Uint8Array(0);
+  }
+  all() {
+    return this.bytes.subarray(0, this.size);
+  }
+}
+
+// Gives a stream a Gathered in place of its pieces.
+const gatherInto = Symbol('gatherInto');
+
 function joined(pieces) {
   if (pieces.length === 1) return pieces[0];
   const all = new Uint8Array(pieces.reduce((n, piece) => n + piece.length, 0));
@@ -218,6 +258,8 @@ function joined(pieces) {
 
 const BAD_ARGUMENT = -1;
 const PIECE = 1 << 20;
+// The input's last bytes a SAUCE record, its comments and the Ctrl-Z before them take.
+const SAUCE_REACH = 1 + 5 + 255 * 64 + 128;
 
 // A stream dropped without finish() or free() still gives its memory back to the module.
 const dropped = new FinalizationRegistry(({ handle, block, stream }) => {
@@ -234,15 +276,18 @@ const dropped = new FinalizationRegistry(({ handle, block, stream }) => {
 export class Stripper {
   #handle = 0;
   #stream = 0;
-  #pieces = [];
+  #pieces = new Pieces();
   #failure = 0;
   #block = { at: 0 };  // shared with the registry, which frees what it holds then
   #room = 0;
+  #cause = '';
+  #name = '';
 
   constructor(options = {}) {
     const blocks = [];
     try {
       const { optionsAt } = moduleOptions(options, blocks);
+      this.#name = options.name ?? '';
       const handleAt = place(new Uint8Array(4), blocks);
       this.#stream = ++lastStream;
       streams.set(this.#stream, this.#pieces);
@@ -255,6 +300,24 @@ export class Stripper {
       throw error;
     } finally {
       for (const at of blocks) core.free(at);
+    }
+  }
+
+  /**
+   * Before the first feed, when the whole input is at hand: its last bytes (16,454 are
+   * enough) and its size, whose SAUCE record then titles an HTML page as the program does.
+   */
+  inputEnd(bytes, size) {
+    const end = asBytes(bytes);
+    this.#check();
+    const at = core.malloc(Math.max(end.length, 1));
+    if (at === 0) throw new CodewashError(7, new Uint8Array(0));
+    try {
+      new Uint8Array(core.memory.buffer, at, end.length).set(end);
+      const status = core.codewash_wasm_input_end(this.#handle, at, end.length, size);
+      if (status !== 0) throw failure(status, []);
+    } finally {
+      core.free(at);
     }
   }
 
@@ -297,21 +360,39 @@ export class Stripper {
     streams.delete(this.#stream);
   }
 
+  /**
+   * What ended the stream, in the words of the program's failure line ("position code
+   * @POS:05@ stands left of its column"); '' while it has not failed. Kept after finish().
+   */
+  get errorText() {
+    return this.#cause;
+  }
+
   /** For `using`: the stream is freed when its block ends. */
   [Symbol.dispose ?? Symbol.for('Symbol.dispose')]() {
     this.free();
   }
 
+  [gatherInto](gathered) {
+    this.#pieces = gathered;
+    streams.set(this.#stream, gathered);
+  }
+
   #check() {
-    if (this.#failure !== 0) throw new CodewashError(this.#failure, new Uint8Array(0));
+    if (this.#failure !== 0) {
+      throw new CodewashError(this.#failure, new Uint8Array(0), this.#cause, this.#name);
+    }
     if (this.#handle === 0) throw new Error('codewash: the stream is finished or freed');
   }
 
   #done(status) {
-    const output = joined(this.#pieces.splice(0));
+    const output = this.#pieces.drain();
     if (status === 0) return output;
+    if (status === BAD_ARGUMENT) throw failure(status, []);
+    // The core's own words for it, read while the stream is still there.
+    this.#cause = coreText(core.codewash_error_text(this.#handle)) || statusText(status);
     if (status === 5 || status === 7) this.#failure = status;
-    throw failure(status, [output]);
+    throw new CodewashError(status, output, this.#cause, this.#name);
   }
 }
 
@@ -329,6 +410,13 @@ function cString(at) {
 
 const statusText = (status) => cString(core.codewash_status_text(status));
 
+// A text of the core's that may quote a line of the input: its bytes are CP437, as there.
+function coreText(at) {
+  const memory = new Uint8Array(core.memory.buffer);
+  const end = memory.indexOf(0, at);
+  return cp437ToUnicode(memory.subarray(at, end), { lineEnds: false });
+}
+
 /**
  * Strips the PCBoard codes from `bytes`, a display file's CP437 bytes, and returns the plain
  * text's CP437 bytes, every line ended by CR LF; or, in another `format`, the plain text as
@@ -339,17 +427,18 @@ const statusText = (status) => cString(core.codewash_status_text(status));
 export function strip(bytes, options = {}) {
   const input = asBytes(bytes);
   const stripper = new Stripper(options);
-  const pieces = [];
+  // The text comes out about as long as it went in.
+  const gathered = new Gathered(input.length);
+  stripper[gatherInto](gathered);
   try {
+    stripper.inputEnd(input.subarray(Math.max(0, input.length - SAUCE_REACH)), input.length);
     // Pieces that stay in the processor's caches on their way through the module.
-    for (let at = 0; at < input.length; at += PIECE) {
-      pieces.push(stripper.feed(input.subarray(at, at + PIECE)));
-    }
-    pieces.push(stripper.finish());
-    return joined(pieces);
+    for (let at = 0; at < input.length; at += PIECE) stripper.feed(input.subarray(at, at + PIECE));
+    stripper.finish();
+    return gathered.all();
   } catch (error) {
     stripper.free();
-    if (error instanceof CodewashError) error.output = joined([...pieces, error.output]);
+    if (error instanceof CodewashError) error.output = joined([gathered.all(), error.output]);
     throw error;
   }
 }
@@ -370,11 +459,26 @@ export function codeReport(bytes, options = {}) {
       envSize, resultAt);
     const [reportAt, size] = new Uint32Array(core.memory.buffer, resultAt, 2);
     if (reportAt !== 0) blocks.push(reportAt);
+    if (status === 5) throw reportFailure(input, options);
     if (status !== 0) throw failure(status, []);
     return JSON.parse(new TextDecoder().decode(new Uint8Array(core.memory.buffer, reportAt, size)));
   } finally {
     for (const at of blocks) core.free(at);
   }
+}
+
+// The report's call gives a failing line's status alone: a stream over the same input, run
+// only then, gives the core's words for it.
+function reportFailure(input, options) {
+  try {
+    strip(input, { ...options, format: 'text' });
+  } catch (error) {
+    if (error instanceof CodewashError) {
+      return new CodewashError(error.status, new Uint8Array(0), error.cause, options.name ?? '');
+    }
+    throw error;
+  }
+  return new CodewashError(5, new Uint8Array(0));
 }
 
 // Every glyph is one UTF-16 unit, so a stretch of bytes becomes a string in one call.

@@ -1,8 +1,9 @@
 // The demo page in headless Chromium: a chosen file and a dropped one show the program's own
 // plain text, in the board's colours or without them, the options change it as the program's
 // words do, "write as" hands over the program's file in another board's codes, and a failing
-// file shows the lines before the failure with its code.
+// file shows the lines before the failure with its code and cause.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -11,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 
 import { cp437ToUnicode } from '../src/codewash.js';
 import { openChromium, serve } from '../tools/chromium.js';
-import { spawnAtClock } from '../tools/fixed-clock.js';
+import { confined } from '../tools/fixed-clock.js';
 
 const js = fileURLToPath(new URL('..', import.meta.url));
 const repo = resolve(js, '..');
@@ -19,11 +20,18 @@ const native = resolve(repo, process.env.CODEWASH_NATIVE ?? 'build/codewash');
 const welcome = join(repo, 'examples/WELCOME.PCB');
 const scratch = mkdtempSync(join(tmpdir(), 'codewash-demo-'));
 
+// The program at the page's moment with no environment, under a root of its own.
+function runNative(args) {
+  const [bwrap, argv] = confined('1994-12-21 13:05:00', native, args,
+    { root: scratch, visible: [repo, native] });
+  const run = spawnSync(bwrap, argv, { env: { TZ: 'UTC' }, stdio: ['ignore', 'pipe', 'ignore'] });
+  assert.equal(run.error, undefined);
+  return run;
+}
+
 // What the program writes for `tail`, at the page's moment and with no environment.
 function nativeText(tail) {
-  const run = spawnAtClock('1994-12-21 13:05:00', native, ['-o', '-', tail],
-    { cwd: scratch, env: { TZ: 'UTC' }, stdio: ['ignore', 'pipe', 'ignore'] });
-  assert.equal(run.error, undefined);
+  const run = runNative(['-o', '-', tail]);
   return { status: run.status, text: cp437ToUnicode(run.stdout).replaceAll('\r\n', '\n') };
 }
 
@@ -148,16 +156,14 @@ test('write as gives the program\'s file in another board\'s codes', { timeout: 
     })()`);
     const [bytes, saved] = await page.evaluate(
       'window.saved[0].arrayBuffer().then((b) => [[...new Uint8Array(b)], window.saved[1]])');
-    const run = spawnAtClock('1994-12-21 13:05:00', native,
-      [`--format=${dialect}`, `--macros=${macros}`, '-o', '-', welcome],
-      { cwd: scratch, env: { TZ: 'UTC' }, stdio: ['ignore', 'pipe', 'ignore'] });
+    const run = runNative([`--format=${dialect}`, `--macros=${macros}`, '-o', '-', welcome]);
     assert.equal(run.status, 0);
     assert.deepEqual(Buffer.from(bytes), run.stdout, dialect);
     assert.equal(saved, name);
   }
 });
 
-test('a failing file shows the lines before it and the code', { timeout: 120000 }, async () => {
+test('a failing file shows the lines before it, the code and its cause', { timeout: 120000 }, async () => {
   const failing = join(scratch, 'FAILS.PCB');
   writeFileSync(failing, Buffer.from('@X1Fkept\r\nA@DELAY:1\r\nnever\r\n', 'latin1'));
   await load();
@@ -165,5 +171,5 @@ test('a failing file shows the lines before it and the code', { timeout: 120000 
   const expected = nativeText(failing);
   assert.equal(expected.status, 5);
   assert.equal(await shown(), expected.text);
-  assert.match(await statusLine(), /stopped with code 5/);
+  assert.match(await statusLine(), /stopped with code 5 .*delay code @DELAY:1 lacks its two digits/);
 });

@@ -32,19 +32,29 @@ test('the packed package installs and loads by its name', { timeout: 120000 }, (
   assert.equal(shown, '\u2591A\r\n');
 
   // The same from CommonJS and from an ES module, and from TypeScript compiled either way.
+  // A@DELAY:1, which fails.
+  const failing = 'new Uint8Array([65, 64, 68, 69, 76, 65, 89, 58, 49])';
   const use = (from) => `
     ${from}
-    process.stdout.write(cp437ToUnicode(strip(new Uint8Array([64, 88, 49, 70, 0xb0, 65]))));`;
+    process.stdout.write(cp437ToUnicode(strip(new Uint8Array([64, 88, 49, 70, 0xb0, 65]))));
+    try { strip(${failing}); } catch (error) { process.stdout.write(error.cause); }`;
   writeFileSync(join(user, 'use.cjs'), use("const { strip, cp437ToUnicode } = require('codewash');"));
   writeFileSync(join(user, 'use.mjs'), use("import { strip, cp437ToUnicode } from 'codewash';"));
   for (const file of ['use.cjs', 'use.mjs']) {
-    assert.equal(execFileSync('node', [file], { cwd: user, encoding: 'utf8' }), '\u2591A\r\n', file);
+    assert.equal(execFileSync('node', [file], { cwd: user, encoding: 'utf8' }),
+      '\u2591A\r\ndelay code @DELAY:1 lacks its two digits', file);
   }
   // No @types/node here: the program prints with console.log.
   const ts = `import { strip, cp437ToUnicode, CodewashError } from 'codewash';
     console.log(cp437ToUnicode(strip(new Uint8Array([64, 88, 49, 70, 0xb0, 65]))));
     const code: string | undefined = new CodewashError().code;
-    console.log(code !== undefined);`;
+    console.log(code !== undefined);
+    try {
+      strip(${failing});
+    } catch (error) {
+      const cause: string = error instanceof CodewashError ? error.cause : '';
+      console.log(cause);
+    }`;
   const compiled = [
     { name: 'main.ts', flags: ['--module', 'commonjs', '--moduleResolution', 'node'] },
     { name: 'main.cts', flags: ['--module', 'nodenext', '--moduleResolution', 'nodenext'] },
@@ -56,8 +66,8 @@ test('the packed package installs and loads by its name', { timeout: 120000 }, (
       { cwd: user, encoding: 'utf8' });
     assert.equal(run.status, 0, `${name}: ${run.stdout}${run.stderr}`);
     const built = join('out', name.replace(/ts$/, 'js'));
-    assert.equal(execFileSync('node', [built], { cwd: user, encoding: 'utf8' }), '\u2591A\r\n\ntrue\n',
-      name);
+    assert.equal(execFileSync('node', [built], { cwd: user, encoding: 'utf8' }),
+      '\u2591A\r\n\ntrue\ndelay code @DELAY:1 lacks its two digits\n', name);
   }
 });
 

@@ -39,7 +39,8 @@ test('transformStream: a failing line errors the stream after the lines before i
   await assert.rejects(
     ReadableStream.from(chunks(failing)).pipeThrough(transformStream())
       .pipeTo(new WritableStream({ write(chunk) { out.push(chunk); } })),
-    (error) => error instanceof CodewashError && error.status === 5);
+    (error) => error instanceof CodewashError && error.status === 5 &&
+      error.cause === 'delay code @DELAY:1 lacks its two digits');
   assert.equal(Buffer.concat(out).toString('latin1'), 'one\r\ntwo\r\n');
 });
 
@@ -57,7 +58,8 @@ test('transform: a file piped through it gives what strip gives', async () => {
     pipeline(createReadStream(file), transform(), async function* take(source) {
       for await (const chunk of source) failed.push(chunk);
     }),
-    (error) => error instanceof CodewashError && error.code === 'CODEWASH_CODE_NOT_APPLICABLE');
+    (error) => error instanceof CodewashError && error.code === 'CODEWASH_CODE_NOT_APPLICABLE' &&
+      error.message.includes('delay code @DELAY:1 lacks its two digits'));
   assert.equal(Buffer.concat(failed).toString('latin1'), 'one\r\ntwo\r\n');
 });
 

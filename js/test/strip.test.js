@@ -88,7 +88,10 @@ test('codeReport: what the input held', () => {
   assert.deepEqual(report.left, { all_codes: { '@X19': 1 }, unknown: { '@NOSUCH@': 1 } });
   assert.equal(report.ctrl_z_with_bytes_after, true);
   assert.equal(report.sauce, false);
-  assert.throws(() => codeReport(bytes('A@DELAY:1\r\n')), CodewashError);
+  assert.throws(() => codeReport(bytes('A@DELAY:1\r\n'), { name: 'NEWS.PCB' }), {
+    name: 'CodewashError', status: 5, cause: 'delay code @DELAY:1 lacks its two digits',
+    message: 'codewash: NEWS.PCB: delay code @DELAY:1 lacks its two digits (failure code 5)',
+  });
 });
 
 test('strip: without a moment, the clock codes show the local clock', () => {
@@ -102,19 +105,34 @@ test('strip: without a moment, the clock codes show the local clock', () => {
   assert.match(text(strip(bytes('@SYSTIME@\r\n'))), /^\d\d:\d\d\r\n$/);
 });
 
-test('strip: a failing line throws its code with the lines before it', async (t) => {
+test('strip: a failing line throws its code and cause with the lines before it', async (t) => {
   const cases = [
-    { name: 'a delay too near the end', input: 'before\r\nA@DELAY:1\r\nafter\r\n' },
-    { name: 'a position left of its column', input: 'before\r\nabcdefghij@POS:05@x\r\nafter\r\n' },
+    {
+      name: 'a delay too near the end', input: 'before\r\nA@DELAY:1\r\nafter\r\n',
+      cause: 'delay code @DELAY:1 lacks its two digits',
+    },
+    {
+      name: 'a position left of its column', input: 'before\r\nabcdefghij@POS:05@x\r\nafter\r\n',
+      cause: 'position code @POS:05@ stands left of its column',
+    },
+    {
+      name: 'a quoted code shows its bytes as the PC does', input: 'before\r\nA@DELAY:\x82\x01',
+      cause: 'delay code @DELAY:\u00e9\u263a lacks its two digits',
+    },
+    {
+      name: 'a named input is named first', input: 'before\r\nA@DELAY:1\r\n', options: { name: 'NEWS.PCB' },
+      cause: 'delay code @DELAY:1 lacks its two digits', named: 'NEWS.PCB: ',
+    },
   ];
-  for (const { name, input } of cases) {
+  for (const { name, input, options, cause, named = '' } of cases) {
     await t.test(name, () => {
-      assert.throws(() => strip(bytes(input)), (error) => {
+      assert.throws(() => strip(bytes(input), options), (error) => {
         assert.ok(error instanceof CodewashError);
         // Node's way: a string code, the program's failure code as the status.
         assert.equal(error.code, 'CODEWASH_CODE_NOT_APPLICABLE');
         assert.equal(error.status, 5);
-        assert.match(error.message, /\(failure code 5\)$/);
+        assert.equal(error.cause, cause);
+        assert.equal(error.message, `codewash: ${named}${cause} (failure code 5)`);
         assert.equal(text(error.output), 'before\r\n');
         return true;
       });
@@ -221,15 +239,26 @@ test('Stripper: a stream in pieces of any size gives what one call gives', async
 test('Stripper: a failure sticks, a finished stream takes nothing', () => {
   const stream = new Stripper();
   assert.equal(text(stream.feed(bytes('one\r\ntw'))), 'one\r\n');
+  assert.equal(stream.errorText, '');
   assert.throws(() => stream.feed(bytes('o\r\nA@DELAY:1\r\nthree\r\n')), (error) => {
     assert.ok(error instanceof CodewashError);
     assert.equal(error.status, 5);
     assert.equal(text(error.output), 'two\r\n');
     return true;
   });
-  assert.throws(() => stream.feed(bytes('more\r\n')), CodewashError);
-  assert.throws(() => stream.finish(), CodewashError);
+  const cause = 'delay code @DELAY:1 lacks its two digits';
+  assert.equal(stream.errorText, cause);
+  // Every later call says the same, and the text outlives the stream.
+  assert.throws(() => stream.feed(bytes('more\r\n')), { name: 'CodewashError', cause });
+  assert.throws(() => stream.finish(), { name: 'CodewashError', cause });
   stream.free();
+  assert.equal(stream.errorText, cause);
+
+  // A last line without its end fails in finish(), which frees the stream.
+  const last = new Stripper();
+  assert.equal(text(last.feed(bytes('abcdefghij@POS:05@x'))), '');
+  assert.throws(() => last.finish(), CodewashError);
+  assert.equal(last.errorText, 'position code @POS:05@ stands left of its column');
 
   const done = new Stripper();
   assert.equal(text(done.finish()), '');

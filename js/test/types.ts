@@ -30,6 +30,8 @@ try {
       error.code;
     console.log(named);
     const before: Uint8Array = error.output;
+    const why: string = error.cause;
+    console.log(why.length, stream.errorText.length);
     console.log(code, before, shown, page, unknown, pieces, named);
   }
 }
@@ -40,6 +42,8 @@ node.on('data', (chunk: Uint8Array) => console.log(chunk.length, web));
 
 // @ts-expect-error the code is a string now, the number its status
 export const status: number = new CodewashError().code;
+// @ts-expect-error the stream's failure is read, never set
+stream.errorText = '';
 // @ts-expect-error a string is no bytes
 strip('text');
 // @ts-expect-error the clock is a Date

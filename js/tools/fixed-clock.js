@@ -19,3 +19,18 @@ export function spawnAtClock(clock, command, args, options = {}) {
   const env = { ...options.env, LD_PRELOAD: faketimeLibrary(), FAKETIME: clock };
   return spawnSync(command, args, { ...options, env });
 }
+
+// `command` at `clock` under a root of its own, the folder `root`, as bwrap's command line: a
+// failing run appends to the error log at the root, and the machine's "/" is to be left as it
+// was. The run sees /usr, /etc, `root` and, read-only, the paths in `visible`; `root` may be
+// any folder the caller takes away.
+export function confined(clock, command, args, { root, visible = [], cwd = root }) {
+  const binds = ['--bind', root, '/', '--ro-bind', '/usr', '/usr', '--symlink', 'usr/bin', '/bin',
+    '--symlink', 'usr/lib', '/lib', '--symlink', 'usr/lib64', '/lib64', '--ro-bind', '/etc', '/etc',
+    '--dev', '/dev', '--proc', '/proc'];
+  for (const path of visible) binds.push('--ro-bind', path, path);
+  binds.push('--bind', root, root, '--chdir', cwd);
+  // The clock is set inside, for the program alone.
+  const clocked = [`LD_PRELOAD=${faketimeLibrary()}`, `FAKETIME=${clock}`];
+  return ['/usr/bin/bwrap', [...binds, '--', '/usr/bin/env', ...clocked, command, ...args]];
+}

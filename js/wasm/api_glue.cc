@@ -31,4 +31,12 @@ __attribute__((used)) codewash_options* codewash_wasm_options(unsigned flags, un
   return options;
 }
 
+// codewash_input_end with the size as JavaScript holds a number: a 64-bit argument would need
+// BigInt on both sides.
+__attribute__((used)) codewash_status codewash_wasm_input_end(codewash_stripper* stripper,
+                                                              const void* bytes, std::size_t size,
+                                                              double input_size) {
+  return codewash_input_end(stripper, bytes, size, static_cast<unsigned long long>(input_size));
+}
+
 }  // extern "C"

@@ -3,15 +3,24 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "api/stripper.h"
+#include "codes/screen_font.h"
 #include "codewash.h"
+#include "strings/png_image.h"
+#include "strings/psf_font.h"
 
+using codewash::Cp437Font;
 using codewash::MacroMode;
 using codewash::OutputFormat;
+using codewash::PsfFile;
+using codewash::PsfFont;
+using codewash::ReadPsfFile;
 using codewash::StreamSettings;
 using codewash::Stripper;
 
@@ -105,9 +114,18 @@ bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
   if ((options.flags & ~kAllFlags) != 0) return false;
   // A C caller may put any number in an enum: it is read as the number it is.
   const int format = Number(options.format);
-  if (format < CODEWASH_FORMAT_TEXT || format > CODEWASH_FORMAT_PCBOARD) return false;
+  if (format < CODEWASH_FORMAT_TEXT || format > CODEWASH_FORMAT_PNG) return false;
   const int macros = Number(options.macros);
   if (macros < CODEWASH_MACROS_SAMPLE || macros > CODEWASH_MACROS_MAP) return false;
+  if (format == CODEWASH_FORMAT_PNG) {
+    // A picture needs a font, and a build that writes PNG.
+    if (options.font == nullptr || !codewash::CanWritePng()) return false;
+    const std::optional<PsfFile> file =
+        ReadPsfFile({static_cast<const char*>(options.font), options.font_size});
+    std::optional<PsfFont> font = file ? Cp437Font(*file) : std::nullopt;
+    if (!font) return false;
+    settings->font = std::make_shared<const PsfFont>(std::move(*font));
+  }
   if (options.date != nullptr && !IsDate(options.date)) return false;
   if (options.time != nullptr && !IsTime(options.time)) return false;
   settings->strip.rblank = (options.flags & CODEWASH_RBLANK) != 0;
@@ -123,7 +141,8 @@ bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
                 CODEWASH_FORMAT_HTML_FRAGMENT == static_cast<int>(OutputFormat::kHtmlFragment) &&
                 CODEWASH_FORMAT_PIPE == static_cast<int>(OutputFormat::kPipe) &&
                 CODEWASH_FORMAT_CTRL_A == static_cast<int>(OutputFormat::kCtrlA) &&
-                CODEWASH_FORMAT_PCBOARD == static_cast<int>(OutputFormat::kPcboard));
+                CODEWASH_FORMAT_PCBOARD == static_cast<int>(OutputFormat::kPcboard) &&
+                CODEWASH_FORMAT_PNG == static_cast<int>(OutputFormat::kPng));
   settings->format = static_cast<OutputFormat>(format);
   static_assert(CODEWASH_MACROS_SAMPLE == static_cast<int>(MacroMode::kSample) &&
                 CODEWASH_MACROS_KEEP == static_cast<int>(MacroMode::kKeep) &&
@@ -137,6 +156,11 @@ bool ReadOptions(const codewash_options* given, StreamSettings* settings) {
     }
   }
   if (options.title != nullptr) settings->title = options.title;
+  if (options.columns > codewash::kMostColumns || options.columns < CODEWASH_COLUMNS_NONE)
+    return false;
+  settings->columns = options.columns == 0                       ? codewash::kFormatColumns
+                      : options.columns == CODEWASH_COLUMNS_NONE ? 0
+                                                                 : options.columns;
   return true;
 }
 
@@ -206,6 +230,19 @@ codewash_status codewash_feed(codewash_stripper* stripper, const void* bytes,
   }
 }
 
+codewash_status codewash_input_end(codewash_stripper* stripper, const void* bytes, size_t size,
+                                   unsigned long long input_size) noexcept {
+  if (stripper == nullptr || (bytes == nullptr && size != 0)) return CODEWASH_BAD_ARGUMENT;
+  Stripper& stream = HandleOf(stripper)->stripper;
+  try {
+    return stream.SeeInputEnd({static_cast<const char*>(bytes), size}, input_size)
+               ? CODEWASH_OK
+               : CODEWASH_BAD_ARGUMENT;
+  } catch (const std::bad_alloc&) {
+    return CODEWASH_OUT_OF_MEMORY;
+  }
+}
+
 codewash_status codewash_finish(codewash_stripper* stripper) noexcept {
   if (stripper == nullptr) return CODEWASH_BAD_ARGUMENT;
   Stripper& stream = HandleOf(stripper)->stripper;
@@ -238,6 +275,7 @@ codewash_status codewash_strip(const codewash_options* options, const void* in, 
     sink.out = out;
     sink.capacity = capacity;
     Stripper stripper(std::move(settings), sink);
+    stripper.SeeInputEnd({static_cast<const char*>(in), in_size}, in_size);
     int status = stripper.Feed({static_cast<const char*>(in), in_size});
     if (status == 0) status = stripper.Finish();
     *out_size = sink.size;
@@ -263,6 +301,7 @@ codewash_status codewash_report(const codewash_options* options, const char* nam
     settings.report = true;
     NoSink nowhere;
     Stripper stripper(std::move(settings), nowhere);
+    stripper.SeeInputEnd({static_cast<const char*>(in), in_size}, in_size);
     int status = stripper.Feed({static_cast<const char*>(in), in_size});
     if (status == 0) status = stripper.Finish();
     if (status != 0) return Status(status);

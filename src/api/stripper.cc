@@ -6,6 +6,7 @@
 #include "platform/local_clock.h"
 #include "runtime/failure_line.h"
 #include "runtime/port_options.h"
+#include "strings/sauce.h"
 
 namespace codewash {
 namespace {
@@ -14,8 +15,8 @@ namespace {
 // small however large the pieces are that the caller feeds.
 constexpr std::size_t kMostChunk = 256 * 1024;
 
-// Of the bytes after a Ctrl-Z, as many as a SAUCE record takes.
-constexpr std::size_t kSauce = 128;
+// Of the bytes after a Ctrl-Z, as many as a SAUCE record with its comments takes.
+constexpr std::size_t kSauce = kSauceReach;
 
 PortOptions ReadingOptions(const StreamSettings& settings) {
   PortOptions port;
@@ -24,6 +25,8 @@ PortOptions ReadingOptions(const StreamSettings& settings) {
   port.macros = settings.macros;
   port.all_codes = settings.all_codes;
   port.report = settings.report;
+  port.columns = settings.columns;
+  port.font = settings.font;
   return port;
 }
 
@@ -45,7 +48,23 @@ Stripper::Stripper(StreamSettings settings, StreamSink& sink)
   }
 }
 
+bool Stripper::SeeInputEnd(std::string_view end, std::uint64_t size) {
+  if (fed_ != 0 || started_) return false;
+  input_end_.assign(end.substr(end.size() - std::min(end.size(), kSauceReach)));
+  input_size_ = size;
+  const SauceReading sauce = ReadSauce(input_end_, size);
+  if (!sauce.record) return true;
+  if (!sauce.record->title.empty()) {
+    settings_.title.clear();
+    AppendCp437AsUtf8(sauce.record->title, settings_.title);
+  }
+  author_.clear();
+  AppendCp437AsUtf8(sauce.record->author, author_);
+  return true;
+}
+
 int Stripper::Feed(std::string_view bytes) {
+  fed_ += bytes.size();
   if (status_ != 0 || bytes.empty()) return status_;
   KeepTail(chunker_.Add(bytes));
   while (status_ == 0) {
@@ -77,7 +96,18 @@ void Stripper::FailWith(int code) {
 
 std::string Stripper::ReportJson(std::string_view name) const {
   CodeReport report = reading_ && reading_->report ? *reading_->report : CodeReport{};
-  if (chunker_.ended()) report.SawTail(tail_);
+  // The end the caller showed, when it did; else what came after the Ctrl-Z.
+  SauceReading sauce;
+  if (input_size_ != 0) sauce = ReadSauce(input_end_, input_size_);
+  if (chunker_.ended()) {
+    const std::uint64_t ctrl_z = fed_ - after_ - 1;
+    if (input_size_ == 0) {
+      sauce = ReadSauceAfterCtrlZ(tail_, fed_);
+    } else if (ctrl_z + input_end_.size() < input_size_) {
+      sauce = ReadSauceAfterCtrlZ(input_end_, input_size_);
+    }
+  }
+  report.SawEnd(after_ != 0, std::move(sauce));
   return codewash::ReportJson(name, report);
 }
 
@@ -85,7 +115,7 @@ void Stripper::Start() {
   if (started_ || !reading_ || !reading_->formatted) return;
   started_ = true;
   formatted_.clear();
-  reading_->writer.AppendStart(settings_.title, formatted_);
+  reading_->writer.AppendStart(settings_.title, formatted_, author_);
   Hand(formatted_);
 }
 
@@ -109,6 +139,7 @@ void Stripper::Hand(std::string_view bytes) {
 
 void Stripper::KeepTail(std::string_view bytes) {
   if (!settings_.report || bytes.empty()) return;
+  after_ += bytes.size();
   tail_.append(bytes.substr(bytes.size() - std::min(bytes.size(), kSauce)));
   if (tail_.size() > 2 * kSauce) tail_.erase(0, tail_.size() - kSauce);
 }

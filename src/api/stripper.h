@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "codes/line_context.h"
+#include "runtime/port_options.h"
 #include "strings/output_format.h"
 #include "strip/chunk_reading.h"
 #include "strip/chunk_strip.h"
@@ -26,6 +29,8 @@ struct StreamSettings {
   std::optional<std::string> date, time;  // unset: the local clock
   std::vector<std::string> environment;
   std::string title;
+  int columns = kFormatColumns;
+  std::shared_ptr<const PsfFont> font;  // png's
   bool report = false;  // the codes are counted for ReportJson
 };
 
@@ -58,6 +63,9 @@ class Stripper {
   /// Ends the input: the last line goes out, then a format's end. Returns 0 or the failure's
   /// code.
   int Finish();
+  /// Before the first Feed: the input's last bytes and its size, whose SAUCE record titles an
+  /// HTML page and goes into the report. False once the input has begun.
+  bool SeeInputEnd(std::string_view end, std::uint64_t size);
   /// True once Finish has run.
   bool finished() const { return finished_; }
   /// Ends the stream with `code` (out of memory in the caller's glue).
@@ -87,7 +95,7 @@ class Stripper {
   void Hand(std::string_view bytes);
   void KeepTail(std::string_view bytes);
 
-  const StreamSettings settings_;
+  StreamSettings settings_;
   StreamSink& sink_;
   Readings readings_{settings_};
   LineContext context_;
@@ -100,6 +108,11 @@ class Stripper {
   int status_ = 0;
   std::string failure_text_;
   std::string tail_;  // with a report, the last bytes after the Ctrl-Z that ended the input
+  std::uint64_t after_ = 0;  // and how many came after it in all
+  std::uint64_t fed_ = 0;    // the bytes fed
+  std::string input_end_;    // the input's last bytes, when the caller showed them
+  std::uint64_t input_size_ = 0;
+  std::string author_;  // the SAUCE record's, for an HTML page
 };
 
 }  // namespace codewash

@@ -62,6 +62,43 @@ std::string AsUtf8(std::string_view text) {
   return shown;
 }
 
+// A text of the record as the report shows it.
+std::string RecordText(std::string_view text) {
+  std::string shown;
+  AppendCp437AsUtf8(text, shown);
+  return shown;
+}
+
+void WriteSauce(const SauceReading& reading, JsonWriter& json) {
+  if (const std::optional<Sauce>& s = reading.record) {
+    json.Key("sauce_record").BeginObject();
+    json.Key("title").String(RecordText(s->title)).Key("author").String(RecordText(s->author));
+    json.Key("group").String(RecordText(s->group)).Key("date").String(s->date);
+    if (s->file_size) json.Key("file_size").Number(*s->file_size);
+    json.Key("data_type").Number(s->data_type).Key("file_type").Number(s->file_type);
+    json.Key("tinfo1").Number(s->info1).Key("tinfo2").Number(s->info2);
+    json.Key("tinfo3").Number(s->info3).Key("tinfo4").Number(s->info4);
+    json.Key("tflags").Number(s->flags);
+    if (s->Columns() != 0) json.Key("columns").Number(static_cast<std::uint64_t>(s->Columns()));
+    if (s->flags_read) {
+      json.Key("ice").Bool(s->ice);
+      if (s->letter_spacing != 0) {
+        json.Key("letter_spacing").Number(static_cast<std::uint64_t>(s->letter_spacing));
+      }
+      if (s->aspect != 0) json.Key("aspect").String(s->aspect == 1 ? "legacy" : "square");
+    }
+    if (!s->font.empty()) json.Key("font").String(RecordText(s->font));
+    json.Key("comments").BeginArray();
+    for (const std::string& line : s->comments) json.String(RecordText(line));
+    json.EndArray().EndObject();
+  }
+  if (!reading.ignored.empty()) {
+    json.Key("sauce_ignored").BeginArray();
+    for (const std::string_view what : reading.ignored) json.String(what);
+    json.EndArray();
+  }
+}
+
 bool FillsAValue(const ExtendedCode& code) {
   return code.rule == ExtendedRule::kSample || code.rule == ExtendedRule::kClock ||
          code.rule == ExtendedRule::kOptionText;
@@ -168,10 +205,10 @@ void CodeReport::CountLine(std::string_view source, std::string_view plain, bool
   }
 }
 
-void CodeReport::SawTail(std::string_view tail) {
-  if (tail.empty()) return;
-  ctrl_z = true;
-  sauce = tail.size() >= 128 && tail.substr(tail.size() - 128).starts_with("SAUCE00");
+void CodeReport::SawEnd(bool bytes_after_ctrl_z, SauceReading reading) {
+  ctrl_z = bytes_after_ctrl_z;
+  sauce = reading.record.has_value();
+  sauce_reading = std::move(reading);
 }
 
 std::string ReportJson(std::string_view name, const CodeReport& report) {
@@ -186,6 +223,7 @@ std::string ReportJson(std::string_view name, const CodeReport& report) {
   json.Key("unknown");
   WriteCounts(report.left_unknown, json);
   json.EndObject();
+  WriteSauce(report.sauce_reading, json);
   json.Key("ctrl_z_with_bytes_after").Bool(report.ctrl_z).Key("sauce").Bool(report.sauce);
   // Only what the options asked for, so that a report without them reads as it did.
   if (report.macros != MacroMode::kSample) {

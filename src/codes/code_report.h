@@ -8,6 +8,7 @@
 
 #include "codes/code_table.h"
 #include "strings/output_format.h"
+#include "strings/sauce.h"
 
 namespace codewash {
 
@@ -18,8 +19,9 @@ struct CodeReport {
   std::array<std::uint64_t, kCodeKinds> removed{};
   std::map<std::string, std::uint64_t> left_known;    // what --all-codes would take
   std::map<std::string, std::uint64_t> left_unknown;  // what no table knows
-  bool ctrl_z = false;  // the input stopped at a Ctrl-Z with bytes after it
-  bool sauce = false;   // and those end in a SAUCE record
+  bool ctrl_z = false;         // the input stopped at a Ctrl-Z with bytes after it
+  bool sauce = false;          // and those end in a SAUCE record
+  SauceReading sauce_reading;  // what of the record was taken and what was not
   /// What became of the macros: with keep or map, the ones left as written, and with map,
   /// those of them the dialect has no code for.
   MacroMode macros = MacroMode::kSample;
@@ -30,9 +32,9 @@ struct CodeReport {
   /// Counts one line: `source` as read, `plain` what the plain pass made of it, `kept` false
   /// when the line was dropped. `all_codes` when the --all-codes pass ran.
   void CountLine(std::string_view source, std::string_view plain, bool kept, bool all_codes);
-  /// Looks at the bytes after the Ctrl-Z that ended the input (at most the last 128 are
-  /// needed) to tell whether they end in a SAUCE record.
-  void SawTail(std::string_view tail);
+  /// Notes whether bytes came after the Ctrl-Z that ended the input, and what the record at
+  /// the input's end holds.
+  void SawEnd(bool bytes_after_ctrl_z, SauceReading reading);
 };
 
 /// The report as one line of JSON (without its line end) for the input named `name`.

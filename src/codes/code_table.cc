@@ -198,6 +198,15 @@ int CodeTable::FindAt(std::string_view text, std::size_t at, int after) const {
 
 CodeTable BuildCodeTable() { return CodeTableBuilder::Build(); }
 
+#if defined(__wasm__)
+// A module is downloaded: the table is built when first asked for, which takes far fewer
+// bytes of code than the table itself takes as data.
+const CodeTable& FixedCodeTable() {
+  static const CodeTable table = BuildCodeTable();
+  return table;
+}
+#else
 const CodeTable& FixedCodeTable() { return kFixedTable; }
+#endif
 
 }  // namespace codewash

@@ -1,11 +1,14 @@
 #include "codes/colour_sweep.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "codes/code_table.h"
+#include "strings/byte_block.h"
+#include "strings/text.h"
 
 namespace codewash {
 namespace {
@@ -16,10 +19,17 @@ int ZeroFirstIndex(char first, char second) {
 }
 
 // The place of the first "@" at or after `from`, or `n`. Colour codes often stand a few
-// bytes apart, where a plain loop beats a library call.
+// bytes apart, where a look at the next sixteen at once beats a library call.
 std::size_t NextAt(const char* base, std::size_t from, std::size_t n) {
-  for (const std::size_t near_end = std::min(n, from + 16); from < near_end; ++from) {
-    if (base[from] == '@') return from;
+  if (n - from >= kByteBlock) {
+    if (const unsigned at = ByteBlockMask(LoadByteBlock(base + from) == '@')) {
+      return from + static_cast<std::size_t>(std::countr_zero(at));
+    }
+    from += kByteBlock;
+  } else {
+    for (; from < n; ++from) {
+      if (base[from] == '@') return from;
+    }
   }
   if (from == n) return n;
   const void* found = std::memchr(base + from, '@', n - from);
@@ -49,7 +59,7 @@ class Sweep {
     // at the line's beginning. A line without such a code needs no sweep.
     std::size_t i = FirstCode();
     if (i == n) return false;
-    out_.reserve(n);
+    ReserveAtLeast(out_, n);
     out_.assign(base, i);
     while (i < n) {
       const std::size_t m = out_.size();

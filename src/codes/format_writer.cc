@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "codes/dialect_table.h"
 #include "platform/cp437.h"
@@ -113,12 +114,30 @@ void AppendSpanStart(Attribute a, bool ice, bool inline_style, std::string& out)
 
 void AppendCp437AsUtf8(std::string_view bytes, std::string& out) { AppendText<false>(bytes, out); }
 
-void FormatWriter::AppendStart(std::string_view title, std::string& out) const {
+std::size_t RowEnd(std::string_view line, std::size_t from, int columns) {
+  if (columns <= 0) return line.size();
+  int column = 0;
+  std::size_t at = from;
+  while (at < line.size() && column < columns) {
+    column += line[at] == '\t' ? std::min(8 - column % 8, columns - column) : 1;
+    ++at;
+  }
+  return at;
+}
+
+void FormatWriter::AppendStart(std::string_view title, std::string& out,
+                               std::string_view author) const {
   if (format == OutputFormat::kHtml) {
     out.append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
     AppendTitle(title, out);
+    out.append("</title>\n");
+    if (!author.empty()) {
+      out.append("<meta name=\"author\" content=\"");
+      AppendTitle(author, out);
+      out.append("\">\n");
+    }
     out.append(
-        "</title>\n<style>\n"
+        "<style>\n"
         "body{margin:0;background:#000}\n"
         "pre.codewash{margin:0;padding:1em;color:#aaaaaa;background:#000000;line-height:1.2;"
         "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,Menlo,monospace}\n");
@@ -145,10 +164,24 @@ void FormatWriter::AppendStart(std::string_view title, std::string& out) const {
 void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, std::string& out,
                               const Spill* spill) {
   if (spill && out.capacity() < kSpillRoom) out.reserve(kSpillRoom);
-  if (IsDialect(format)) {
-    AppendDialectLine(line, runs, out, spill);
-    return;
+  const int width = format == OutputFormat::kText ? 0 : columns;
+  // Each row stands alone, as a line does; its colours go on from where the last one ended.
+  std::size_t run = 0;
+  for (std::size_t from = 0;;) {
+    const std::size_t to = RowEnd(line, from, width);
+    if (IsDialect(format)) {
+      AppendDialectRow(line, from, to, runs, run, out, spill);
+    } else {
+      AppendRow(line, from, to, runs, run, out, spill);
+    }
+    if (to == line.size()) return;
+    from = to;
   }
+}
+
+void FormatWriter::AppendRow(std::string_view line, std::size_t from, std::size_t to,
+                             const AttributeRuns& runs, std::size_t& run, std::string& out,
+                             const Spill* spill) const {
   // Appends a run of the line's text, handing the text on whenever it is full.
   auto append_text = [&](std::string_view text, bool escape) {
     do {
@@ -163,16 +196,35 @@ void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, 
     } while (!text.empty());
   };
   if (format == OutputFormat::kText || format == OutputFormat::kUtf8) {
-    append_text(line, false);
+    append_text(line.substr(from, to - from), false);
     out.push_back('\n');
     return;
   }
   const bool html = format != OutputFormat::kAnsi;
   Attribute shown = kPlainAttribute;
-  for (std::size_t k = 0; k < runs.size(); ++k) {
+  // The runs before this row were written in the rows before it.
+  while (run + 1 < runs.size() && (runs[run + 1] >> 8) <= from) ++run;
+  if (format == OutputFormat::kPng) {
+    if (picture == nullptr) return;
+    std::vector<Attribute> attributes(to - from, kPlainAttribute);
+    for (std::size_t k = run; k < runs.size() && (runs[k] >> 8) < to; ++k) {
+      const std::size_t start = std::max<std::size_t>(runs[k] >> 8, from);
+      const std::size_t end =
+          std::min<std::size_t>(k + 1 < runs.size() ? runs[k + 1] >> 8 : line.size(), to);
+      for (std::size_t at = start; at < end; ++at) {
+        attributes[at - from] = static_cast<Attribute>(runs[k] & 0xFF);
+      }
+    }
+    picture->AddRow(line.substr(from, to - from), attributes.data());
+    return;
+  }
+  for (std::size_t k = run; k < runs.size(); ++k) {
     const Attribute a = static_cast<Attribute>(runs[k] & 0xFF);
-    const std::size_t start = runs[k] >> 8;
-    const std::size_t end = k + 1 < runs.size() ? runs[k + 1] >> 8 : line.size();
+    const std::size_t start = std::max<std::size_t>(runs[k] >> 8, from);
+    const std::size_t end =
+        std::min<std::size_t>(k + 1 < runs.size() ? runs[k + 1] >> 8 : line.size(), to);
+    if (start >= to) break;
+    if (end <= start) continue;
     if (html) {
       if (a != kPlainAttribute) AppendSpanStart(a, ice, format == OutputFormat::kHtmlFragment, out);
       append_text(line.substr(start, end - start), true);
@@ -188,21 +240,27 @@ void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, 
   out.push_back('\n');
 }
 
-void FormatWriter::AppendDialectLine(std::string_view line, const AttributeRuns& runs,
-                                     std::string& out, const Spill* spill) {
+void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std::size_t to,
+                                    const AttributeRuns& runs, std::size_t& run,
+                                    std::string& out, const Spill* spill) {
   const DialectTable& table = DialectTableOf(format);
   // A line's end goes with the next line, so that the codes the file ends with stand on its
   // last line: after its line end, a board would read them as one line more.
   if (line_open) out.append("\r\n");
   line_open = true;
-  for (std::size_t k = 0; k < runs.size(); ++k) {
-    const Attribute a = static_cast<Attribute>(runs[k] & 0xFF);
-    const std::size_t start = runs[k] >> 8;
-    const std::size_t end = k + 1 < runs.size() ? runs[k + 1] >> 8 : line.size();
+  // The last row takes the codes at the line's end too; a row before it leaves the runs that
+  // start at its end to the next.
+  const bool last_row = to == line.size();
+  for (; run < runs.size(); ++run) {
+    const Attribute a = static_cast<Attribute>(runs[run] & 0xFF);
+    const std::size_t run_start = runs[run] >> 8;
+    const std::size_t run_end = run + 1 < runs.size() ? runs[run + 1] >> 8 : line.size();
+    if (run_start >= to && !last_row) break;
     if (a != shown) table.append_change(shown, a, out);
     shown = a;
-    // The run ends where the line does or where the next run's code is written.
-    const std::string_view text = line.substr(start, end - start);
+    // The run ends where the row does or where the next run's code is written.
+    const std::size_t start = std::max(run_start, from);
+    const std::string_view text = line.substr(start, std::min(run_end, to) - start);
     // The text goes over in bulk up to the next byte that may start a code.
     const std::array<bool, 256>& trigger = map_macros ? table.triggers_mapped : table.triggers;
     std::size_t kept = 0;
@@ -247,6 +305,7 @@ void FormatWriter::AppendDialectLine(std::string_view line, const AttributeRuns&
     }
     out.append(text.data() + kept, text.size() - kept);
     if (spill && out.size() >= kSpillAt) (*spill)(out);
+    if (run_end > to) break;  // the run goes on in the next row
   }
 }
 
@@ -261,6 +320,9 @@ void FormatWriter::AppendEnd(std::string& out, Attribute last) {
     shown = last;
     if (line_open) out.append("\r\n");
     line_open = false;
+  }
+  if (format == OutputFormat::kPng && picture != nullptr && font != nullptr) {
+    picture->AppendPng(*font, columns, nine_dot, ice, out);
   }
   if (format == OutputFormat::kHtml) out.append("</pre>\n</body>\n</html>\n");
   if (format == OutputFormat::kHtmlFragment) out.append("</pre>\n");

@@ -49,6 +49,10 @@ struct LineContext {
   HandlerGroup group = HandlerGroup::kMain;
   /// The most bytes the line being rewritten may grow to; see MostGrownSize.
   std::size_t most_line_size = std::numeric_limits<std::size_t>::max();
+  /// Work buffers of the line walk, kept from one line to the next: once the first lines
+  /// have grown them, a line's walk takes no memory of its own for them.
+  std::string walk_scratch;
+  std::vector<std::size_t> walk_starts;
 
   /// Ends the line as memory that ran out when a text of `size` bytes is more than the line
   /// may grow to: before the memory for it is taken, so that a line whose values put in far

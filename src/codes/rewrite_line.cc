@@ -169,10 +169,12 @@ void AppendBarEntries(std::string_view line, std::string& out) {
   const std::size_t start = out.size();
   if (trimmed.starts_with('|')) {
     out.append(line);
-    // Every byte is stored again, so that the loop has no branch and runs as vector code.
-    char* const blanked = out.data() + start;
-    const std::size_t count = out.size() - start;
-    for (std::size_t k = 0; k < count; ++k) blanked[k] = blanked[k] == '|' ? ' ' : blanked[k];
+    // Bars are few in a line: each is found by a search that goes through the bytes in bulk.
+    char* const end = out.data() + out.size();
+    for (char* bar = out.data() + start;
+         (bar = static_cast<char*>(std::memchr(bar, '|', static_cast<std::size_t>(end - bar))));) {
+      *bar++ = ' ';
+    }
     return;
   }
   // Bars stand a few words apart: the text between them goes in bulk.
@@ -181,6 +183,22 @@ void AppendBarEntries(std::string_view line, std::string& out) {
     out.append(line.substr(from, bar - from));
     from = bar + 1;
   }
+}
+
+bool AppendWithoutColourCodes(std::string_view line, std::string& out) {
+  // As CutColourCodes decides, without the copy of the line that RewriteLine works on.
+  if (LacksDescription(line)) return false;
+  const std::size_t first = line.find('@');
+  for (std::size_t at = first; at != std::string_view::npos; at = line.find('@', at + 4)) {
+    if (!ListedColourCode(line, at)) return false;
+  }
+  out.append(line.substr(0, first));
+  for (std::size_t at = first; at != std::string_view::npos;) {
+    const std::size_t next = line.find('@', at + 4);
+    out.append(line.substr(at + 4, std::min(next, line.size()) - at - 4));
+    at = next;
+  }
+  return true;
 }
 
 void RewriteLine(LineContext& context, std::string& line) {

@@ -17,7 +17,12 @@ constexpr std::size_t kLongestCode = 18;
 }  // namespace
 
 WalkState::WalkState(LineContext& context, std::string& line, LineClock& clock)
-    : context_(context), line_(line), table_(FixedCodeTable()), clock_(clock) {}
+    : context_(context),
+      line_(line),
+      table_(FixedCodeTable()),
+      scratch_(context.walk_scratch),
+      starts_(context.walk_starts),
+      clock_(clock) {}
 
 int WalkState::NextMarked(int after) const {
   for (int from = after + 1; from <= CodeTable::kLast; from = (from / 64 + 1) * 64) {

@@ -60,8 +60,8 @@ class WalkState {
   LineContext& context_;
   std::string& line_;
   const CodeTable& table_;
-  std::string scratch_;
-  std::vector<std::size_t> starts_;
+  std::string& scratch_;                // the context's, kept between lines
+  std::vector<std::size_t>& starts_;  // likewise
   void Mark(int index) { marks_[index / 64] |= std::uint64_t{1} << (index % 64); }
 
   std::array<std::uint64_t, (CodeTable::kLast + 64) / 64> marks_{};

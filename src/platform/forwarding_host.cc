@@ -27,6 +27,12 @@ int ForwardingHost::Read(FileHandle file, char* buffer, std::size_t capacity, st
   return inner_.Read(file, buffer, capacity, got);
 }
 
+void ForwardingHost::ReadLast(FileHandle file, std::size_t most, std::string* bytes,
+                              std::uint64_t* size) {
+  const auto held = Hold();
+  inner_.ReadLast(file, most, bytes, size);
+}
+
 int ForwardingHost::Write(FileHandle file, const char* data, std::size_t size,
                           std::size_t* written) {
   const auto held = Hold();

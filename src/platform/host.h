@@ -47,6 +47,15 @@ class Host {
   /// slow input it keeps the screen's due frame coming, and it returns at once with nothing
   /// read (code 0) when PendingSignal() is set, so callers ask that first.
   virtual int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) = 0;
+  /// The last `most` bytes of a regular file (all of a shorter one) in `*bytes` and its size
+  /// in `*size`, without moving where Read goes on. Nothing, and size 0, for a pipe, a device,
+  /// a terminal or a file that cannot be read so: a look that cannot be had is no failure.
+  virtual void ReadLast(FileHandle file, std::size_t most, std::string* bytes,
+                        std::uint64_t* size) {
+    (void)file, (void)most;
+    bytes->clear();
+    *size = 0;
+  }
   /// Writes all bytes or fails; `*written` tells how many landed before a failure.
   virtual int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) = 0;
   /// Releases the handle, also when it reports a failure.

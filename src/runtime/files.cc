@@ -123,6 +123,10 @@ void ReadLine(Run& run, int id, std::string& line) {
   }
 }
 
+void ReadLastBytes(Run& run, int id, std::size_t most, std::string* bytes, std::uint64_t* size) {
+  run.host.ReadLast(run.files.Get(id)->handle, most, bytes, size);
+}
+
 int ReadBlock(Run& run, int id, char* buffer, std::size_t capacity, std::size_t* got) {
   Files::OpenFile& file = *run.files.Get(id);
   *got = 0;
@@ -142,15 +146,19 @@ void WriteBytes(Run& run, int id, std::string_view bytes) {
   // The buffer's room is taken before any byte goes out: memory that runs out then fails
   // the write before it starts, never between two of its blocks, part way through a line.
   if (file.out.capacity() < Files::kBlock) file.out.reserve(Files::kBlock);
-  // The host sees blocks of the same size however much comes at once.
+  // The host sees whole blocks, several at once when that much comes at once: fewer calls.
+  constexpr std::size_t kMostBlocks = 16;
   while (!bytes.empty()) {
     if (file.out.empty() && bytes.size() >= Files::kBlock) {
-      // A whole block goes to the host from the caller's bytes, saving the copy into the
+      // Whole blocks go to the host from the caller's bytes, saving the copy into the
       // buffer; what the host did not take is buffered, and handled, as flushing would.
+      const std::size_t blocks = std::min(bytes.size() / Files::kBlock, kMostBlocks);
+      const std::size_t whole = blocks * Files::kBlock;
+      if (file.out.capacity() < whole) file.out.reserve(whole);
       std::size_t written = 0;
-      const int code = run.host.Write(file.handle, bytes.data(), Files::kBlock, &written);
-      file.out.assign(bytes.substr(written, Files::kBlock - written));
-      bytes.remove_prefix(Files::kBlock);
+      const int code = run.host.Write(file.handle, bytes.data(), whole, &written);
+      file.out.assign(bytes.substr(written, whole - written));
+      bytes.remove_prefix(whole);
       if (code == 0) continue;
       file.write_failed = true;
       HandleFailure(run, code);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,9 @@ void ReadLine(Run& run, int file, std::string& line);
 /// code unhandled, so the caller can first finish the lines it has; it then hands the code
 /// to HandleFailure and reads again if that returns.
 int ReadBlock(Run& run, int file, char* buffer, std::size_t capacity, std::size_t* got);
+/// The last `most` bytes of a regular file and its size, where the reading goes on unmoved;
+/// nothing and 0 for a pipe or a device (see Host::ReadLast).
+void ReadLastBytes(Run& run, int file, std::size_t most, std::string* bytes, std::uint64_t* size);
 /// Appends `bytes` to the file's buffer, handing full blocks to the host.
 void WriteBytes(Run& run, int file, std::string_view bytes);
 /// Appends `text` and a CR LF to the file's buffer, handing full blocks to the host.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "strings/output_format.h"
+#include "strings/psf_font.h"
 
 namespace codewash {
 
@@ -17,6 +19,17 @@ inline constexpr std::string_view kStandardInput = "-";
 /// The code of a run refused before it starts: an output or the report file would replace
 /// a file the run reads or writes.
 inline constexpr int kRefused = 58;
+
+/// --columns: the format's own width (80 for html, none for ansi and utf8), and the width of
+/// the SAUCE record (else 80).
+inline constexpr int kFormatColumns = -1;
+inline constexpr int kColumnsFromSauce = -2;
+/// The caller's screen, and the widest --columns takes.
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kMostColumns = 4096;
+
+/// The font png draws with unless --font names another: Debian's console-data has it.
+inline constexpr std::string_view kDefaultFont = "/usr/share/consolefonts/default8x16.psf.gz";
 
 /// What -j may ask for at most, for the threads of one file and for files side by side;
 /// --help and the manual say so.
@@ -42,6 +55,14 @@ struct PortOptions {
   MacroMode macros = MacroMode::kSample;
   /// The high background bit is a bright background rather than blink.
   bool ice = false;
+  /// The input's SAUCE record says whether the high background bit is bright.
+  bool ice_auto = false;
+  /// The width the coloured formats wrap at, 0 never, or kFormatColumns or kColumnsFromSauce.
+  int columns = kFormatColumns;
+  /// png: the font file, the font read from it before the run, and 9-pixel cells.
+  std::string font_file{kDefaultFont};
+  std::shared_ptr<const PsfFont> font;
+  bool nine_dot = false;
   /// One JSON line per input on the codes it held: to report_file, or standard error when
   /// that is empty.
   bool report = false;

@@ -18,6 +18,17 @@ bool ReadJobs(std::string_view text, int* jobs) {
   return error == std::errc() && end == text.data() + text.size() && *jobs >= 1;
 }
 
+// A width in cells, 0 (never wrap) or "auto" (the SAUCE record's).
+bool ReadColumns(std::string_view text, int* columns) {
+  if (text == "auto") {
+    *columns = kColumnsFromSauce;
+    return true;
+  }
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *columns);
+  return error == std::errc() && end == text.data() + text.size() && *columns >= 0 &&
+         *columns <= kMostColumns;
+}
+
 // The option words of a tail, split at "," or ";", each kept as ";WORD" for the tail.
 bool ReadWords(std::string_view text, std::string* words) {
   words->clear();
@@ -35,7 +46,19 @@ bool ReadWords(std::string_view text, std::string* words) {
 }
 
 // Long options without a short form answer with these.
-enum : int { kLf = 256, kAllCodes, kFormat, kIce, kReport, kWords, kFilesFrom, kMacros };
+enum : int {
+  kLf = 256,
+  kAllCodes,
+  kFormat,
+  kIce,
+  kReport,
+  kWords,
+  kFilesFrom,
+  kMacros,
+  kColumns,
+  kFont,
+  kNineDot
+};
 
 // "+": the options stop at the first word that is none, where the DOS-style tail begins;
 // ":": a missing value is told apart from an unknown option.
@@ -47,8 +70,11 @@ constexpr option kLongOptions[] = {
     {"all-codes", no_argument, nullptr, kAllCodes},
     {"quiet", no_argument, nullptr, 'q'},
     {"format", required_argument, nullptr, kFormat},
-    {"ice", no_argument, nullptr, kIce},
+    {"ice", optional_argument, nullptr, kIce},
     {"macros", required_argument, nullptr, kMacros},
+    {"columns", required_argument, nullptr, kColumns},
+    {"font", required_argument, nullptr, kFont},
+    {"nine-dot", no_argument, nullptr, kNineDot},
     {"report", optional_argument, nullptr, kReport},
     {"output", required_argument, nullptr, 'o'},
     {"output-dir", required_argument, nullptr, 'd'},
@@ -135,13 +161,29 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case kFormat: {
         const std::optional<OutputFormat> format = ReadOutputFormat(*value);
-        needs = "text, utf8, ansi, html, html-fragment, pipe, ctrl-a or pcboard";
+        needs = "text, utf8, ansi, html, html-fragment, pipe, ctrl-a, pcboard or png";
         read = format.has_value();
         if (read) line.options.format = *format;
         break;
       }
       case kIce:
-        line.options.ice = true;
+        // Bare, the high bit is bright; "=auto" asks the file's SAUCE record.
+        needs = "nothing or '=auto'";
+        read = !value || *value == "auto";
+        line.options.ice = !value;
+        line.options.ice_auto = value.has_value();
+        break;
+      case kFont:
+        needs = "a font file (.psf or .psf.gz)";
+        read = !value->empty();
+        line.options.font_file = *value;
+        break;
+      case kNineDot:
+        line.options.nine_dot = true;
+        break;
+      case kColumns:
+        needs = "a number of columns, 0 to never wrap, or auto";
+        read = ReadColumns(*value, &line.options.columns);
         break;
       case kMacros: {
         const std::optional<MacroMode> macros = ReadMacroMode(*value);
@@ -201,10 +243,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 : letter == 'j'        ? "a number of threads, 1 or more"
                 : letter == kFilesFrom ? "a file name, or - for standard input"
                 : letter == kMacros    ? "sample, keep or map"
+                : letter == kColumns   ? "a number of columns, 0 to never wrap, or auto"
+                : letter == kFont      ? "a font file (.psf or .psf.gz)"
                 : letter == kWords
                     ? "option words: RBLANK, UPCASE, LOCASE, ENCRIPT or DECRIPT, "
                       "with \",\" between"
-                    : "text, utf8, ansi, html, html-fragment, pipe, ctrl-a or pcboard";
+                    : "text, utf8, ansi, html, html-fragment, pipe, ctrl-a, pcboard or png";
         break;
       }
       default: {

@@ -39,16 +39,25 @@ Options, in front of the file name:
                      (at most 64: more count as 64)
       --format=FORMAT  write the text as FORMAT: text (CP437, CR LF; the
                      default), utf8, ansi (colours as terminal escapes), html
-                     (a page) or html-fragment (its <pre> alone); or in
-                     another board's colour codes: pipe (Renegade, Mystic,
-                     ENiGMA), ctrl-a (Synchronet) or pcboard (the fewest @X
-                     codes); -d adds .txt, .ans, .html, .pip, .msg or .pcb
-      --ice          a bright background for the high bit, not blink
+                     (a page), html-fragment (its <pre> alone) or png (a
+                     picture of the screen); or in another board's colour
+                     codes: pipe (Renegade, Mystic, ENiGMA), ctrl-a
+                     (Synchronet) or pcboard (the fewest @X codes); -d adds
+                     .txt, .ans, .html, .png, .pip, .msg or .pcb
+      --columns=N    wrap lines longer than N cells into the next row, as the
+                     caller's screen did: 0 never, auto the SAUCE record's
+                     width (else 80); html and png wrap at 80 unless told,
+                     text never, the others only when told
+      --font=FILE    the PSF font png draws with (default
+                     /usr/share/consolefonts/default8x16.psf.gz)
+      --nine-dot     png: 9-pixel cells, as the VGA drew them
+      --ice[=auto]   a bright background for the high bit, not blink; =auto:
+                     as the file's SAUCE record says
       --macros=MODE  what becomes of macros such as @USER@: sample (filled
                      with sample values; the default), keep (left as written)
                      or map (the target board's own code where it has one)
-      --report[=FILE]  one JSON line per file on the codes it held, to FILE
-                     or to standard error
+      --report[=FILE]  one JSON line per file on the codes it held and its
+                     SAUCE record, to FILE or to standard error
       --             end of the options: what follows is the file name
 A long option takes its value after "=" or as the next argument; the optional
 FILE of --report comes only after "=". Short options may stand together

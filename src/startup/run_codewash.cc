@@ -1,10 +1,15 @@
 #include "startup/run_codewash.h"
 
+#include <memory>
 #include <new>
+#include <optional>
 
 #include "runtime/program_end.h"
 #include "runtime/run.h"
+#include "codes/screen_font.h"
 #include "runtime/waits.h"
+#include "strings/png_image.h"
+#include "strings/psf_font.h"
 #include "startup/batch.h"
 #include "startup/command_line.h"
 #include "startup/command_tail.h"
@@ -20,6 +25,27 @@ namespace {
   run.failure.error_stage = 0;
   run.failure.retry_count[static_cast<int>(HandlerGroup::kMain)] = 0;
   StartUp(run, std::move(tail));
+}
+
+// The bytes of a small file, read through the host alone: a missing font is the user's to
+// fix, not a failure to log.
+bool ReadWholeFile(Host& host, const std::string& name, std::string* bytes) {
+  constexpr std::size_t kMost = 4 << 20;
+  FileHandle file = -1;
+  if (host.OpenForReading(name, &file) != 0) return false;
+  bool read = true;
+  for (;;) {
+    char block[16384];
+    std::size_t got = 0;
+    if (host.Read(file, block, sizeof block, &got) != 0 || bytes->size() > kMost) {
+      read = false;
+      break;
+    }
+    if (got == 0) break;
+    bytes->append(block, got);
+  }
+  host.Close(file);
+  return read;
 }
 
 }  // namespace
@@ -38,7 +64,7 @@ int ExecuteTail(Run& run, const std::vector<std::string>& tail_words) {
 }
 
 int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
-  const CommandLine line = ParseCommandLine(arguments);
+  CommandLine line = ParseCommandLine(arguments);
   // Only a run shows the screen; a plain text on standard output must not mix with one.
   if (line.action != CommandLine::Action::kRun || line.options.output == kStandardOutput ||
       line.options.quiet || !line.options.output_dir.empty()) {
@@ -60,6 +86,26 @@ int RunCodewash(Host& host, const std::vector<std::string>& arguments) {
       return 2;
     case CommandLine::Action::kRun:
       break;
+  }
+  // A picture needs its font before the first file: without one nothing can be drawn.
+  if (line.options.format == OutputFormat::kPng) {
+    if (!CanWritePng()) {
+      host.Notice("codewash: this build cannot write PNG");
+      return 2;
+    }
+    std::string bytes;
+    std::optional<PsfFont> font;
+    if (ReadWholeFile(host, line.options.font_file, &bytes)) {
+      if (const std::optional<PsfFile> file = ReadPsfFile(bytes)) font = Cp437Font(*file);
+    }
+    if (!font) {
+      host.Notice("codewash: no font to draw the picture with: " + line.options.font_file +
+                  " is no PSF font 8 pixels wide with every glyph of code page 437; --font=FILE.psf[.gz] names "
+                  "one (Debian's console-data package has " +
+                  std::string(kDefaultFont) + ")");
+      return 2;
+    }
+    line.options.font = std::make_shared<const PsfFont>(std::move(*font));
   }
   if (!line.options.output_dir.empty()) return RunBatch(host, line);
   // A named output is looked up at its opening and again at its commit: one reading of its

@@ -39,6 +39,19 @@ JsonWriter& JsonWriter::EndObject() {
   return *this;
 }
 
+JsonWriter& JsonWriter::BeginArray() {
+  BeforeValue();
+  out_.push_back('[');
+  first_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::EndArray() {
+  out_.push_back(']');
+  first_ = false;
+  return *this;
+}
+
 JsonWriter& JsonWriter::Key(std::string_view key) {
   if (!first_) out_.push_back(',');
   AppendJsonString(key, out_);

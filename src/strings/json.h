@@ -16,6 +16,9 @@ class JsonWriter {
  public:
   JsonWriter& BeginObject();
   JsonWriter& EndObject();
+  /// An array, its values written in order between these two.
+  JsonWriter& BeginArray();
+  JsonWriter& EndArray();
   /// The key of the next member; the value written next is its value.
   JsonWriter& Key(std::string_view key);
   JsonWriter& String(std::string_view text);

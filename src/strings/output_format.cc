@@ -11,6 +11,7 @@ std::optional<OutputFormat> ReadOutputFormat(std::string_view name) {
   if (name == "pipe") return OutputFormat::kPipe;
   if (name == "ctrl-a") return OutputFormat::kCtrlA;
   if (name == "pcboard") return OutputFormat::kPcboard;
+  if (name == "png") return OutputFormat::kPng;
   return std::nullopt;
 }
 
@@ -38,6 +39,8 @@ std::string_view OutputExtension(OutputFormat format) {
       return ".msg";
     case OutputFormat::kPcboard:
       return ".pcb";
+    case OutputFormat::kPng:
+      return ".png";
   }
   return "";
 }

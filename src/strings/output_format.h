@@ -16,6 +16,7 @@ enum class OutputFormat : std::uint8_t {
   kPipe,          // CP437 with CR LF and the pipe colour codes of Renegade-style boards
   kCtrlA,         // the same with Synchronet's Ctrl-A codes
   kPcboard,       // the same with the fewest PCBoard @X codes
+  kPng,           // a picture of the caller's screen
 };
 
 /// What becomes of the macros, the codes a board fills with a value.
@@ -35,14 +36,14 @@ constexpr bool IsDialect(OutputFormat format) {
 }
 /// The formats whose bytes are UTF-8: a console shows them as Unicode.
 constexpr bool WritesUtf8(OutputFormat format) {
-  return format != OutputFormat::kText && !IsDialect(format);
+  return format != OutputFormat::kText && format != OutputFormat::kPng && !IsDialect(format);
 }
 
 /// The format an option value names ("text", "utf8", "ansi", "html", "html-fragment", "pipe",
-/// "ctrl-a", "pcboard").
+/// "ctrl-a", "pcboard", "png").
 std::optional<OutputFormat> ReadOutputFormat(std::string_view name);
 /// What a batch adds to an output's name in `format`: ".html", ".ans", ".txt",
-/// ".pip", ".msg", ".pcb", or nothing.
+/// ".pip", ".msg", ".pcb", ".png", or nothing.
 std::string_view OutputExtension(OutputFormat format);
 
 }  // namespace codewash

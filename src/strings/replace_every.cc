@@ -1,5 +1,7 @@
 #include "strings/replace_every.h"
 
+#include "strings/text.h"
+
 namespace codewash {
 
 std::size_t ReplaceEveryInto(std::string_view text, std::string_view find,
@@ -8,7 +10,7 @@ std::size_t ReplaceEveryInto(std::string_view text, std::string_view find,
   std::size_t at = text.find(find);
   if (at == std::string_view::npos) return 0;
   out.clear();
-  out.reserve(text.size() + replacement.size());
+  ReserveAtLeast(out, text.size() + replacement.size());
   std::size_t count = 0;
   std::size_t from = 0;
   do {

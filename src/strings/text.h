@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,9 +10,11 @@ namespace codewash {
 /// Ctrl-Z: the byte that ends a text file's input, as under DOS.
 inline constexpr char kCtrlZ = 26;
 
+/// True for the bytes TrimBlanks takes off: blanks, TABs and NULs.
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 /// The text without leading and trailing blanks, TABs and NULs; a view into `text`.
 constexpr std::string_view TrimBlanks(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\0'; };
+  auto blank = IsBlank;
   std::size_t begin = 0, end = text.size();
   // Display files indent with long runs of blanks: eight, then four and two, at a time go
   // in one compare each.
@@ -21,6 +24,12 @@ constexpr std::string_view TrimBlanks(std::string_view text) {
   while (begin < end && blank(text[begin])) ++begin;
   while (end > begin && blank(text[end - 1])) --end;
   return text.substr(begin, end - begin);
+}
+/// Room for `size` bytes in all, growing by at least half at a time and never giving any back:
+/// some libraries' reserve makes the string just that size, even smaller than it was, so that
+/// reserving before each append copies the whole text again every time.
+inline void ReserveAtLeast(std::string& text, std::size_t size) {
+  if (size > text.capacity()) text.reserve(std::max(size, text.capacity() + text.capacity() / 2));
 }
 /// The last `count` bytes, or all of a shorter text; a view into `text`.
 std::string_view LastCharacters(std::string_view text, std::size_t count);

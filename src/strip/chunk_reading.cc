@@ -11,15 +11,32 @@
 
 namespace codewash {
 
+int WrapColumns(OutputFormat format, int columns, int sauce_columns) {
+  if (format == OutputFormat::kText) return 0;
+  if (columns == kColumnsFromSauce) return sauce_columns > 0 ? sauce_columns : kScreenColumns;
+  if (columns != kFormatColumns) return columns;
+  // A page shows the caller's screen; a terminal wraps at its own width.
+  return format == OutputFormat::kHtml || format == OutputFormat::kHtmlFragment ||
+                 format == OutputFormat::kPng
+             ? kScreenColumns
+             : 0;
+}
+
 SecondReading::SecondReading(const PortOptions& port, const StripOptions& options)
     : formatted(port.format != OutputFormat::kText),
       coloured(formatted && port.format != OutputFormat::kUtf8),
-      writer{port.format, port.ice, port.macros == MacroMode::kMap},
+      writer{port.format, port.ice, port.macros == MacroMode::kMap,
+             WrapColumns(port.format, port.columns, 0)},
       reader(port.all_codes, options.upcase || options.locase, port.macros != MacroMode::kSample) {
   if (port.report) {
     report.emplace();
     report->macros = port.macros;
     report->format = port.format;
+  }
+  if (port.format == OutputFormat::kPng) {
+    writer.picture = &picture;
+    writer.font = port.font.get();
+    writer.nine_dot = port.nine_dot;
   }
 }
 

@@ -20,10 +20,14 @@ struct PortOptions;
 /// chunks go through it in file order.
 struct SecondReading {
   SecondReading(const PortOptions& port, const StripOptions& options);
+  // The writer holds a pointer to `picture`.
+  SecondReading(const SecondReading&) = delete;
+  SecondReading& operator=(const SecondReading&) = delete;
 
   bool formatted = false;  // the output is `writer`'s, not the plain text
   bool coloured = false;   // and it shows the colours
   FormatWriter writer;
+  CellPicture picture;  // png's rows, for `writer`
   ColourReader reader;
   ColourState colours;
   std::optional<CodeReport> report;
@@ -33,6 +37,10 @@ struct SecondReading {
   /// FormatWriter::kSpillAt bytes of it, so that a long line is written as it is made.
   FormatWriter::Spill spill;
 };
+
+/// The width `format` wraps at when --columns asks for `columns` and the SAUCE record gives
+/// `sauce_columns` (0: none).
+int WrapColumns(OutputFormat format, int columns, int sauce_columns);
 
 /// StripChunk with the second reading: `result.out` holds the plain text as StripChunk makes
 /// it, and `formatted` the same lines in the reading's format, less what the reading's spill

@@ -1,11 +1,13 @@
 #include "strip/chunk_strip.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 
 #include "codes/line_context.h"
 #include "codes/rewrite_line.h"
+#include "strings/byte_block.h"
 #include "strings/text.h"
 #include "strip/line_pipeline.h"
 #include "strip/line_split.h"
@@ -20,47 +22,63 @@ struct SimpleLine {
   bool at = false, bar = false, slash = false, form_feed = false;
 };
 
-// Reads the simple lines of a stretch of input in order. Each line needs a search for its
-// CR and one for an LF before it; the bytes that steer the pipeline are rarer, so for each the
-// place where it next occurs is kept, and searched again only once a line has passed it.
+// The bytes that steer the pipeline, and those that make a line no simple one.
+constexpr signed char kAt = 1, kBar = 2, kSlash = 4, kFormFeed = 8, kNotSimple = 16;
+constexpr std::array<unsigned char, 256> kClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  classes['@'] = kAt, classes['|'] = kBar, classes['/'] = kSlash, classes['\f'] = kFormFeed;
+  classes['\n'] = kNotSimple, classes['\0'] = kNotSimple;
+  return classes;
+}();
+
+// Reads the simple lines of a stretch of input in order, each in one pass over its bytes:
+// sixteen at a time, looking for its CR and for the bytes before it that steer the pipeline.
 class SimpleLines {
  public:
-  explicit SimpleLines(std::string_view bytes) : bytes_(bytes) {
-    for (std::size_t k = 0; k < kSteering.size(); ++k) next_[k] = Find(kSteering[k], 0);
-  }
+  explicit SimpleLines(std::string_view bytes) : bytes_(bytes) {}
 
   // The line at `pos` when it is a simple one; false for any other line, which the full
-  // reading rules then take. `pos` never goes back from one call to the next.
-  bool Read(std::size_t pos, SimpleLine* line) {
-    const std::size_t end = Find('\r', pos);
-    if (end + 1 >= bytes_.size() || bytes_[end + 1] != '\n') return false;
-    if (std::memchr(bytes_.data() + pos, '\n', end - pos) != nullptr || Holds(kNul, pos, end)) {
-      return false;
+  // reading rules then take.
+  bool Read(std::size_t pos, SimpleLine* line) const {
+    const char* const data = bytes_.data();
+    const std::size_t size = bytes_.size();
+    unsigned seen = 0;
+    std::size_t at = pos;
+    for (;; at += kBlock) {
+      if (size - at < kBlock) {
+        // The last bytes, fewer than a block.
+        while (at < size && data[at] != '\r') seen |= kClasses[static_cast<unsigned char>(data[at++])];
+        break;
+      }
+      const Bytes block = LoadByteBlock(data + at);
+      const unsigned cr = ByteBlockMask(block == '\r');
+      unsigned steering = ByteBlockMask(SteeringIn(block));
+      if (cr != 0) steering &= (1u << std::countr_zero(cr)) - 1;
+      // Steering bytes are few: each is looked up on its own.
+      for (; steering != 0; steering &= steering - 1) {
+        seen |= kClasses[static_cast<unsigned char>(data[at + std::countr_zero(steering)])];
+      }
+      if (cr != 0) {
+        at += static_cast<std::size_t>(std::countr_zero(cr));
+        break;
+      }
     }
-    *line = {bytes_.substr(pos, end - pos), Holds(kAt, pos, end), Holds(kBar, pos, end),
-             Holds(kSlash, pos, end), Holds(kFormFeed, pos, end)};
+    if (at + 1 >= size || data[at + 1] != '\n' || (seen & kNotSimple) != 0) return false;
+    *line = {bytes_.substr(pos, at - pos), (seen & kAt) != 0, (seen & kBar) != 0,
+             (seen & kSlash) != 0, (seen & kFormFeed) != 0};
     return true;
   }
 
  private:
-  enum Steering { kAt, kBar, kSlash, kFormFeed, kNul };
-  static constexpr std::array<char, 5> kSteering = {'@', '|', '/', '\f', '\0'};
+  static constexpr std::size_t kBlock = kByteBlock;
+  using Bytes = ByteBlock;
 
-  // The first `c` at or after `from`; the end of the bytes when there is none.
-  std::size_t Find(char c, std::size_t from) const {
-    const void* hit = std::memchr(bytes_.data() + from, c, bytes_.size() - from);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes_.data())
-               : bytes_.size();
-  }
-
-  // True when the line from `pos` to `end` holds the steering byte.
-  bool Holds(Steering kind, std::size_t pos, std::size_t end) {
-    if (next_[kind] < pos) next_[kind] = Find(kSteering[kind], pos);
-    return next_[kind] < end;
+  // All ones in each byte of `v` that steers the pipeline or makes a line no simple one.
+  static Bytes SteeringIn(Bytes v) {
+    return (v == '@') | (v == '|') | (v == '/') | (v == '\f') | (v == '\n') | (v == '\0');
   }
 
   std::string_view bytes_;
-  std::array<std::size_t, kSteering.size()> next_{};
 };
 
 // True when the drop rule takes a line that reads `text`, which the pipeline's steps between
@@ -166,6 +184,22 @@ void StripChunk(LineContext& context, const StripOptions& options, std::string_v
           }
         }
         copy_run();
+        if (copy_plain && !context.all_codes && simple.at && !simple.bar && !simple.slash &&
+            !simple.form_feed) {
+          // A line of text and colour codes, the commonest with "@", comes out with its codes
+          // cut; then only the drop marker and RBLANK apply.
+          const std::size_t start = result.out.size();
+          if (AppendWithoutColourCodes(simple.text, result.out)) {
+            if (Dropped(std::string_view(result.out).substr(start), options.rblank)) {
+              result.out.resize(start);
+            } else {
+              count_line(start);
+              result.out.append("\r\n");
+            }
+            pos = run_from = next;
+            continue;
+          }
+        }
         line.assign(simple.text);
         pos = next;
       } else {
@@ -177,7 +211,7 @@ void StripChunk(LineContext& context, const StripOptions& options, std::string_v
       count_line(result.out.size());
       if (options.locase) MakeLowerCase(line);
       // Room for the line end too: a long line is then copied once.
-      result.out.reserve(result.out.size() + line.size() + 2);
+      ReserveAtLeast(result.out, result.out.size() + line.size() + 2);
       result.out.append(line).append("\r\n");
     }
     copy_run();

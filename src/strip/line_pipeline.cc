@@ -66,12 +66,17 @@ bool NeedsRewrite(const std::string& line) {
 }
 
 bool ReadsDropMarker(std::string_view line, bool any_case) {
-  const std::string_view trimmed = TrimBlanks(line);
+  // Few lines end in the marker's last letter: the others are settled from their end, without
+  // a pass over the blanks that indent them.
+  std::size_t end = line.size();
+  while (end != 0 && IsBlank(line[end - 1])) --end;
+  if (end < kDeleteLine.size() || CapitalOf(line[end - 1]) != kDeleteLine.back()) return false;
+  const std::string_view trimmed = TrimBlanks(line.substr(0, end));
   return any_case ? EqualsInCapitals(trimmed, kDeleteLine) : trimmed == kDeleteLine;
 }
 
 bool DroppedAsBlank(std::string_view line, bool rblank) {
-  return rblank && TrimBlanks(line).empty();
+  return rblank && (line.empty() || IsBlank(line.back())) && TrimBlanks(line).empty();
 }
 
 bool ShapeLine(LineContext& context, const StripOptions& options, std::string& line) {

@@ -15,6 +15,7 @@
 #include "runtime/handler.h"
 #include "runtime/run.h"
 #include "runtime/waits.h"
+#include "strings/sauce.h"
 #include "strings/text.h"
 #include "strip/chunk_reading.h"
 #include "strip/chunk_strip.h"
@@ -104,6 +105,8 @@ class ChunkSource {
   /// The bytes of the read that found the Ctrl-Z which ended the input, from after it.
   std::string_view after_ctrl_z() const { return after_ctrl_z_; }
   bool stopped_at_ctrl_z() const { return stopped_at_ctrl_z_; }
+  /// Where in the input that Ctrl-Z stood.
+  std::uint64_t ctrl_z_at() const { return ctrl_z_at_; }
 
  private:
   // Moves the held bytes up to their last cut at or after `from` into `chunk`, keeping the
@@ -122,18 +125,23 @@ class ChunkSource {
     HandleFailure(run_, code);
   }
 
-  // Takes in what one read brings; true when it brought less than asked for. A failed read
-  // brings nothing and leaves its code in `failure_`.
+  // Takes in what one read brings, the rest of a chunk at once; true when it brought less
+  // than a block, as a pipe whose writer is slow does. A failed read brings nothing and
+  // leaves its code in `failure_`.
   bool ReadMore() {
-    const std::size_t want = Files::kBlock;
+    const std::size_t held = chunker_.held().size();
+    const std::size_t want = std::max(Files::kBlock, kChunk - std::min(kChunk, held));
     char* const room = chunker_.Room(want);
     std::size_t got = 0;
     failure_ = ReadBlock(run_, input_, room, want, &got);
     // Where the input ends is settled first: nothing after a Ctrl-Z may be cut into a chunk.
     const std::string_view after = chunker_.Take(got);
+    const std::uint64_t read_before = read_;
+    read_ += got;
     if (chunker_.ended()) {
       after_ctrl_z_.assign(after);
       stopped_at_ctrl_z_ = true;
+      ctrl_z_at_ = read_before + (got - after.size() - 1);
       ended_ = true;
     }
     if (failure_ != 0) return true;
@@ -145,7 +153,7 @@ class ChunkSource {
       ended_ = true;
       return true;
     }
-    return got < want;
+    return got < Files::kBlock;
   }
 
   Run& run_;
@@ -156,6 +164,8 @@ class ChunkSource {
   int failure_ = 0;       // a failed read, handled once the lines before it are done
   std::string after_ctrl_z_;
   bool stopped_at_ctrl_z_ = false;
+  std::uint64_t read_ = 0;  // the input's bytes read so far
+  std::uint64_t ctrl_z_at_ = 0;
 };
 
 // Hands the kept lines of `result` the window may still show to `echo`, oldest first, as they
@@ -350,17 +360,24 @@ void StripAllLines(Run& run, const StripOptions& options, int input, int work) {
   }
 }
 
-// The rest of the input after the Ctrl-Z that ended it, the last 128 bytes kept: where a
-// SAUCE record would be. A failed read ends the look quietly.
-std::string ReadTail(Run& run, int input, std::string tail) {
-  constexpr std::size_t kSauce = 128;
+// The rest of the input after the Ctrl-Z that ended it, the last bytes kept that a SAUCE
+// record would be in; `*count` of them in all. A failed read ends the look quietly.
+std::string ReadTail(Run& run, int input, std::string tail, std::uint64_t* count) {
   std::string block(Files::kBlock, '\0');
+  *count = tail.size();
   for (;;) {
     std::size_t got = 0;
     if (ReadBlock(run, input, block.data(), block.size(), &got) != 0 || got == 0) return tail;
     tail.append(block, 0, got);
-    if (tail.size() > 2 * kSauce) tail.erase(0, tail.size() - kSauce);
+    *count += got;
+    if (tail.size() > 2 * kSauceReach) tail.erase(0, tail.size() - kSauceReach);
   }
+}
+
+std::string RecordText(std::string_view text) {
+  std::string shown;
+  AppendCp437AsUtf8(text, shown);
+  return shown;
 }
 
 }  // namespace
@@ -374,12 +391,25 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
   InputBytes bytes;
   std::string formatted;
   reading.spill = [&](std::string& text) { WriteBytes(run, work, text); };
+  // A file's record is read before its text, for the page's head and the colours; a pipe's
+  // only shows at its end, for the report.
+  std::string end;
+  std::uint64_t size = 0;
+  if (reading.formatted || reading.report) ReadLastBytes(run, input, kSauceReach, &end, &size);
+  const SauceReading sauce = ReadSauce(end, size);
+  const Sauce* record = sauce.record ? &*sauce.record : nullptr;
+  if (run.options.ice_auto) reading.writer.ice = record && record->flags_read && record->ice;
+  reading.writer.columns =
+      WrapColumns(run.options.format, run.options.columns, record ? record->Columns() : 0);
+  if (record && record->letter_spacing == 9) reading.writer.nine_dot = true;
   if (reading.formatted) {
     // The page is named after the file, without the folders it was found in.
-    const std::string_view title = ReadsStandardInput(run, name)
-                                       ? std::string_view("standard input")
-                                       : name.substr(name.find_last_of("/\\") + 1);
-    reading.writer.AppendStart(title, formatted);
+    std::string title(ReadsStandardInput(run, name) ? std::string_view("standard input")
+                                                    : name.substr(name.find_last_of("/\\") + 1));
+    std::string author;
+    if (record && !record->title.empty()) title = RecordText(record->title);
+    if (record) author = RecordText(record->author);
+    reading.writer.AppendStart(title, formatted, author);
     WriteBytes(run, work, formatted);
   }
   while (source.Next(bytes)) {
@@ -393,9 +423,18 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
     WriteBytes(run, work, formatted);
   }
   if (reading.report) {
+    SauceReading at_end = sauce;
+    std::uint64_t after = 0;
     if (source.stopped_at_ctrl_z()) {
-      reading.report->SawTail(ReadTail(run, input, std::string(source.after_ctrl_z())));
+      const std::string tail = ReadTail(run, input, std::string(source.after_ctrl_z()), &after);
+      const std::uint64_t ctrl_z = source.ctrl_z_at();
+      if (size == 0) {
+        at_end = ReadSauceAfterCtrlZ(tail, ctrl_z + 1 + after);
+      } else if (ctrl_z + end.size() < size) {
+        at_end = ReadSauceAfterCtrlZ(end, size);  // the Ctrl-Z stood before the bytes looked at
+      }
     }
+    reading.report->SawEnd(after != 0, std::move(at_end));
     reading.report->look_alikes_escaped = reading.writer.look_alikes_escaped;
     reading.report->look_alikes_broken = reading.writer.look_alikes_broken;
     const std::string json = ReportJson(name, *reading.report);

@@ -473,6 +473,83 @@ TEST(CodewashApi, ReportTellsWhatTheInputHeld) {
   EXPECT_EQ(codewash_report(&options, "A", "x", 1, nullptr, 0, nullptr), CODEWASH_BAD_ARGUMENT);
 }
 
+TEST(CodewashApi, TheInputsSauceRecordTitlesThePage) {
+  std::string record(128, '\0');
+  record.replace(0, 7, "SAUCE00");
+  record.replace(7, 6, "Bright");
+  record.replace(42, 5, "Sysop");
+  const std::string input = "a\r\n\x1a" + record;
+  codewash_options options = Options(0, CODEWASH_FORMAT_HTML);
+  options.title = "IN.PCB";
+  const std::string page = "<title>Bright</title>\n<meta name=\"author\" content=\"Sysop\">";
+  codewash_status status;
+  EXPECT_NE(OneShot(options, input, &status).find(page), std::string::npos);
+  EXPECT_EQ(status, CODEWASH_OK);
+  // A stream sees the end only when the caller hands it over, before the first piece.
+  std::string out;
+  codewash_stripper* stripper = nullptr;
+  ASSERT_EQ(codewash_new(&options, Append, &out, &stripper), CODEWASH_OK);
+  EXPECT_EQ(codewash_input_end(stripper, input.data() + 1, input.size() - 1, input.size()),
+            CODEWASH_OK);
+  EXPECT_EQ(codewash_feed(stripper, input.data(), input.size()), CODEWASH_OK);
+  EXPECT_EQ(codewash_input_end(stripper, input.data(), input.size(), input.size()),
+            CODEWASH_BAD_ARGUMENT);
+  EXPECT_EQ(codewash_finish(stripper), CODEWASH_OK);
+  codewash_free(stripper);
+  EXPECT_NE(out.find(page), std::string::npos) << out;
+  EXPECT_NE(Stream(options, input, 7).out.find("<title>IN.PCB</title>\n<style>"),
+            std::string::npos);
+}
+
+TEST(CodewashApi, ColumnsWrapAsTheProgramDoes) {
+  const std::string input = std::string(100, 'x') + "\r\n";
+  const std::string rows = std::string(80, 'x') + "\n" + std::string(20, 'x') + "\n";
+  struct Case {
+    codewash_format format;
+    int columns;
+    std::string expected_text;
+  };
+  for (const Case& c :
+       {Case{CODEWASH_FORMAT_HTML_FRAGMENT, 0, rows},
+        Case{CODEWASH_FORMAT_HTML_FRAGMENT, CODEWASH_COLUMNS_NONE, std::string(100, 'x') + "\n"},
+        Case{CODEWASH_FORMAT_UTF8, 0, std::string(100, 'x') + "\n"},
+        Case{CODEWASH_FORMAT_UTF8, 80, rows}, Case{CODEWASH_FORMAT_TEXT, 80, input}}) {
+    codewash_options options = Options(0, c.format);
+    options.columns = c.columns;
+    codewash_status status;
+    const std::string out = OneShot(options, input, &status);
+    EXPECT_EQ(status, CODEWASH_OK);
+    EXPECT_NE(out.find(c.expected_text), std::string::npos) << out;
+    if (c.format == CODEWASH_FORMAT_UTF8) EXPECT_EQ(out, c.expected_text);
+  }
+  codewash_options options = Options(0, CODEWASH_FORMAT_HTML);
+  options.columns = 4097;
+  codewash_status status;
+  OneShot(options, input, &status);
+  EXPECT_EQ(status, CODEWASH_BAD_ARGUMENT);
+}
+
+TEST(CodewashApi, APictureComesThroughTheSameSink) {
+  std::string font("\x36\x04\x00\x10", 4);
+  for (int k = 0; k < 256; ++k) font.append(16, static_cast<char>(k));
+  codewash_options options = Options(0, CODEWASH_FORMAT_PNG);
+  codewash_status status;
+  OneShot(options, "a\r\n", &status);
+  EXPECT_EQ(status, CODEWASH_BAD_ARGUMENT);  // no font
+  options.font = font.data();
+  options.font_size = font.size();
+  const std::string picture = OneShot(options, "a\r\nb\r\n", &status);
+  if (status == CODEWASH_BAD_ARGUMENT) GTEST_SKIP() << "this build writes no PNG";
+  EXPECT_EQ(status, CODEWASH_OK);
+  EXPECT_TRUE(picture.starts_with("\x89PNG\r\n\x1a\n"));
+  // 640 by 32 pixels: 80 cells, two rows.
+  EXPECT_EQ(picture.substr(16, 8), std::string("\0\0\x02\x80\0\0\0\x20", 8));
+  EXPECT_EQ(Stream(options, "a\r\nb\r\n", 1).out, picture);
+  options.font_size = 100;
+  OneShot(options, "a\r\n", &status);
+  EXPECT_EQ(status, CODEWASH_BAD_ARGUMENT);
+}
+
 TEST(CodewashApi, EveryStatusHasAText) {
   const struct {
     codewash_status status;

@@ -55,6 +55,12 @@ int main(void) {
       sizeof(size_t) + 2 * sizeof(int) + 2 * sizeof(char*));
   PIN(offsetof(codewash_options, title), sizeof(size_t) + 2 * sizeof(int) + 3 * sizeof(char*));
   PIN(offsetof(codewash_options, macros), sizeof(size_t) + 2 * sizeof(int) + 4 * sizeof(char*));
+  PIN(offsetof(codewash_options, columns), sizeof(size_t) + 3 * sizeof(int) + 4 * sizeof(char*));
+  PIN(CODEWASH_COLUMNS_NONE, -1);
+  PIN(CODEWASH_FORMAT_PNG, 8);
+  PIN(offsetof(codewash_options, font), sizeof(size_t) + 4 * sizeof(int) + 4 * sizeof(char*));
+  Expect("CODEWASH_OPTIONS_INIT has no font", options.font == NULL && options.font_size == 0, 1);
+  PIN(options.columns, 0);
   PIN(options.size, sizeof(codewash_options));
   PIN(options.macros, CODEWASH_MACROS_SAMPLE);
   PIN(options.flags, 0);

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   codewash_options options = CODEWASH_OPTIONS_INIT;
   codewash_stripper* stripper = NULL;
   char piece[1000];
+  static char end[16454];
   size_t got;
   int arg = 1;
   const char* name;
@@ -120,6 +121,16 @@ int main(int argc, char** argv) {
     return (int)status;
   }
   if (codewash_new_checked(&options, Write, stdout, &stripper) != CODEWASH_OK) return 2;
+  /* A file's end, where a SAUCE record titles the page, as the program reads it. */
+  if (fseek(input, 0, SEEK_END) == 0) {
+    const long size = ftell(input);
+    const long from = size > (long)sizeof end ? size - (long)sizeof end : 0;
+    if (size >= 0 && fseek(input, from, SEEK_SET) == 0) {
+      got = fread(end, 1, (size_t)(size - from), input);
+      codewash_input_end(stripper, end, got, (unsigned long long)size);
+    }
+    rewind(input);
+  }
   while (status == CODEWASH_OK && (got = fread(piece, 1, sizeof piece, input)) > 0) {
     status = codewash_feed(stripper, piece, got);
   }

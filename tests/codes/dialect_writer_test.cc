@@ -108,6 +108,34 @@ TEST(DialectWriter, TheAttributeTheFileLeavesIsSetOnItsLastLine) {
   EXPECT_EQ(out, "a@X1Fb@X07\r\n");
 }
 
+TEST(DialectWriter, AWrappedLineIsARowALineTheColourGoingOn) {
+  struct Case {
+    const char* name;
+    int columns;
+    std::string pcboard;
+  };
+  // "abcd" in 07, "efg" in 1F, and the file ends in 4E.
+  const std::vector<Case> cases = {
+      {"unwrapped", 0, "abcd@X1Fefg@X4E\r\n"},
+      {"a row inside a run", 3, "abc\r\nd@X1Fef\r\ng@X4E\r\n"},
+      {"a row ending where a colour starts", 4, "abcd\r\n@X1Fefg@X4E\r\n"},
+      {"a last row of exactly the width", 7, "abcd@X1Fefg@X4E\r\n"},
+      {"a single cell a row", 1, "a\r\nb\r\nc\r\nd\r\n@X1Fe\r\nf\r\ng@X4E\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormatWriter writer{OutputFormat::kPcboard, false};
+    writer.columns = c.columns;
+    std::string out;
+    AttributeRuns runs;
+    AddRun(runs, 0, 0x07);
+    AddRun(runs, 4, 0x1F);
+    writer.AppendLine("abcdefg", runs, out);
+    writer.AppendEnd(out, 0x4E);
+    EXPECT_EQ(out, c.pcboard);
+  }
+}
+
 TEST(DialectWriter, TextThatTheBoardWouldReadAsACodeIsEscapedOrBroken) {
   struct Case {
     const char* name;

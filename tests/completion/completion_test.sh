@@ -47,7 +47,7 @@ expect "codewash --files-from " $'BULLET1\nBULLET2\ntxt\nwelcome.pcb'
 expect "codewash --files-from LIST -0 --nu" "--null"
 expect "codewash --fi" "--files-from="
 # As bash hands them over: COMP_WORDBREAKS holds "=", so "--format=ut" comes as three words.
-expect "codewash --format =" $'ansi\nctrl-a\nhtml\nhtml-fragment\npcboard\npipe\ntext\nutf8'
+expect "codewash --format =" $'ansi\nctrl-a\nhtml\nhtml-fragment\npcboard\npipe\npng\ntext\nutf8'
 expect "codewash --format = ut" "utf8"
 expect "codewash --format = html" $'html\nhtml-fragment'
 expect "codewash --format=ut" "--format=utf8"

@@ -74,16 +74,24 @@ TEST(DialectRoundTrip, EachBoardReadsTheColoursOfTheOriginal) {
                                                     {"--macros=sample", "--all-codes"},
                                                     {"--macros=keep", "--all-codes"},
                                                     {"--macros=keep", "--ice"}}) {
-      SCOPED_TRACE(testing::Message() << "input " << k << " " << testing::PrintToString(options));
       const bool ice = options.back() == "--ice";
-      std::vector<std::string> html = options;
-      html.push_back("--format=html-fragment");
-      const std::string original = RunOn(inputs[k], html);
-      for (const auto& dialect : kDialects) {
-        std::vector<std::string> with = options;
-        with.push_back(std::string("--format=") + dialect.format);
-        EXPECT_EQ(AsHtmlFragment(ReadBack(RunOn(inputs[k], with), dialect.read), ice), original)
-            << dialect.format;
+      // A dialect keeps its lines as the page does with --columns=0, and wraps where it does
+      // when told: each row a line of its own, the colour going on in it.
+      for (const char* columns : {"", "--columns=13"}) {
+        SCOPED_TRACE(testing::Message() << "input " << k << " " << testing::PrintToString(options)
+                                        << " " << columns);
+        std::vector<std::string> html = options;
+        html.push_back(*columns != '\0' ? columns : "--columns=0");
+        html.push_back("--format=html-fragment");
+        const std::string original = RunOn(inputs[k], html);
+        for (const auto& dialect : kDialects) {
+          std::vector<std::string> with = options;
+          if (*columns != '\0') with.push_back(columns);
+          with.push_back(std::string("--format=") + dialect.format);
+          EXPECT_EQ(AsHtmlFragment(ReadBack(RunOn(inputs[k], with), dialect.read), ice),
+                    original)
+              << dialect.format;
+        }
       }
     }
   }

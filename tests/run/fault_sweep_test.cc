@@ -17,7 +17,7 @@ std::string SweepInput() {
     one += BeforeEndOfFile(ExampleText(name));
   }
   std::string input;
-  while (input.size() < 150 * 1024) input += one;
+  while (input.size() < 600 * 1024) input += one;
   return input;
 }
 

@@ -195,20 +195,37 @@ TEST(FormatRun, AFormatNameMustBeKnown) {
 }
 
 // The text of utf8, of ansi without its escapes and of html without its tags is the text
-// output with LF line ends and CP437 as Unicode.
+// output with LF line ends and CP437 as Unicode, once the rows a wrap made are taken as the
+// lines they are: each format wraps as a screen of its width would.
 void ExpectSameText(const std::string& input, const std::string& words,
                     const std::vector<std::string>& options) {
   const Output text = RunFormat(input, words, options);
+  struct Wrap {
+    const char* option;
+    int html, others;  // the columns of the html formats and of the others
+  };
   for (const auto& [name, format] :
        {std::pair{"utf8", OutputFormat::kUtf8}, std::pair{"ansi", OutputFormat::kAnsi},
         std::pair{"html", OutputFormat::kHtml},
         std::pair{"html-fragment", OutputFormat::kHtmlFragment}}) {
     std::vector<std::string> with = options;
     with.push_back(std::string("--format=") + name);
-    const Output out = RunFormat(input, words, with);
+    std::vector<std::string> unwrapped = with;
+    unwrapped.push_back("--columns=0");
+    const Output out = RunFormat(input, words, unwrapped);
     EXPECT_EQ(out.exit_code, text.exit_code) << name;
     // Read back as a text output: a line's own LF before a CR LF keeps it one line there.
-    EXPECT_EQ(UnicodeAsText(TextOfFormat(format, out.text)), text.text) << name;
+    const std::string lines = TextOfFormat(format, out.text);
+    EXPECT_EQ(UnicodeAsText(lines), text.text) << name;
+    const bool html = format == OutputFormat::kHtml || format == OutputFormat::kHtmlFragment;
+    for (const Wrap& wrap : {Wrap{nullptr, 80, 0}, Wrap{"--columns=33", 33, 33}}) {
+      std::vector<std::string> wrapping = with;
+      if (wrap.option) wrapping.push_back(wrap.option);
+      const Output rows = RunFormat(input, words, wrapping);
+      EXPECT_EQ(rows.exit_code, text.exit_code) << name;
+      EXPECT_EQ(TextOfFormat(format, rows.text), WrapRows(lines, html ? wrap.html : wrap.others))
+          << name << " " << (wrap.option ? wrap.option : "");
+    }
   }
 }
 

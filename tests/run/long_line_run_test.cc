@@ -84,9 +84,13 @@ TEST(LongLineRun, ALineWhoseFormattedTextIsLongerThanTheBufferComesOutWhole) {
        {std::pair{"utf8", OutputFormat::kUtf8}, std::pair{"html", OutputFormat::kHtml},
         std::pair{"html-fragment", OutputFormat::kHtmlFragment}}) {
     SCOPED_TRACE(name);
-    const Output out = RunLines(input, {std::string("--format=") + name});
+    const Output out = RunLines(input, {std::string("--format=") + name, "--columns=0"});
     EXPECT_EQ(out.exit_code, 0);
     EXPECT_TRUE(TextOfFormat(format, out.text) == text);
+    // Wrapped, the line is as many rows, written part by part all the same.
+    const Output rows = RunLines(input, {std::string("--format=") + name, "--columns=80"});
+    EXPECT_EQ(rows.exit_code, 0);
+    EXPECT_TRUE(TextOfFormat(format, rows.text) == WrapRows(text, 80));
   }
   // A board's dialect too, with a look-alike in every piece.
   const Output pcboard = RunLines("@X1F" + Copies("a@X19", 300000) + "\r\n", {"--format=pcboard"});

@@ -28,7 +28,7 @@ std::size_t NthOperation(const std::vector<std::string>& operations, const std::
 }
 
 TEST(SimulatedSignals, WhileLinesAreReadEndTheRunWithTheLinesDone) {
-  const std::string input = Lines(30000);  // several blocks of the reader
+  const std::string input = Lines(100000);  // several reads of the reader
   SimHost clean;
   clean.terminal = false;
   clean.AddFile("IN.PCB", input);

@@ -130,7 +130,9 @@ TEST(ParseCommandLine, TheLineForABadOptionSaysWhatIsWrong) {
       {{"--jo=x", "IN"}, "codewash: option '--jo=x' takes a number of threads, 1 or more" + help},
       {{"--qu=1", "IN"}, "codewash: option '--qu=1' takes no value" + help},
       {{"--form"},
-       "codewash: option '--form' takes text, utf8, ansi, html, html-fragment, pipe, ctrl-a or pcboard" + help},
+       "codewash: option '--form' takes text, utf8, ansi, html, html-fragment, pipe, ctrl-a, "
+       "pcboard or png" +
+           help},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

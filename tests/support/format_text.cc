@@ -74,6 +74,37 @@ std::string TextAsUnicode(std::string_view text) {
   return out;
 }
 
+std::string WrapRows(std::string_view utf8, int columns) {
+  if (columns == 0) return std::string(utf8);
+  std::string rows;
+  int column = 0;
+  for (std::size_t k = 0; k < utf8.size(); ++k) {
+    const char c = utf8[k];
+    // A character is its first byte and the continuation bytes after it.
+    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) {
+      rows.push_back(c);
+      continue;
+    }
+    if (c == '\n') {
+      rows.push_back(c);
+      column = 0;
+      continue;
+    }
+    if (column == columns) {
+      rows.push_back('\n');
+      column = 0;
+    }
+    rows.push_back(c);
+    if (c == '\t') {
+      do ++column;
+      while (column % 8 != 0 && column < columns);
+    } else {
+      ++column;
+    }
+  }
+  return rows;
+}
+
 std::string UnicodeAsText(std::string_view utf8) {
   std::map<std::string, char, std::less<>> bytes;
   for (int b = 255; b >= 1; --b)

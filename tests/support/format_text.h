@@ -19,6 +19,10 @@ std::string TextAsUnicode(std::string_view text);
 /// LF line end, TAB kept, each other character the CP437 byte the PC shows it for. A character
 /// no byte shows (a raw control byte, say) comes out as "<U+XXXX>", so it never matches.
 std::string UnicodeAsText(std::string_view utf8);
+/// A format's text as a screen `columns` cells wide shows it, the plain way: character by
+/// character, a line that reaches the row's end with more to come goes on in the next row
+/// (a TAB takes the cells to the next stop of 8, at most to the row's end). 0: as it is.
+std::string WrapRows(std::string_view utf8, int columns);
 /// An ansi output in a form tests can read: "{1F}" wherever the attribute changes (every line
 /// starts in 07), the text as it is.
 std::string DescribeAnsi(std::string_view output);

@@ -146,6 +146,17 @@ int SimHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::size
   return 0;
 }
 
+void SimHost::ReadLast(FileHandle file, std::size_t most, std::string* bytes,
+                       std::uint64_t* size) {
+  bytes->clear();
+  *size = 0;
+  auto it = handles_.find(file);
+  if (it == handles_.end() || it->second.key == Key(kStandardInputFile)) return;
+  const std::string& content = files_[it->second.key];
+  *bytes = content.substr(content.size() - std::min(most, content.size()));
+  *size = content.size();
+}
+
 int SimHost::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
   *written = 0;
   auto it = handles_.find(file);

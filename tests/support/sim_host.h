@@ -112,6 +112,9 @@ class SimHost : public Host {
   /// Recorded and failed as an open for appending; the file is made empty.
   int CreateForAppending(const std::string& name, FileHandle* file) override;
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override;
+  /// Standard input is a pipe: it gives nothing.
+  void ReadLast(FileHandle file, std::size_t most, std::string* bytes,
+                std::uint64_t* size) override;
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
   int Close(FileHandle file) override;
   int Delete(const std::string& name) override;

@@ -314,6 +314,30 @@ int PosixFiles::Read(FileHandle file, char* buffer, std::size_t capacity, std::s
   return n < 0 ? Failure() : 0;
 }
 
+void PosixFiles::ReadLast(FileHandle file, std::size_t most, std::string* bytes,
+                          std::uint64_t* size) {
+  bytes->clear();
+  *size = 0;
+  struct stat st;
+  if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const std::uint64_t length = static_cast<std::uint64_t>(st.st_size);
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(most, length));
+  bytes->resize(want);
+  std::size_t got = 0;
+  // pread leaves the file's offset where the reading of the text has it.
+  while (got < want) {
+    const ssize_t n =
+        ::pread(file, bytes->data() + got, want - got, static_cast<off_t>(length - want + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      bytes->clear();
+      return;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  *size = length;
+}
+
 int PosixFiles::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
   const InterruptibleCall interruptible;
   *written = 0;

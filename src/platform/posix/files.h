@@ -33,6 +33,7 @@ class PosixFiles {
   int OpenStandardInput(FileHandle* file);
   /// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got);
+  void ReadLast(FileHandle file, std::size_t most, std::string* bytes, std::uint64_t* size);
   /// Writes every byte or fails; `*written` counts the bytes that landed before the failure.
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written);
   int Close(FileHandle file);

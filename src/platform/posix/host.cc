@@ -132,6 +132,10 @@ int PosixHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::si
   if (PendingEndSignal() != 0) return 0;
   return files_.Read(file, buffer, capacity, got);
 }
+void PosixHost::ReadLast(FileHandle file, std::size_t most, std::string* bytes,
+                         std::uint64_t* size) {
+  files_.ReadLast(file, most, bytes, size);
+}
 int PosixHost::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
   if (file != output_to_terminal_ && file != named_terminal_) {
     return files_.Write(file, data, size, written);

@@ -33,6 +33,8 @@ class PosixHost : public Host {
   /// Waits for the input with poll(), so a signal ends the wait and, with a terminal, the
   /// frame that falls due meanwhile is drawn.
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override;
+  void ReadLast(FileHandle file, std::size_t most, std::string* bytes,
+                std::uint64_t* size) override;
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
   int Close(FileHandle file) override;
   int Delete(const std::string& name) override;

@@ -279,6 +279,39 @@ int WindowsFiles::Read(FileHandle file, char* buffer, std::size_t capacity, std:
   return 0;
 }
 
+void WindowsFiles::ReadLast(FileHandle file, std::size_t most, std::string* bytes,
+                            std::uint64_t* size) {
+  bytes->clear();
+  *size = 0;
+  const Entry* entry = Get(file);
+  if (entry == nullptr || GetFileType(entry->handle) != FILE_TYPE_DISK) return;
+  HANDLE handle = entry->handle;
+  LARGE_INTEGER length, zero{}, here;
+  if (!GetFileSizeEx(handle, &length) || !SetFilePointerEx(handle, zero, &here, FILE_CURRENT)) {
+    return;
+  }
+  const std::uint64_t total = static_cast<std::uint64_t>(length.QuadPart);
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(most, total));
+  bytes->resize(want);
+  LARGE_INTEGER from;
+  from.QuadPart = static_cast<LONGLONG>(total - want);
+  std::size_t got = 0;
+  bool read = SetFilePointerEx(handle, from, nullptr, FILE_BEGIN) != 0;
+  while (read && got < want) {
+    DWORD n = 0;
+    read = ReadFile(handle, bytes->data() + got, static_cast<DWORD>(want - got), &n, nullptr) &&
+           n != 0;
+    got += n;
+  }
+  // The text is read on from where it was.
+  SetFilePointerEx(handle, here, nullptr, FILE_BEGIN);
+  if (!read) {
+    bytes->clear();
+    return;
+  }
+  *size = total;
+}
+
 int WindowsFiles::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
   *written = 0;
   const Entry* entry = Get(file);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ class WindowsFiles {
   static int CommitOutput(const std::string& temporary, const std::string& name);
   /// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got);
+  /// The last `most` bytes of a disk file and its size; nothing for any other handle.
+  void ReadLast(FileHandle file, std::size_t most, std::string* bytes, std::uint64_t* size);
   /// Writes every byte or fails; `*written` counts the bytes that landed before the failure.
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written);
   /// Releases the handle, also when the system reports a failure.

@@ -26,6 +26,10 @@ class WindowsHost : public Host {
   int CreateForAppending(const std::string& name, FileHandle* file) override;
   /// A read that waits (a pipe) is cut short by Ctrl-C, through the Ctrl handler.
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override;
+  void ReadLast(FileHandle file, std::size_t most, std::string* bytes,
+                std::uint64_t* size) override {
+    files_.ReadLast(file, most, bytes, size);
+  }
   /// A write that a Ctrl-C cut short goes on: the bytes must land before the run ends.
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
   int Close(FileHandle file) override;

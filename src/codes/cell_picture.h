@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codes/colour_reading.h"
+#include "strings/psf_font.h"
+
+namespace codewash {
+
+/// The caller's screen as a picture: rows of cells, each a CP437 byte in its attribute, drawn
+/// with a bitmap font into an image of the 16 PC colours.
+class CellPicture {
+ public:
+  /// Adds a row: `bytes` in the attributes `attributes` gives each of them. A TAB is blank
+  /// cells up to its next stop of 8.
+  void AddRow(std::string_view bytes, const Attribute* attributes);
+  std::size_t rows() const { return row_starts_.size(); }
+
+  /// The picture as a PNG: `columns` cells a row (0: as many as the widest row), 8 or 9
+  /// pixels a cell (the ninth repeats the eighth for 0xC0-0xDF, as the VGA did); the high
+  /// background bit bright with `ice`, else blink, drawn as its visible phase.
+  bool AppendPng(const PsfFont& font, int columns, bool nine_dot, bool ice, std::string& out) const;
+
+ private:
+  std::vector<std::uint16_t> cells_;  // the byte in the low 8 bits, its attribute above
+  std::vector<std::size_t> row_starts_;
+};
+
+}  // namespace codewash
