@@ -126,7 +126,7 @@ fi
 
 # Hostile single lines at two sizes, side by side: doubling the line should about double the
 # time. Each is written by a Python expression of n; these variables are set for the run.
-hostile_environment=(A=xy C=@CLREOL@ D=@@ G=A@CLREOL@B@C "L=$(printf '%02000d' 0)" "M=$(printf '%024d' 0)")
+hostile_environment=(A=xy C=@CLREOL@ D=@@ G=A@CLREOL@B@C "L=$(printf '%02000d' 0)" "M=$(printf '%024d' 0)" "N=$(printf '%048d' 0)")
 hostile() {
   local name=$1 expression=$2 small large
   small=$(hostile_once "$expression" 40000)
@@ -204,6 +204,8 @@ line_row "a line of copies of a code set to \"@@\"" 50 "b'@ENV=D@ ' * n"
 line_row "a line of copies of a code set to @CLREOL@" 50 "b'@ENV=C@ ' * n"
 line_row "a line of copies of a code set to \"A@CLREOL@B@C\"" 50 "b'@ENV=G@ ' * n"
 line_row "a line of copies of a code set to 24 bytes" 50 "b'@ENV=M@ ' * n"
+line_row "the same, an \"@\" between them" 50 "b'@ENV=M@@' * n"
+line_row "the same, 48 bytes" 50 "b'@ENV=N@@' * n"
 line_row "a line of codes whose joins stay" 50 "b'@ENV=A@x@' * n"
 line_row "a line of \"@\" after one code" 50 "b'@ENV=A@' + b'@' * n"
 # Four such lines in one file: the workers take only one at a time, so the goal is one line's.
