@@ -16,6 +16,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/best_time.sh
 source "$root/bench/best_time.sh"
+# shellcheck source=scripts/confined.sh
+source "$root/scripts/confined.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 shift || true
 counts=("$@")
@@ -26,6 +28,12 @@ sed_script=$shared/peers/strip.sed
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# Every run of the program has a root of its own (its failures log there) and is timed inside
+# it; the peers run as they are.
+mkdir roots
+confined_roots=$work/roots
+confined_binds=(--ro-bind "$build" "$build" --bind "$work" "$work")
+export bin
 
 slice=2000
 largest=0
@@ -51,6 +59,7 @@ new_folder() { rm -rf out; }
 fresh_copy() { rm -rf sedcopy && cp -r gen sedcopy; }
 no_copy() { rm -rf cpout; }
 batch() { "$bin" -0 --files-from=list -d out; }
+export -f batch
 peer_sed() { LC_ALL=C find sedcopy -type f -exec sed -i -E -f "$sed_script" {} +; }
 peer_cp() { cp -r gen cpout; }
 ratio() { echo "$1 / $2" | bc -l; }
@@ -66,27 +75,30 @@ for count in "${counts[@]}"; do
   # A small folder takes milliseconds, where a busy machine's noise shows most: more runs.
   export BEST_RUNS=3
   [ "$count" -le 2000 ] && BEST_RUNS=10
-  new_s=$(best_after new_folder batch)
-  full_s=$(best batch)
+  new_s=$(best_after_confined new_folder batch)
+  full_s=$(best_confined batch)
   sed_s=$(best_after fresh_copy peer_sed)
   cp_s=$(best_after no_copy peer_cp)
   new_folder
-  /usr/bin/time -f %M -o peak "$bin" -0 --files-from=list -d out >/dev/null 2>&1
+  confined /usr/bin/time -f %M -o peak "$bin" -0 --files-from=list -d out >/dev/null 2>&1
   peak_kb=$(tail -1 peak)
   if [ "$count" = "${counts[0]}" ]; then
     mkdir -p loop
     loop() { while IFS= read -r -d '' f; do "$bin" -q -o "loop/${f#gen/}" -- "$f" || true; done <list; }
-    loop_s=$(BEST_RUNS=3 best loop)
+    export -f loop
+    loop_s=$(BEST_RUNS=3 best_confined loop)
     # The clock codes may see another minute in the second of two runs: then both again.
-    same_as_loop() { new_folder && batch >/dev/null 2>&1 && loop && diff -r loop out >/dev/null; }
+    same_as_loop() {
+      new_folder && confined bash -c 'batch >/dev/null 2>&1 && loop' && diff -r loop out >/dev/null
+    }
     same_as_loop || same_as_loop || { echo "the batch's outputs differ from the loop's" >&2; exit 1; }
     loop_note=$(printf '%d files: a loop of one call per file %.3f s, one call with -d %.3f s, ratio %.3f (at most 0.100)' \
       "$files" "$loop_s" "$new_s" "$(ratio "$new_s" "$loop_s")")
     rm -rf loop
     png_note="no font for --format=png"
     if [ -e /usr/share/consolefonts/default8x16.psf.gz ]; then
-      html_s=$(best_after new_folder "$bin" -0 --files-from=list --format=html -d out)
-      png_s=$(best_after new_folder "$bin" -0 --files-from=list --format=png -d out)
+      html_s=$(best_after_confined new_folder "$bin" -0 --files-from=list --format=html -d out)
+      png_s=$(best_after_confined new_folder "$bin" -0 --files-from=list --format=png -d out)
       png_kb=$(du -sk out | cut -f1)
       png_note=$(printf '%d files with -d: --format=png %.3f s, --format=html %.3f s, ratio %.2f; the pictures %d KB' \
         "$files" "$png_s" "$html_s" "$(ratio "$png_s" "$html_s")" "$png_kb")

@@ -12,10 +12,16 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/best_time.sh
 source "$root/bench/best_time.sh"
+# shellcheck source=scripts/confined.sh
+source "$root/scripts/confined.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 megabytes=${2:-50}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The program runs with a root of its own (a failure logs there), timed inside it.
+mkdir "$work/roots"
+confined_roots=$work/roots
+confined_binds=(--ro-bind "$build" "$build" --bind "$work" "$work")
 
 python3 "${CODEWASH_SHARED:-$root/../shared}/peers/gen_corpus.py" --mb "$megabytes" "$work/CORPUS.PCB" >/dev/null 2>&1
 size=$(stat -c %s "$work/CORPUS.PCB")
@@ -25,7 +31,7 @@ read -r stream_s stream_out < <("$build/bench/library_stream" "$work/CORPUS.PCB"
 read -r small_s small_out < <("$build/bench/library_stream" "$work/CORPUS.PCB" 3 100)
 [ "$native_out" = "$stream_out" ] && [ "$native_out" = "$small_out" ] ||
   { echo "the outputs differ in size" >&2; exit 1; }
-cli_s=$(best "$build/codewash" -j 1 -o - "$work/CORPUS.PCB")
+cli_s=$(cd "$work" && best_confined "$build/codewash" -j 1 -o - "$work/CORPUS.PCB")
 # The Python package over the same library: strip() on the whole file as bytes, one pass
 # through the stream into a list of pieces.
 read -r python_s python_out < <(CODEWASH_LIBRARY="$build/libcodewash.so.0" \

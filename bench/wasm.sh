@@ -9,12 +9,18 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/best_time.sh
 source "$root/bench/best_time.sh"
+# shellcheck source=scripts/confined.sh
+source "$root/scripts/confined.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 megabytes=${2:-50}
 wasm=$root/js/codewash.wasm
 [ -f "$wasm" ] || { echo "no $wasm: run scripts/build-wasm.sh first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The program runs with a root of its own (a failure logs there), timed inside it.
+mkdir "$work/roots"
+confined_roots=$work/roots
+confined_binds=(--ro-bind "$build" "$build" --bind "$work" "$work")
 
 python3 "${CODEWASH_SHARED:-$root/../shared}/peers/gen_corpus.py" --mb "$megabytes" "$work/CORPUS.PCB" >/dev/null 2>&1
 size=$(stat -c %s "$work/CORPUS.PCB")
@@ -22,7 +28,7 @@ size=$(stat -c %s "$work/CORPUS.PCB")
 read -r native_s native_out < <("$build/bench/line_core_call" "$work/CORPUS.PCB" 7)
 read -r wasm_s wasm_out < <(node "$root/js/tools/bench.js" "$work/CORPUS.PCB" 7)
 [ "$native_out" = "$wasm_out" ] || { echo "the outputs differ in size" >&2; exit 1; }
-cli_s=$(best "$build/codewash" -j 1 -o - "$work/CORPUS.PCB")
+cli_s=$(cd "$work" && best_confined "$build/codewash" -j 1 -o - "$work/CORPUS.PCB")
 
 row() {
   printf '%-36s %7.3f s %7.1f MB/s %6.2fx the native call\n' "$1" "$2" \

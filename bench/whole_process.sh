@@ -16,6 +16,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=bench/best_time.sh
 source "$root/bench/best_time.sh"
+# shellcheck source=scripts/confined.sh
+source "$root/scripts/confined.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 megabytes=${2:-100}
 bin=$build/codewash
@@ -23,6 +25,12 @@ peers=$root/../shared/peers
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# Every run of the program has a root of its own (its failures log there) and is timed inside
+# it; the peers run as they are.
+mkdir "$work/roots"
+confined_roots=$work/roots
+confined_binds=(--ro-bind "$build" "$build" --bind "$work" "$work")
+export bin
 
 python3 "$peers/gen_corpus.py" --mb "$megabytes" CORPUS.PCB
 size=$(stat -c %s CORPUS.PCB)
@@ -48,8 +56,8 @@ row() {
 echo "== $((size / 1000000)) MB of display files"
 row "cat" "$cat_s"
 row "sed script" "$sed_s"
-row "codewash, no terminal" "$(best "$bin" CORPUS.PCB)"
-j1_s=$(best "$bin" -j1 CORPUS.PCB)
+row "codewash, no terminal" "$(best_confined "$bin" CORPUS.PCB)"
+j1_s=$(best_confined "$bin" -j1 CORPUS.PCB)
 row "codewash, no terminal, -j1" "$j1_s"
 # One thread against the floor of any program that reads a file a line at a time: read,
 # find each LF, write (goal: within 2x).
@@ -58,7 +66,7 @@ row "line splitter" "$splitter_s"
 printf '  -j1 takes %.2fx the splitter'"'"'s time (at most 2)\n' "$(echo "$j1_s / $splitter_s" | bc -l)"
 # Every core against cat of the same file, side by side (goal: cat's speed).
 for jobs in 2 3 4 8; do
-  jobs_s=$(best "$bin" -j$jobs CORPUS.PCB)
+  jobs_s=$(best_confined "$bin" -j$jobs CORPUS.PCB)
   cat_now_s=$(best "$peers/run-cat.sh" CORPUS.PCB PEER.OUT)
   row "codewash -j$jobs" "$jobs_s"
   printf '  %.2fx cat'"'"'s speed beside it (at least 1)\n' "$(echo "$cat_now_s / $jobs_s" | bc -l)"
@@ -66,34 +74,36 @@ done
 # The formats and --report read every line a second time beside the plain pass, on the same
 # workers: at -j4, each within 2x of the plain text's time at -j4, and utf8 at least twice as
 # fast as the plain text piped through iconv.
-j4_s=$(best "$bin" -j4 -o - CORPUS.PCB)
+j4_s=$(best_confined "$bin" -j4 -o - CORPUS.PCB)
 row "codewash -j4 -o -" "$j4_s"
 for reading in --format=utf8 --format=ansi --format=html --format=html-fragment --report; do
-  reading_s=$(best "$bin" -j4 $reading -o - CORPUS.PCB)
+  reading_s=$(best_confined "$bin" -j4 $reading -o - CORPUS.PCB)
   row "codewash -j4 $reading" "$reading_s"
   printf '  %.2fx the plain text'"'"'s time (at most 2)\n' "$(echo "$reading_s / $j4_s" | bc -l)"
   [ "$reading" = --format=utf8 ] && utf8_s=$reading_s
 done
-through_iconv() { "$bin" -j4 -o - CORPUS.PCB | iconv -f CP437 -t UTF-8; }
-iconv_s=$(best through_iconv)
+through_iconv() { "$1" -j4 -o - CORPUS.PCB | iconv -f CP437 -t UTF-8; }
+export -f through_iconv
+iconv_s=$(best_confined through_iconv "$bin")
 row "codewash -j4 -o - | iconv" "$iconv_s"
 printf '  --format=utf8 is %.2fx as fast (at least 2)\n' "$(echo "$iconv_s / $utf8_s" | bc -l)"
 # On one thread the second reading costs what it costs.
-row "codewash -j1 --format=html" "$(best "$bin" -j1 --format=html -o - CORPUS.PCB)"
+row "codewash -j1 --format=html" "$(best_confined "$bin" -j1 --format=html -o - CORPUS.PCB)"
 # A board's dialect writes CP437 and codes where the colour changes: no slower than ansi, both
 # on one thread, as a dialect carries what it wrote from line to line.
-ansi_s=$(best "$bin" -j1 --format=ansi -o - CORPUS.PCB)
+ansi_s=$(best_confined "$bin" -j1 --format=ansi -o - CORPUS.PCB)
 for dialect in pipe ctrl-a pcboard "pipe --macros=keep"; do
   # shellcheck disable=SC2086 # the words are options
-  dialect_s=$(best "$bin" -j1 --format=$dialect -o - CORPUS.PCB)
+  dialect_s=$(best_confined "$bin" -j1 --format=$dialect -o - CORPUS.PCB)
   row "codewash --format=$dialect" "$dialect_s"
   printf '  %.2f of the ansi speed (at least 1)\n' "$(echo "$ansi_s / $dialect_s" | bc -l)"
 done
-pty_s=$(best in_pty "$bin" CORPUS.PCB)
+export -f in_pty
+pty_s=$(best_confined in_pty "$bin" CORPUS.PCB)
 row "codewash, pseudo-terminal" "$pty_s"
 # With someone watching, the run ends with 12 timer ticks of waits on purpose.
 row "  the same less its 12 ticks" "$(echo "$pty_s - 12 * 65536 / 1193182" | bc -l)"
-row "codewash ;RBLANK;UPCASE" "$(best "$bin" 'CORPUS.PCB;RBLANK;UPCASE')"
+row "codewash ;RBLANK;UPCASE" "$(best_confined "$bin" 'CORPUS.PCB;RBLANK;UPCASE')"
 # Short lines that each hold an environment code: every line builds the environment rounds'
 # segments, so what a line's set-up costs shows here and not on the display files.
 python3 -c "
@@ -103,11 +113,11 @@ sys.stdout.buffer.write(b''.join(lines))" >MACROS.PCB
 macros_mb=$(echo "$(stat -c %s MACROS.PCB) / 1000000" | bc -l)
 for options in "-j1" "-j1 --format=ansi"; do
   # shellcheck disable=SC2086
-  macros_s=$(best env -i A=xy "$bin" $options -o - MACROS.PCB)
+  macros_s=$(best_confined env -i A=xy "$bin" $options -o - MACROS.PCB)
   printf '%-34s %7.3f s %8.1f MB/s\n' "env-code lines, $options" "$macros_s" \
     "$(echo "$macros_mb / $macros_s" | bc -l)"
 done
-peak=$(/usr/bin/time -f %M "$bin" CORPUS.PCB 2>&1 >/dev/null </dev/null | tail -1)
+peak=$(confined /usr/bin/time -f %M "$bin" CORPUS.PCB 2>&1 >/dev/null </dev/null | tail -1)
 echo "codewash peak memory: $((peak / 1024)) MB"
 
 corpus=("$root"/../shared/corpus/*.pcb)
@@ -115,7 +125,8 @@ if [ -e "${corpus[0]}" ]; then
   mkdir batch && cp "${corpus[@]}" batch/ && cd batch
   loop_codewash() { for f in *.pcb; do "$bin" "$f"; done; }
   loop_sed() { for f in *.pcb; do "$peers/run-sed.sh" "$f"; done; }
-  codewash_s=$(best loop_codewash)
+  export -f loop_codewash
+  codewash_s=$(best_confined loop_codewash)
   loop_sed_s=$(best loop_sed)
   echo "== a loop over ${#corpus[@]} real display files, one run a file"
   printf '%-34s %7.3f s %7.2f ms a file\n' "sed script" "$loop_sed_s" \
@@ -127,7 +138,7 @@ fi
 
 # Hostile single lines at two sizes, side by side: doubling the line should about double the
 # time. Each is written by a Python expression of n; these variables are set for the run.
-hostile_environment=(A=xy C=@CLREOL@ D=@@ G=A@CLREOL@B@C "L=$(printf '%02000d' 0)" "M=$(printf '%024d' 0)")
+hostile_environment=(A=xy C=@CLREOL@ D=@@ G=A@CLREOL@B@C "L=$(printf '%02000d' 0)" "M=$(printf '%024d' 0)" "N=$(printf '%048d' 0)")
 hostile() {
   local name=$1 expression=$2 small large
   small=$(hostile_once "$expression" 40000)
@@ -137,9 +148,8 @@ hostile() {
 hostile_options=()
 hostile_once() {
   python3 -c "import sys; n=$2; sys.stdout.buffer.write($1 + b'\r\n')" >HOSTILE.PCB
-  env -i "${hostile_environment[@]}" "$(command -v timeout)" 120 "$bin" "${hostile_options[@]}" HOSTILE.PCB </dev/null >/dev/null 2>&1 || true
-  TIMEFORMAT=%R
-  { time env -i "${hostile_environment[@]}" "$(command -v timeout)" 120 "$bin" "${hostile_options[@]}" HOSTILE.PCB </dev/null >/dev/null 2>&1 || true; } 2>&1
+  confined env -i "${hostile_environment[@]}" "$(command -v timeout)" 120 "$bin" "${hostile_options[@]}" HOSTILE.PCB </dev/null >/dev/null 2>&1 || true
+  confined_time env -i "${hostile_environment[@]}" "$(command -v timeout)" 120 "$bin" "${hostile_options[@]}" HOSTILE.PCB || true
 }
 echo "== hostile lines: seconds at n = 40000 and 80000, and their ratio"
 hostile '"@EN" n times, "@ENV=Z@", "V=Z@" n times' "b'@EN'*n + b'@ENV=Z@' + b'V=Z@'*n"
@@ -169,7 +179,7 @@ hostile_options=()
 memory_row() { # NAME GOAL_MB SIZE_BYTES COMMAND...
   local name=$1 goal=$2 bytes=$3 kb seconds
   shift 3
-  env -i "${hostile_environment[@]}" /usr/bin/time -o MEMORY.TIME -f '%M %e' "$@" </dev/null >/dev/null 2>&1 || true
+  confined env -i "${hostile_environment[@]}" /usr/bin/time -o MEMORY.TIME -f '%M %e' "$@" </dev/null >/dev/null 2>&1 || true
   read -r kb seconds < <(tail -1 MEMORY.TIME)  # after a line on the exit status, if any
   printf '%-46s %8.1f MB %8d MB peak %6d MB goal %7.2f s  %s\n' "$name" \
     "$(echo "$bytes / 1048576" | bc -l)" $((kb / 1024)) "$goal" "$seconds" \
@@ -206,6 +216,8 @@ line_row "a line of copies of a code set to \"@@\"" 50 "b'@ENV=D@ ' * n"
 line_row "a line of copies of a code set to @CLREOL@" 50 "b'@ENV=C@ ' * n"
 line_row "a line of copies of a code set to \"A@CLREOL@B@C\"" 50 "b'@ENV=G@ ' * n"
 line_row "a line of copies of a code set to 24 bytes" 50 "b'@ENV=M@ ' * n"
+line_row "the same, an \"@\" between them" 50 "b'@ENV=M@@' * n"
+line_row "the same, 48 bytes" 50 "b'@ENV=N@@' * n"
 line_row "a line of codes whose joins stay" 50 "b'@ENV=A@x@' * n"
 line_row "a line of \"@\" after one code" 50 "b'@ENV=A@' + b'@' * n"
 # Four such lines in one file: the workers take only one at a time, so the goal is one line's.

@@ -68,7 +68,17 @@ echo "== dist/codewash.exe and dist/codewash.dll built and tested ($SECONDS s)"
 # a pseudo-terminal, where it draws its screens into wine's console.
 echo "== work files of the Windows and the Linux build on examples/"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"; stop_wine' EXIT
+# A failing run appends to the error log at the root of its drive: the Linux program runs with
+# a root of its own, the exe on a drive of its own (the scratch folder), never "/" (Z:).
+drive="$WINEPREFIX/dosdevices/v:"
+ln -sfn "$scratch" "$drive"
+trap 'rm -f "$drive"; rm -rf "$scratch"; stop_wine' EXIT
+# shellcheck source=scripts/confined.sh
+source scripts/confined.sh
+mkdir "$scratch/roots"
+confined_roots=$scratch/roots
+confined_binds=(--bind "$scratch" "$scratch" --ro-bind "$compare_with" "$compare_with")
+cp -r examples "$scratch/examples"
 run_all() {  # EXAMPLE -> 0 when all three wrote the same Strip.$$$
   local name=$1 linux=$scratch/linux windows=$scratch/windows console=$scratch/console status
   rm -rf "$linux" "$windows" "$console"
@@ -77,7 +87,7 @@ run_all() {  # EXAMPLE -> 0 when all three wrote the same Strip.$$$
   status=0
   (cd "$windows" && timeout 60 wine "$root/dist/codewash.exe" "$name" </dev/null \
     >stdout.txt 2>stderr.txt) || status=$?
-  (cd "$linux" && timeout 60 "$compare_with" "$name" </dev/null >/dev/null 2>&1) || true
+  (cd "$linux" && confined timeout 60 "$compare_with" "$name" </dev/null >/dev/null 2>&1) || true
   (cd "$console" && "$root/tests/console/on_a_terminal.sh" 60 \
     "wine '$root/dist/codewash.exe' '$name'; echo \$? >status.txt") || true
   if [ "$status" -ne 0 ] || [ "$(cat "$console/status.txt" 2>/dev/null)" != 0 ]; then
@@ -91,8 +101,8 @@ run_all() {  # EXAMPLE -> 0 when all three wrote the same Strip.$$$
 # The program's own texts and the plain text sent to standard output ("-o -") too.
 same_output() {  # ARGUMENTS... -> 0 when both programs print the same bytes
   local linux_out=$scratch/linux.out windows_out=$scratch/windows.out
-  (cd examples && timeout 60 "$compare_with" "$@" </dev/null >"$linux_out" 2>/dev/null) || true
-  (cd examples && timeout 60 wine "$root/dist/codewash.exe" "$@" </dev/null \
+  (cd "$scratch/examples" && confined timeout 60 "$compare_with" "$@" </dev/null >"$linux_out" 2>/dev/null) || true
+  (cd "$scratch/examples" && timeout 60 wine "$root/dist/codewash.exe" "$@" </dev/null \
     >"$windows_out" 2>/dev/null) || true
   cmp "$linux_out" "$windows_out" && [ -s "$linux_out" ]
 }

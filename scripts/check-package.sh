@@ -13,6 +13,12 @@ package=$(realpath "$1")
 built=$(realpath "$2")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# A failing run appends to the error log at the root: each run gets a root of its own.
+# shellcheck source=scripts/confined.sh
+source "$root/scripts/confined.sh"
+mkdir "$scratch/roots"
+confined_roots=$scratch/roots
+confined_binds=(--bind "$scratch" "$scratch" --ro-bind "$built" "$built")
 
 dpkg-deb -x "$package" "$scratch/root"
 for file in usr/bin/codewash usr/share/man/man1/codewash.1.gz \
@@ -31,8 +37,8 @@ done
 program=$scratch/root/usr/bin/codewash
 [ "$("$program" --version </dev/null | head -1)" = "Codewash v1.0" ] ||
   { echo "The unpacked binary's --version is not \"Codewash v1.0\"" >&2; exit 1; }
-(cd "$scratch/packaged" && "$program" 'FILES.PCB;RBLANK' </dev/null >/dev/null)
-(cd "$scratch/built" && "$built" 'FILES.PCB;RBLANK' </dev/null >/dev/null)
+(cd "$scratch/packaged" && confined "$program" 'FILES.PCB;RBLANK' </dev/null >/dev/null)
+(cd "$scratch/built" && confined "$built" 'FILES.PCB;RBLANK' </dev/null >/dev/null)
 cmp "$scratch/packaged/Strip.\$\$\$" "$scratch/built/Strip.\$\$\$"
 [ -s "$scratch/packaged/Strip.\$\$\$" ] || { echo "The work file is empty" >&2; exit 1; }
 echo "package: the unpacked binary writes what the build writes"
@@ -53,7 +59,7 @@ cc -std=c99 -Wall -Werror "$root/tests/api/strip_file.c" -o "$scratch/strip_file
   $(PKG_CONFIG_SYSROOT_DIR=$scratch/root PKG_CONFIG_LIBDIR=$libdir/pkgconfig \
     pkg-config --cflags --libs codewash)
 mkdir "$scratch/library"
-(cd "$scratch/packaged" && env -i "$program" -o - 'FILES.PCB;RBLANK' </dev/null >cli.out)
+(cd "$scratch/packaged" && confined env -i "$program" -o - 'FILES.PCB;RBLANK' </dev/null >cli.out)
 env -i LD_LIBRARY_PATH="$libdir" "$scratch/strip_file" -rblank "$scratch/packaged/FILES.PCB" \
   01-01-2000 00:00:00 >"$scratch/library/lib.out"
 cmp "$scratch/packaged/cli.out" "$scratch/library/lib.out"

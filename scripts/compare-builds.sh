@@ -22,12 +22,21 @@ fronts=("" "--lf" "--all-codes" "-j 1" "-j 3" "-o -" "--all-codes --lf -o -")
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# A failing run appends to the error log at the root: every run gets a root of its own.
+# shellcheck source=scripts/confined.sh
+source scripts/confined.sh
+mkdir "$scratch/roots"
+confined_roots=$scratch/roots
+confined_binds=(--bind "$scratch" "$scratch" --ro-bind "$old" "$old" --ro-bind "$new" "$new")
+for folder in examples ../shared/corpus; do
+  [ -d "$folder" ] && confined_binds+=(--ro-bind "$(realpath "$folder")" "$(realpath "$folder")")
+done
 
 run() {  # run BINARY FOLDER ARGS...: the exit code into FOLDER/rc, the outputs beside it
   local binary=$1 folder=$2
   shift 2
   mkdir -p "$folder"
-  (cd "$folder" && env -i PATH=/usr/bin:/bin TZ=UTC USER=SYSOP BBS=BRAMBLE \
+  (cd "$folder" && confined env -i PATH=/usr/bin:/bin TZ=UTC USER=SYSOP BBS=BRAMBLE \
     FAKETIME_DONT_FAKE_MONOTONIC=1 "${fixed_clock[@]}" "$binary" "$@" >stdout 2>/dev/null </dev/null; echo $? >rc) || true
 }
 
@@ -60,7 +69,7 @@ batch_run() {  # batch_run BINARY FOLDER ARGS...: as run, standard error kept in
   local binary=$1 folder=$2
   shift 2
   mkdir -p "$folder"
-  (cd "$folder" && env -i PATH=/usr/bin:/bin TZ=UTC USER=SYSOP BBS=BRAMBLE \
+  (cd "$folder" && confined env -i PATH=/usr/bin:/bin TZ=UTC USER=SYSOP BBS=BRAMBLE \
     FAKETIME_DONT_FAKE_MONOTONIC=1 "${fixed_clock[@]}" "$binary" "$@" >stdout 2>stderr </dev/null; echo $? >rc) || true
 }
 for front in "${batch_fronts[@]}"; do

@@ -122,6 +122,7 @@ class CopiesByText {
     (chain.last >= 0 ? entries_[chain.last].next : chain.first) = entry;
     chain.last = entry;
     ++chain.count;
+    ++listed_;
   }
 
   // The ids listed under `hash`, in the order they were listed, taken off the list.
@@ -138,6 +139,13 @@ class CopiesByText {
       entry = next;
     }
     by_hash_.erase(found);
+    // A line of copies of one code lists them all under one hash: once they are taken, the
+    // pool is given back for the round that replaces them.
+    listed_ -= ids.size();
+    if (listed_ == 0) {
+      entries_ = Blocks<Entry>();
+      free_ = -1;
+    }
     return ids;
   }
 
@@ -151,6 +159,7 @@ class CopiesByText {
   std::unordered_map<std::uint64_t, Chain> by_hash_;
   Blocks<Entry> entries_;
   int free_ = -1;  // the first entry free for use again, chained
+  std::size_t listed_ = 0;
 };
 
 // A mark for each segment id, a bit each.

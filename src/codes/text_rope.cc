@@ -172,13 +172,36 @@ void Ropes::Append(Rope& to, const Rope& more) {
   // A text with "@"s in it is never hashed, nor is one put together with it.
   const bool known = to.hash.IsKnown() && more.hash.IsKnown();
   const RopeHash hash = to.hash.Joined(more.hash, known ? PowerOf(more.size) : 0);
-  if (more.size <= kShort && AppendAsCopy(to, more, hash)) return;
+  if (more.size <= kCopied) {
+    if (more.size <= kShort) CopyLastPiece(to, more.size);
+    if (AppendAsCopy(to, more, hash)) return;
+  }
   AppendAsPieces(to, more, hash);
 }
 
+// A short piece chained after copies, with a short text to follow it, would cost a piece for
+// each: a line of copies of a value of a few dozen bytes, a space between them, holds two
+// pieces a copy. The piece's bytes are copied after the copies instead, and the piece freed.
+void Ropes::CopyLastPiece(Rope& to, std::size_t more) {
+  if (!to.InPieces()) return;
+  const int last = to.place.chain.last;
+  const Piece piece = pieces_[last];
+  if (piece.prev < 0 || piece.size > 2 * kCopied || copy_block_ - copied_ < piece.size + more)
+    return;
+  Piece& before = pieces_[piece.prev];
+  if (!EndsAtCopies(before) ||
+      before.size + piece.size + more > std::numeric_limits<std::uint32_t>::max())
+    return;
+  CopyOut(Rope::Whole(piece.text(), RopeHash()));
+  before.size += piece.size;
+  before.next = -1;
+  to.place.chain.last = piece.prev;
+  FreePiece(last);
+}
+
 // Both short, or the text joined last ends where the copies do: the joined text is copied
-// bytes alone, at most kShort of them more than it had. A copy beyond a piece's size limit
-// goes the long way.
+// bytes alone, at most kCopied of them more than it had, no more than a piece would cost. A
+// copy beyond a piece's size limit goes the long way.
 bool Ropes::AppendAsCopy(Rope& to, const Rope& more, RopeHash hash) {
   const bool extend = EndsAtCopies(to) && !copy_blocks_.empty() &&
                       copy_block_ - copied_ >= more.size &&
@@ -287,8 +310,7 @@ void Ropes::PartPiece(const Rope& rope, int p, std::size_t at, Rope& front, Rope
     pieces_[after.next].prev = -1;
     return;
   }
-  const int id = pieces_.size();
-  pieces_.push_back(after);
+  const int id = NewPiece(after);
   if (after.next >= 0) pieces_[after.next].prev = id;
   back.place.chain.first = id;
   if (p == rope.place.chain.last) back.place.chain.last = id;
@@ -337,8 +359,7 @@ Rope Ropes::Chained(const Rope& rope) {
   constexpr std::size_t kLongest = std::numeric_limits<std::uint32_t>::max();
   for (std::size_t from = 0; from < rope.size; from += kLongest) {
     const std::size_t size = std::min(kLongest, rope.size - from);
-    const int id = pieces_.size();
-    pieces_.push_back(
+    const int id = NewPiece(
         {rope.place.at + from, static_cast<std::uint32_t>(size), -1, made.place.chain.last});
     if (made.place.chain.last >= 0) pieces_[made.place.chain.last].next = id;
     if (made.place.chain.first < 0) made.place.chain.first = id;
@@ -348,13 +369,30 @@ Rope Ropes::Chained(const Rope& rope) {
 }
 
 bool Ropes::EndsAtCopies(const Rope& rope) const {
-  if (copy_blocks_.empty() || copied_ == 0) return false;
-  const char* end = copy_blocks_.back().get() + copied_;
-  if (rope.InPieces()) {
-    const Piece& last = pieces_[rope.place.chain.last];
-    return last.data + last.size == end;
+  if (rope.InPieces()) return EndsAtCopies(pieces_[rope.place.chain.last]);
+  return EndsAtCopies(rope.place.at + rope.size);
+}
+
+bool Ropes::EndsAtCopies(const Piece& piece) const { return EndsAtCopies(piece.data + piece.size); }
+
+bool Ropes::EndsAtCopies(const char* end) const {
+  return !copy_blocks_.empty() && copied_ != 0 && end == copy_blocks_.back().get() + copied_;
+}
+
+int Ropes::NewPiece(const Piece& piece) {
+  if (free_pieces_ < 0) {
+    pieces_.push_back(piece);
+    return pieces_.size() - 1;
   }
-  return rope.place.at + rope.size == end;
+  const int id = free_pieces_;
+  free_pieces_ = pieces_[id].next;
+  pieces_[id] = piece;
+  return id;
+}
+
+void Ropes::FreePiece(int id) {
+  pieces_[id] = Piece{nullptr, 0, free_pieces_, -1};
+  free_pieces_ = id;
 }
 
 void Ropes::CopyOut(const Rope& rope) {

@@ -97,7 +97,8 @@ struct Edge {
 
 /// The pieces that ropes are chained from, and the blocks where short texts that joins put
 /// together are copied side by side, so that a joined text is one run of bytes instead of a
-/// piece for each text in it. Neither ever moves. A piece is 24 bytes; no piece is empty.
+/// piece for each text in it. Neither ever moves. A piece is 24 bytes; no piece of a text is
+/// empty, and a piece no text holds any longer is used again.
 class Ropes {
  public:
   /// Short texts are copied into blocks of `copy_block` bytes (tests make them tiny).
@@ -126,6 +127,9 @@ class Ropes {
   Rope CutFront(Rope& rope, bool& rest);
   /// A copy of a text no longer than a copy block, hashed.
   Rope Copied(std::string_view text);
+
+  /// How many pieces have been made, in use or free to be used again.
+  int Pieces() const { return pieces_.size(); }
 
   /// Throws std::logic_error when the rope is not sound: its pieces chained both ways and
   /// none empty, their sizes its size, a known hash that of its text, a plural text never
@@ -157,8 +161,17 @@ class Ropes {
   void PartPiece(const Rope& rope, int p, std::size_t at, Rope& front, Rope& back);
   /// The rope with its text in pieces.
   Rope Chained(const Rope& rope);
-  /// Where the rope's text ends, when that is the end of the bytes copied so far.
+  /// Copies the rope's last piece after the copies that the piece before it ends at, when
+  /// it is short and there is room for it and `more` bytes after it.
+  void CopyLastPiece(Rope& to, std::size_t more);
+  /// Where the rope's text, a piece or bytes end, when that is the end of the bytes copied so
+  /// far.
   bool EndsAtCopies(const Rope& rope) const;
+  bool EndsAtCopies(const Piece& piece) const;
+  bool EndsAtCopies(const char* end) const;
+  /// A piece kept in a free place; freed pieces are chained through `next`.
+  int NewPiece(const Piece& piece);
+  void FreePiece(int id);
   /// Copies the rope's text after the bytes copied so far, which must have room for it.
   void CopyOut(const Rope& rope);
   /// Makes room for `size` more bytes after the bytes copied so far, moving to a new block if
@@ -168,7 +181,11 @@ class Ropes {
   std::uint64_t PowerOf(std::size_t size) const;
 
   Blocks<Piece> pieces_;
+  int free_pieces_ = -1;
   static constexpr std::size_t kShort = 12;  // texts up to this size are copied when joined
+  // Texts up to this size, a piece's on a 64-bit host, are copied after copies the text
+  // joined to ends at; a last piece up to twice it is copied once a short text follows it.
+  static constexpr std::size_t kCopied = 24;
   std::size_t copy_block_;
   std::vector<std::unique_ptr<char[]>> copy_blocks_;
   std::size_t copied_ = 0;  // bytes used in the last block

@@ -138,6 +138,45 @@ TEST(TextRope, JoinsAndCutsFollowPlainStrings) {
   EXPECT_GT(cut_back, 300);
 }
 
+// A line of copies of a value, something short between them, costs the bytes it holds: a
+// value up to a piece's size is copied after the copies, and a longer one up to two pieces'
+// size is copied once the short text after it comes, its piece freed for the next. Another
+// rope takes pieces meanwhile, from those freed too. Both read as their bytes throughout, in
+// blocks of copies large and tiny.
+TEST(TextRope, CopiesOfAShortValueTakeNoPieceEach) {
+  for (const std::size_t size : {13, 24, 25, 48}) {
+    for (const std::size_t block : {1 << 16, 64}) {
+      SCOPED_TRACE(testing::Message() << size << " bytes, blocks of " << block);
+      Ropes ropes(block);
+      const std::string value(size, 'v'), line(60, 'x');
+      std::string text = " ", other;
+      Rope rope = Rope::Whole(" ", RopeHash::Unknown()), parted;
+      for (int copy = 0; copy < 400; ++copy) {
+        ropes.Append(rope, Rope::Whole(value, RopeHash::Known(HashOf(value))));
+        ropes.Append(rope, Rope::Whole(" ", RopeHash::Unknown()));
+        text += value + " ";
+        if (copy % 50 == 0) {
+          ropes.Append(parted, Rope::Whole(line, RopeHash::Known(HashOf(line))));
+          other += line;
+        }
+        ASSERT_NO_THROW(ropes.Check(rope));
+        ASSERT_NO_THROW(ropes.Check(parted));
+      }
+      std::string joined;
+      ropes.AppendTo(joined, rope);
+      EXPECT_EQ(joined, text);
+      joined.clear();
+      ropes.AppendTo(joined, parted);
+      EXPECT_EQ(joined, other);
+      // A few pieces for the start and the copies, and one each for the other rope's 8
+      // texts; tiny blocks fill up every few copies, and only the texts are looked at there.
+      if (block > 400 * (size + 1)) {
+        EXPECT_LE(ropes.Pieces(), 4 + 8);
+      }
+    }
+  }
+}
+
 // The check finds each kind of unsound rope it names.
 TEST(TextRope, TheCheckFindsUnsoundRopes) {
   Ropes ropes(1 << 16);
