@@ -520,7 +520,9 @@ TEST(CodewashApi, ColumnsWrapAsTheProgramDoes) {
     const std::string out = OneShot(options, input, &status);
     EXPECT_EQ(status, CODEWASH_OK);
     EXPECT_NE(out.find(c.expected_text), std::string::npos) << out;
-    if (c.format == CODEWASH_FORMAT_UTF8) EXPECT_EQ(out, c.expected_text);
+    if (c.format == CODEWASH_FORMAT_UTF8) {
+      EXPECT_EQ(out, c.expected_text);
+    }
   }
   codewash_options options = Options(0, CODEWASH_FORMAT_HTML);
   options.columns = 4097;

@@ -80,7 +80,9 @@ TEST(Batch, AFormatAddsItsExtensionToEveryOutput) {
     EXPECT_EQ(sim.FileText(std::string("OUT/BLT1") + extension), Alone({option}, "gen/blt1"));
     EXPECT_EQ(sim.FileText(std::string("OUT/BLT2") + extension),
               Alone({option}, "GEN/BLT2;RBLANK"));
-    if (*extension != '\0') EXPECT_FALSE(sim.Exists("OUT/BLT1"));
+    if (*extension != '\0') {
+      EXPECT_FALSE(sim.Exists("OUT/BLT1"));
+    }
   }
 }
 

@@ -26,7 +26,9 @@ TEST(StandardInput, ADashReadsStandardInput) {
     sim.AddFile(SimHost::kStandardInputFile, kInput);
     sim.AddFile("-", "the file named -\r\n");
     EXPECT_EQ(sim.RunArguments(c.arguments), 0);
-    if (!c.expected.empty()) EXPECT_EQ(sim.FileText(c.output), c.expected);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(sim.FileText(c.output), c.expected);
+    }
     EXPECT_EQ(sim.FileText(SimHost::kStandardInputFile), kInput);
     EXPECT_EQ(sim.open_handles(), 0);
   }

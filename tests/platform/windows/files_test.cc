@@ -212,7 +212,8 @@ TEST_F(WindowsFilesTest, ADyingEndRemovesOnlyTheTemporariesStillPending) {
     FileHandle file = -1;
     std::string temporary;
   };
-  Output pending{"GEN\\KEPT.TXT"}, committed{"GEN\\NEW.TXT"}, deleted{"GEN\\GONE.TXT"};
+  Output pending{"GEN\\KEPT.TXT", -1, {}}, committed{"GEN\\NEW.TXT", -1, {}},
+      deleted{"GEN\\GONE.TXT", -1, {}};
   for (Output* output : {&pending, &committed, &deleted}) {
     ASSERT_EQ(files_.OpenOutput(Dos(output->name), &output->file, &output->temporary), 0);
     Append(output->file, "new");
