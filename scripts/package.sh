@@ -46,7 +46,12 @@ for package in codewash libcodewash0 libcodewash-dev python3-codewash; do
   packages+=("$root/dist/$file")
   echo "Wrote dist/$file"
 done
-lintian --fail-on error,warning --info "${packages[@]}"
+# lintian leaves its ELF caches (mldbm-elf-*) in TMPDIR: give it one that goes with the run.
+lintian_tmp=$(mktemp -d)
+status=0
+TMPDIR=$lintian_tmp lintian --fail-on error,warning --info "${packages[@]}" || status=$?
+rm -rf "$lintian_tmp"
+[ "$status" -eq 0 ] || exit "$status"
 echo "lintian: no error, no warning"
 wheel=$("$root/scripts/build-wheel.sh" "$root/dist" "$build/libcodewash.so.0")
 echo "Wrote dist/$(basename "$wheel")"
