@@ -29,7 +29,18 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d"  # no Mono or Gecko installer dialogs
 unset DISPLAY WAYLAND_DISPLAY                 # console programs only: no windows
 mkdir -p "$WINEPREFIX"
-stop_wine() { timeout 30 wineserver -k >/dev/null 2>&1 || true; }
+# The server keeps its socket in /tmp/wine-XXXXXX/server-DEV-INODE (of the prefix), which it
+# leaves behind: remove that folder with the server.
+stop_wine() {
+  local server
+  # shellcheck disable=SC2046  # two numbers, split on purpose
+  server=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+  timeout 30 wineserver -k >/dev/null 2>&1 || true
+  for folder in /tmp/wine-*/"$server"; do
+    [ -d "$folder" ] && [ -O "$folder" ] && rm -rf "$folder" && rmdir "$(dirname "$folder")" 2>/dev/null
+  done
+  return 0
+}
 trap stop_wine EXIT
 echo "== wine prefix in $WINEPREFIX"
 SECONDS=0
