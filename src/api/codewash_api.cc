@@ -261,13 +261,21 @@ const char* codewash_error_text(const codewash_stripper* stripper) noexcept {
   return stripper == nullptr ? "" : HandleOf(stripper)->stripper.failure_text().c_str();
 }
 
+namespace {
+
+// The one-shot calls' buffers: a size to fill in, and a pointer wherever a size says bytes.
+bool BuffersUsable(const void* in, size_t in_size, const char* out, size_t capacity,
+                   size_t* out_size) {
+  if (out_size == nullptr) return false;
+  *out_size = 0;
+  return (in != nullptr || in_size == 0) && (out != nullptr || capacity == 0);
+}
+
+}  // namespace
+
 codewash_status codewash_strip(const codewash_options* options, const void* in, size_t in_size,
                                char* out, size_t capacity, size_t* out_size) noexcept {
-  if (out_size == nullptr) return CODEWASH_BAD_ARGUMENT;
-  *out_size = 0;
-  if ((in == nullptr && in_size != 0) || (out == nullptr && capacity != 0)) {
-    return CODEWASH_BAD_ARGUMENT;
-  }
+  if (!BuffersUsable(in, in_size, out, capacity, out_size)) return CODEWASH_BAD_ARGUMENT;
   try {
     StreamSettings settings;
     if (!ReadOptions(options, &settings)) return CODEWASH_BAD_ARGUMENT;
@@ -288,11 +296,7 @@ codewash_status codewash_strip(const codewash_options* options, const void* in, 
 codewash_status codewash_report(const codewash_options* options, const char* name, const void* in,
                                 size_t in_size, char* out, size_t capacity,
                                 size_t* out_size) noexcept {
-  if (out_size == nullptr) return CODEWASH_BAD_ARGUMENT;
-  *out_size = 0;
-  if ((in == nullptr && in_size != 0) || (out == nullptr && capacity != 0)) {
-    return CODEWASH_BAD_ARGUMENT;
-  }
+  if (!BuffersUsable(in, in_size, out, capacity, out_size)) return CODEWASH_BAD_ARGUMENT;
   try {
     StreamSettings settings;
     if (!ReadOptions(options, &settings)) return CODEWASH_BAD_ARGUMENT;
