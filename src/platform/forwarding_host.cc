@@ -94,6 +94,11 @@ void ForwardingHost::KeepFolderListings() {
   inner_.KeepFolderListings();
 }
 
+void ForwardingHost::NamesAsWritten(const std::string& folder, bool on) {
+  const auto held = Hold();
+  inner_.NamesAsWritten(folder, on);
+}
+
 std::uint32_t ForwardingHost::Ticks() {
   const auto held = Hold();
   return inner_.Ticks();

@@ -35,6 +35,7 @@ class ForwardingHost : public Host {
   int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) override;
   int CommitOutput(const std::string& temporary, const std::string& name) override;
   void KeepFolderListings() override;
+  void NamesAsWritten(const std::string& folder, bool on) override;
   std::uint32_t Ticks() override;
   void Idle() override;
   void StartTone(int hz, double ticks) override;

@@ -107,6 +107,12 @@ class Host {
   /// in folders no other process changes meanwhile. A host whose names need no reading
   /// ignores it.
   virtual void KeepFolderListings() {}
+  /// While `on`, with the listings kept, a name in the folder `folder` that does not exist as
+  /// written is taken as written, without reading the folder for an entry equal to it
+  /// ignoring case: for a folder the program has just made and fills with names of its own
+  /// that never equal one another ignoring case. A host whose names need no reading ignores
+  /// it.
+  virtual void NamesAsWritten(const std::string& /*folder*/, bool /*on*/) {}
 
   // Clock and devices.
   /// The BIOS timer tick count, 1193182/65536 ticks a second.

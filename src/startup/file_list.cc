@@ -1,7 +1,6 @@
 #include "startup/file_list.h"
 
 #include <iterator>
-#include <string_view>
 #include <utility>
 
 #include "runtime/port_options.h"
@@ -9,42 +8,79 @@
 namespace codewash {
 namespace {
 
-// Takes the names ended in `text`, keeping an unended last one in `pending` for the next
-// piece of the list.
-void TakeNames(std::string_view text, char end, std::string* pending,
-               std::vector<std::string>* names) {
-  for (std::size_t cut; (cut = text.find(end)) != std::string_view::npos;) {
-    pending->append(text.substr(0, cut));
-    if (!pending->empty()) names->push_back(std::move(*pending));
-    pending->clear();
-    text.remove_prefix(cut + 1);
-  }
-  pending->append(text);
-}
+constexpr std::size_t kReadSize = 64 * 1024;
 
 }  // namespace
 
+FileList::FileList(Host& host, std::string list, bool null_separated)
+    : host_(host), list_(std::move(list)), end_(null_separated ? '\0' : '\n') {}
+
+FileList::~FileList() { Close(); }
+
+int FileList::Open() {
+  Close();
+  buffer_.clear();
+  start_ = 0;
+  at_end_ = false;
+  code_ = list_ == kStandardInput ? host_.OpenStandardInput(&file_)
+                                  : host_.OpenForReading(list_, &file_);
+  if (code_ != 0) {
+    file_ = -1;
+    at_end_ = true;
+  }
+  return code_;
+}
+
+void FileList::Close() {
+  if (file_ < 0) return;
+  const int closed = host_.Close(file_);
+  if (code_ == 0) code_ = closed;
+  file_ = -1;
+}
+
+void FileList::ReadMore() {
+  // What was taken goes; a name longer than one read makes room for itself.
+  buffer_.erase(0, start_);
+  start_ = 0;
+  const std::size_t kept = buffer_.size();
+  buffer_.resize(kept + kReadSize);
+  std::size_t got = 0;
+  // A read returns nothing once a signal asks the program to end.
+  if (const int signal = host_.PendingSignal()) code_ = 128 + signal;
+  if (code_ == 0) code_ = host_.Read(file_, buffer_.data() + kept, kReadSize, &got);
+  buffer_.resize(kept + got);
+  if (code_ != 0 || got == 0) {
+    at_end_ = true;
+    Close();
+  }
+}
+
+bool FileList::Next(std::string_view* name) {
+  while (true) {
+    const std::size_t cut = buffer_.find(end_, start_);
+    if (cut != std::string::npos) {
+      *name = std::string_view(buffer_).substr(start_, cut - start_);
+      start_ = cut + 1;
+      if (!name->empty()) return true;
+    } else if (!at_end_) {
+      ReadMore();
+    } else {
+      // The last name may go without its end.
+      if (code_ != 0 || start_ == buffer_.size()) return false;
+      *name = std::string_view(buffer_).substr(start_);
+      start_ = buffer_.size();
+      return true;
+    }
+  }
+}
+
 int ReadFileList(Host& host, const std::string& list, bool null_separated,
                  std::vector<std::string>* names) {
-  FileHandle file = -1;
-  const int opened = list == kStandardInput ? host.OpenStandardInput(&file)
-                                            : host.OpenForReading(list, &file);
-  if (opened != 0) return opened;
-  const char end = null_separated ? '\0' : '\n';
+  FileList file_list(host, list, null_separated);
+  if (const int code = file_list.Open()) return code;
   std::vector<std::string> listed;
-  std::string pending;
-  int code = 0;
-  char buffer[64 * 1024];
-  for (std::size_t got = 0;; TakeNames({buffer, got}, end, &pending, &listed)) {
-    // A read returns nothing once a signal asks the program to end.
-    if (const int signal = host.PendingSignal()) code = 128 + signal;
-    if (code == 0) code = host.Read(file, buffer, sizeof buffer, &got);
-    if (code != 0 || got == 0) break;
-  }
-  const int closed = host.Close(file);
-  if (code == 0) code = closed;
-  if (code != 0) return code;
-  if (!pending.empty()) listed.push_back(std::move(pending));
+  for (std::string_view name; file_list.Next(&name);) listed.emplace_back(name);
+  if (const int code = file_list.code()) return code;
   names->insert(names->end(), std::make_move_iterator(listed.begin()),
                 std::make_move_iterator(listed.end()));
   return 0;

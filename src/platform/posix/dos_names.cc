@@ -104,6 +104,7 @@ std::string DosNames::Match(const std::string& folder, std::string_view part, bo
   *found = false;
   if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return {};  // no folder there
   std::lock_guard lock(mutex_);
+  if (as_written_.contains({info.st_dev, info.st_ino})) return {};
   // Not a structured binding: clang 14 cannot capture one in the lambda below.
   const auto placed = listings_.try_emplace({info.st_dev, info.st_ino});
   const auto kept = placed.first;
@@ -119,6 +120,18 @@ std::string DosNames::Match(const std::string& folder, std::string_view part, bo
   for (auto entry = first; entry != last; ++entry) KeepFirst(*entry, &best);
   *found = best.has_value();
   return best.value_or(std::string());
+}
+
+void DosNames::AsWritten(const std::string& folder, bool on) {
+  struct stat info;
+  if (::stat(Resolve(folder).c_str(), &info) != 0) return;
+  std::lock_guard lock(mutex_);
+  if (on) {
+    as_written_.insert({info.st_dev, info.st_ino});
+    listings_.erase({info.st_dev, info.st_ino});  // nothing to keep up to date meanwhile
+  } else {
+    as_written_.erase({info.st_dev, info.st_ino});
+  }
 }
 
 void DosNames::Change(const std::string& path, bool made) {

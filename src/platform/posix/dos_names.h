@@ -29,6 +29,10 @@ class DosNames {
   std::string Resolve(std::string_view name);
   /// From now on every folder read for a match is read once and kept.
   void KeepListings() { keeping_ = true; }
+  /// While `on` and keeping, a name in `folder` not there as written matches nothing and the
+  /// folder is not read: the caller knows that no entry of it can equal the name ignoring
+  /// case.
+  void AsWritten(const std::string& folder, bool on);
   /// This program made the entry `path` (a resolved path) or took it away.
   void Made(const std::string& path) { Change(path, true); }
   void Removed(const std::string& path) { Change(path, false); }
@@ -51,6 +55,7 @@ class DosNames {
   std::atomic<std::size_t> readings_{0};
   std::mutex mutex_;
   std::map<FolderId, Listing> listings_;
+  std::set<FolderId> as_written_;
 };
 
 }  // namespace codewash

@@ -68,6 +68,8 @@ class PosixFiles {
   static int FreeHandles();
   /// See Host::KeepFolderListings.
   void KeepFolderListings() { names_.KeepListings(); }
+  /// See Host::NamesAsWritten.
+  void NamesAsWritten(const std::string& folder, bool on) { names_.AsWritten(folder, on); }
   /// How many times a folder was read to match a name.
   std::size_t folder_readings() const { return names_.readings(); }
 

@@ -51,6 +51,9 @@ class PosixHost : public Host {
   int OpenOutput(const std::string& name, FileHandle* file, std::string* temporary) override;
   int CommitOutput(const std::string& temporary, const std::string& name) override;
   void KeepFolderListings() override { files_.KeepFolderListings(); }
+  void NamesAsWritten(const std::string& folder, bool on) override {
+    files_.NamesAsWritten(folder, on);
+  }
   std::uint32_t Ticks() override;
   /// Draws a waiting frame, then sleeps until the next tick, a key or the waiting frame's
   /// time, whichever is first.
