@@ -2,6 +2,7 @@
 // lines that name a failure.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,57 @@ TEST(Pipeline, ManyFilesListedOnStandardInput) {
   EXPECT_EQ(dir.Read("out/BLT1"), "");
   EXPECT_EQ(dir.Read("out/news"), "NEWS\r\n");
   EXPECT_EQ(dir.Read("out/two words"), "two\r\n");
+}
+
+// More files than the batch plans at once, listed in a file out of order: the failures
+// come in the list's order, a name equal ignoring case to one far before it is refused, and
+// into a folder that holds a name in other letter case that file is the one replaced.
+TEST(Pipeline, AListLongerThanTheBatchPlansAtOnce) {
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
+  ScratchDir dir;
+  dir.MakeFolder("gen");
+  dir.MakeFolder("other");
+  constexpr int kFiles = 9000;
+  std::string list, expected_err;
+  for (int n = 0; n < kFiles; ++n) {
+    const int i = (n * 7919) % kFiles;  // every number once, out of order
+    const std::string name = "gen/f" + std::to_string(i);
+    if (i % 1000 == 999) {
+      expected_err += "codewash: " + name + ": no such file\n";
+    } else {
+      dir.Write(name, "@X0F" + std::to_string(i) + "\r\n");
+    }
+    list += name + '\n';
+    if (n == 8500) {
+      list += "other/F0\n";  // f0 came first of all
+      expected_err += "codewash: other/F0: refused: an earlier input has the same file name\n";
+    }
+  }
+  dir.Write("other/F0", "@X0Fanother\r\n");
+  dir.Write("list", list);
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    if (full) {
+      std::filesystem::remove(dir / "out/f1");
+      dir.Write("out/F1", "yesterday's\r\n");
+    }
+    const ProcessResult run = Codewash({"--files-from=list", "-d", "out"}, dir);
+    EXPECT_EQ(run.exit_code, 53);
+    EXPECT_EQ(run.err, expected_err);
+    EXPECT_EQ(dir.Read("out/f0"), "0\r\n");
+    EXPECT_EQ(dir.Read("out/F0"), "");
+    EXPECT_EQ(dir.Read("out/f8998"), "8998\r\n");
+    EXPECT_EQ(dir.Read(full ? "out/F1" : "out/f1"), "1\r\n");
+    EXPECT_EQ(dir.Read(full ? "out/f1" : "out/F1"), "");
+  }
+  // An empty list, and one that is a folder.
+  dir.Write("empty", "");
+  EXPECT_EQ(Codewash({"--files-from=empty", "-d", "new"}, dir).exit_code, 0);
+  const ProcessResult folder = Codewash({"--files-from=gen", "-d", "new", "other/F0"}, dir);
+  EXPECT_NE(folder.exit_code, 0);
+  EXPECT_TRUE(folder.err.starts_with("codewash: gen: cannot read the list of files: "))
+      << folder.err;
+  EXPECT_EQ(dir.Read("new/F0"), "");
 }
 
 TEST(Pipeline, AFailureWithoutTheScreenNamesTheFile) {

@@ -339,5 +339,42 @@ TEST(Batch, AListThatCannotBeReadEndsTheBatchBeforeAnyFile) {
   EXPECT_EQ(empty.notices(), std::vector<std::string>{"0 files, 0 failed"});
 }
 
+// A list is read once to plan the batch and again as its files run: names equal ignoring
+// case are refused wherever they stand, an empty list file is a batch of no files, and a
+// list that fails at the second reading ends the batch after the files before, with its code.
+TEST(Batch, AListReadAgainAsTheFilesRun) {
+  SimHost clash;
+  AddInputs(clash);
+  clash.AddFile("OTHER/BLT1", "another blt1\r\n");
+  clash.AddFile("LIST", "gen/blt2\nother/BLT1\ngen/Blt2;RBLANK\n");
+  EXPECT_EQ(clash.RunArguments({"--files-from=LIST", "-d", "txt", "gen/blt1"}), 58);
+  EXPECT_EQ(clash.notices(),
+            (std::vector<std::string>{
+                "codewash: other/BLT1: refused: an earlier input has the same file name",
+                "codewash: gen/Blt2: refused: an earlier input has the same file name"}));
+  EXPECT_EQ(clash.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+  EXPECT_EQ(clash.FileText("TXT/BLT2"), Alone({}, "gen/blt2"));
+
+  SimHost empty;
+  empty.AddFile("LIST", "\n\n");
+  empty.errors_to_terminal = true;
+  EXPECT_EQ(empty.RunArguments({"--files-from=LIST", "-d", "txt"}), 0);
+  EXPECT_EQ(empty.notices(), std::vector<std::string>{"0 files, 0 failed"});
+  EXPECT_TRUE(empty.statuses().empty());
+
+  SimHost failing;
+  AddInputs(failing);
+  failing.AddFile("LIST", "gen/blt2\n");
+  // The planning's reading takes two reads: the names, then the end.
+  failing.AddFault({.op = SimHost::Op::kRead, .name = "LIST", .code = 70, .skip = 2, .times = 9});
+  EXPECT_EQ(failing.RunArguments({"--files-from=LIST", "-d", "txt", "gen/blt1"}), 70);
+  ASSERT_EQ(failing.notices().size(), 1u);
+  EXPECT_TRUE(failing.notices()[0].starts_with("codewash: LIST: cannot read the list of files: "))
+      << failing.notices()[0];
+  EXPECT_EQ(failing.FileText("TXT/BLT1"), Alone({}, "gen/blt1"));
+  EXPECT_FALSE(failing.Exists("TXT/BLT2"));
+  EXPECT_EQ(failing.open_handles(), 0);
+}
+
 }  // namespace
 }  // namespace codewash

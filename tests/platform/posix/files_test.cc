@@ -253,5 +253,35 @@ TEST_F(PosixFilesTest, KeptListingsFollowEveryChangeTheFilesMake) {
   EXPECT_EQ(files_.folder_readings(), 3u);  // the scratch folder, Gen and Gen/SUB
 }
 
+// A folder taken as written is never read: a name not there as written is made as written,
+// beside an entry equal to it ignoring case; once no longer so, names are matched again.
+TEST_F(PosixFilesTest, AFolderTakenAsWrittenIsNeverRead) {
+  files_.KeepFolderListings();
+  ASSERT_EQ(files_.MakeFolder(Dos("OUT")), 0);
+  auto write = [&](const std::string& name, const std::string& text) {
+    FileHandle file = -1;
+    std::string temporary;
+    ASSERT_EQ(files_.OpenOutput(Dos(name), &file, &temporary), 0);
+    Append(file, text);
+    ASSERT_EQ(files_.Close(file), 0);
+    ASSERT_EQ(files_.CommitOutput(temporary, Dos(name)), 0);
+  };
+  write("OUT\\Readme", "first");  // read the folder, then keep its listing
+  const std::size_t readings = files_.folder_readings();
+  files_.NamesAsWritten(Dos("out"), true);
+  write("out\\README", "second");
+  write("out\\readme", "third");
+  EXPECT_EQ(files_.folder_readings(), readings);
+  EXPECT_EQ(ReadAll(Dos("OUT\\Readme")), "first");
+  EXPECT_EQ(ReadAll(Dos("OUT\\README")), "second");
+  EXPECT_EQ(ReadAll(Dos("OUT\\readme")), "third");
+  files_.NamesAsWritten(Dos("out"), false);
+  // Read afresh: of the three, the one that sorts first bytewise.
+  write("out\\ReadMe", "fourth");
+  EXPECT_EQ(files_.folder_readings(), readings + 1);
+  EXPECT_EQ(ReadAll(Dos("OUT\\README")), "fourth");
+  EXPECT_EQ(ReadAll(Dos("OUT\\Readme")), "first");
+}
+
 }  // namespace
 }  // namespace codewash
