@@ -130,11 +130,15 @@ class Batch {
     ring_.resize(std::clamp<std::size_t>(count_, 1, kWindow));
     const std::size_t workers = Workers();
     if (workers == 0) exhausted_ = true;
+    if (own_folder) host_.NamesAsWritten(line_.options.output_dir, true);
+    if (const int code = exhausted_ ? 0 : FindOutputsThatAreInputs()) {
+      list_code_ = code;
+      exhausted_ = true;
+    }
     if (const int code = exhausted_ ? 0 : inputs_.Restart()) {
       list_code_ = code;
       exhausted_ = true;
     }
-    if (own_folder) host_.NamesAsWritten(line_.options.output_dir, true);
     PlanMore();
     if (count_ > 0) ShowProgress();
     std::vector<std::thread> threads;
@@ -178,6 +182,23 @@ class Batch {
     return std::min({count_, asked, handles_allow});
   }
 
+  // Before any file runs, as the outputs were before the batch: the inputs whose outputs
+  // would be the inputs themselves, by their place. Every output looked up once while no
+  // worker writes into the folder also leaves the workers' own lookups cheap.
+  int FindOutputsThatAreInputs() {
+    if (const int code = inputs_.Restart()) return code;
+    std::size_t i = 0;
+    for (std::string_view word; inputs_.Next(&word); ++i) {
+      const std::string_view name = NameIn(word);
+      bool same = false;
+      if (HasOutputName(name) &&
+          host_.SameFile(std::string(name), codewash::OutputOf(line_, name), &same) == 0 && same) {
+        same_as_input_.push_back(i);
+      }
+    }
+    return inputs_.code();
+  }
+
   // This thread plans the next inputs, in their order, into the slots that the reported files
   // freed; the refusals that the names alone decide are settled here.
   void PlanMore() {
@@ -199,8 +220,7 @@ class Batch {
         Refuse(job, "has no file name for its output in " + line_.options.output_dir);
       } else if (taken_earlier) {
         Refuse(job, "refused: an earlier input has the same file name");
-      } else if (bool same = false;
-                 host_.SameFile(std::string(name), OutputOf(job), &same) == 0 && same) {
+      } else if (std::binary_search(same_as_input_.begin(), same_as_input_.end(), i)) {
         Refuse(job, "refused: its output " + OutputOf(job) + " is the input itself");
       }
     }
@@ -419,13 +439,14 @@ class Batch {
   std::condition_variable planned_more_;  // files were planned, or the inputs ended
   StatusLine status_;
   SameNames names_;
-  std::size_t count_ = 0;                // the inputs, as the first reading counted them
-  std::string first_name_;               // for the first progress line
-  std::vector<Job> ring_;                // file i in slot i modulo its size
-  std::atomic<std::size_t> planned_{0};  // the files planned, written under state_
-  std::atomic<std::size_t> next_{0};     // the files the workers took
-  bool exhausted_ = false;               // no input is left to take
-  int list_code_ = 0;                    // why the list's reading stopped short, or 0
+  std::size_t count_ = 0;                   // the inputs, as the first reading counted them
+  std::string first_name_;                  // for the first progress line
+  std::vector<std::size_t> same_as_input_;  // the inputs whose outputs are themselves
+  std::vector<Job> ring_;                   // file i in slot i modulo its size
+  std::atomic<std::size_t> planned_{0};     // the files planned, written under state_
+  std::atomic<std::size_t> next_{0};        // the files the workers took
+  bool exhausted_ = false;                  // no input is left to take
+  int list_code_ = 0;                       // why the list's reading stopped short, or 0
   std::atomic<std::uint64_t> bytes_{0};
   std::size_t reported_ = 0;
   std::size_t total_ = 0;  // the files reported, and those a signal left

@@ -339,9 +339,9 @@ TEST(Batch, AListThatCannotBeReadEndsTheBatchBeforeAnyFile) {
   EXPECT_EQ(empty.notices(), std::vector<std::string>{"0 files, 0 failed"});
 }
 
-// A list is read once to plan the batch and again as its files run: names equal ignoring
-// case are refused wherever they stand, an empty list file is a batch of no files, and a
-// list that fails at the second reading ends the batch after the files before, with its code.
+// A list is read to plan the batch and again as its files run: names equal ignoring case are
+// refused wherever they stand, an empty list file is a batch of no files, and a list that
+// fails as the files run ends the batch after the files before, with its code.
 TEST(Batch, AListReadAgainAsTheFilesRun) {
   SimHost clash;
   AddInputs(clash);
@@ -365,8 +365,8 @@ TEST(Batch, AListReadAgainAsTheFilesRun) {
   SimHost failing;
   AddInputs(failing);
   failing.AddFile("LIST", "gen/blt2\n");
-  // The planning's reading takes two reads: the names, then the end.
-  failing.AddFault({.op = SimHost::Op::kRead, .name = "LIST", .code = 70, .skip = 2, .times = 9});
+  // The two readings before the files run take two reads each: the names, then the end.
+  failing.AddFault({.op = SimHost::Op::kRead, .name = "LIST", .code = 70, .skip = 4, .times = 9});
   EXPECT_EQ(failing.RunArguments({"--files-from=LIST", "-d", "txt", "gen/blt1"}), 70);
   ASSERT_EQ(failing.notices().size(), 1u);
   EXPECT_TRUE(failing.notices()[0].starts_with("codewash: LIST: cannot read the list of files: "))
