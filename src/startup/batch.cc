@@ -72,8 +72,7 @@ std::string OutputOf(const CommandLine& line, std::string_view name) {
 }
 
 // The files one batch has planned and not reported yet, at most: a file that keeps the
-// report waiting (a pipe without a writer) holds the others up only after this many. Planning
-// this far ahead also looks each output's name up before its worker creates it.
+// report waiting (a pipe without a writer) holds the others up only after this many.
 constexpr std::size_t kWindow = 8192;
 
 // The report file's check takes the batch's files this many at a time.
@@ -296,10 +295,10 @@ class Batch {
     run.options.report_file.clear();
     job.code = ExecuteTail(run, {job.word + line_.options.words});
     if (job.code != 0) {
-      job.Said().report.push_back(run.failure.summary.empty()
-                                      ? "codewash: " + std::string(job.Name()) + ": " +
-                                            FailureInWords(job.code)
-                                      : run.failure.summary);
+      job.Said().report.push_back(
+          run.failure.summary.empty()
+              ? "codewash: " + std::string(job.Name()) + ": " + FailureInWords(job.code)
+              : run.failure.summary);
     }
     for (const std::string& unlogged : run.failure.unlogged) job.Said().report.push_back(unlogged);
     if (!run.notices.empty()) job.Said().notices = std::move(run.notices);
@@ -392,7 +391,7 @@ class Batch {
     std::string name;
     {
       std::lock_guard lock(state_);
-      // The next file may not be taken yet: until it is, the line shows the one before.
+      // The next file may not be planned yet: until it is, the line shows the one before.
       if (reported_ < planned_) {
         name = Slot(reported_).Name();
       } else if (reported_ == 0) {
