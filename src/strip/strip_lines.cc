@@ -548,6 +548,7 @@ class ReadAhead final : public ReadsApart {
 // a long chunk's rewritten here first, a failed read handled where it came.
 void WriteAsRead(Run& run, const StripOptions& options, int work, WorkerPool& pool,
                  ReadAhead& ahead, int input, LineContext& line_context, SecondReading* reading) {
+  ChunkLines long_lines;  // one buffer for every long chunk's lines, as they come one at a time
   while (WorkerPool::Job* job = pool.Oldest()) {
     // A failure's report tells an input of bare line feeds by the reads so far.
     TakeReadNotes(run, input, job->notes);
@@ -556,8 +557,10 @@ void WriteAsRead(Run& run, const StripOptions& options, int work, WorkerPool& po
         Deliver(run, options, work, job->lines, reading);
         break;
       case WorkerPool::Job::Kind::kLongLines:
-        StripHere(line_context, options, reading, job->bytes.view(), job->lines);
-        Deliver(run, options, work, job->lines, reading);
+        StripHere(line_context, options, reading, job->bytes.view(), long_lines);
+        Deliver(run, options, work, long_lines, reading);
+        // Its room is let go, not kept beside the one the reading fills with the next.
+        job->bytes = InputBytes();
         break;
       case WorkerPool::Job::Kind::kFailedRead:
         HandleFailure(run, job->failure);
