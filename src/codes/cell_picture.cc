@@ -28,6 +28,18 @@ void CellPicture::AddRow(std::string_view bytes, const Attribute* attributes) {
   }
 }
 
+void CellPicture::AddRows(const CellPicture& other, std::size_t first, std::size_t end) {
+  if (first >= end) return;
+  const std::size_t from = other.row_starts_[first];
+  const std::size_t to =
+      end < other.row_starts_.size() ? other.row_starts_[end] : other.cells_.size();
+  const std::size_t shift = cells_.size() - from;
+  for (std::size_t row = first; row < end; ++row)
+    row_starts_.push_back(other.row_starts_[row] + shift);
+  cells_.insert(cells_.end(), other.cells_.begin() + static_cast<std::ptrdiff_t>(from),
+                other.cells_.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
 bool CellPicture::AppendPng(const PsfFont& font, int columns, bool nine_dot, bool ice,
                             std::string& out) const {
   const std::size_t rows = std::max<std::size_t>(row_starts_.size(), 1);

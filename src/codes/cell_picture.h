@@ -18,7 +18,13 @@ class CellPicture {
   /// Adds a row: `bytes` in the attributes `attributes` gives each of them. A TAB is blank
   /// cells up to its next stop of 8.
   void AddRow(std::string_view bytes, const Attribute* attributes);
+  /// Adds the rows of `other` from `first` up to `end`.
+  void AddRows(const CellPicture& other, std::size_t first, std::size_t end);
   std::size_t rows() const { return row_starts_.size(); }
+  void Clear() {
+    cells_.clear();
+    row_starts_.clear();
+  }
 
   /// The picture as a PNG: `columns` cells a row (0: as many as the widest row), 8 or 9
   /// pixels a cell (the ninth repeats the eighth for 0xC0-0xDF, as the VGA did); the high

@@ -252,6 +252,8 @@ class WorkerPool {
       if (reading) {
         worker.reading.emplace(run.options, options);
         worker.reading->writer = reading->writer;
+        // Its rows go into the chunk's picture, never the run's.
+        if (reading->writer.picture) worker.reading->writer.picture = &worker.reading->picture;
       }
     }
     // Every worker exists before the first thread looks at the list.
@@ -321,7 +323,7 @@ class WorkerPool {
         queue_.pop_front();
       }
       worker.context.readings = &job->readings;
-      if (worker.reading) worker.reading->colours = ColourState::Unknown();
+      if (worker.reading) ReadApart(*worker.reading);
       StripHere(worker.context, options_, worker.reading ? &*worker.reading : nullptr,
                 job->bytes.view(), job->lines);
       {
@@ -385,7 +387,7 @@ void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSour
 // The lines of `source` into `work`, with the second reading when there is one.
 void StripAllLines(Run& run, const StripOptions& options, ChunkSource& source, int work,
                    SecondReading* reading) {
-  int workers = reading && !ReadsChunksApart(*reading) ? 1 : WorkerCount(run);
+  int workers = WorkerCount(run);
   // Chunks that come short (a small input, or one that arrives slowly) are rewritten here,
   // with nothing read ahead: a small input starts no thread.
   HostLineContext line_context(run);
