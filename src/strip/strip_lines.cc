@@ -519,8 +519,8 @@ class ReadAhead final : public ReadsApart {
     thread_.join();
     source_.ReadApart(nullptr);
     TakeReadNotes(run_, source_.input(), notes_);
-    // Memory that ran out for the reading ends the run as it would have on this thread.
-    if (out_of_memory_) throw std::bad_alloc();
+    // What ended the reading early (memory that ran out) ends the run from here, in order.
+    if (failure_) std::rethrow_exception(failure_);
   }
 
   int Read(char* room, std::size_t want, std::size_t* got) override {
@@ -549,8 +549,8 @@ class ReadAhead final : public ReadsApart {
         // Nothing is read past a long chunk before it is written: it holds memory enough.
         if (long_chunk && !pool_.WaitForRoom(1)) break;
       } while (pool_.WaitForRoom(2 * pool_.workers()) && source_.Next(bytes));
-    } catch (const std::bad_alloc&) {
-      out_of_memory_ = true;
+    } catch (...) {
+      failure_ = std::current_exception();
     }
     // A signal ended the reading: a write that waits on a pipe is cut short to see it too.
     if (run_.host.PendingSignal() != 0) run_.host.InterruptWaits();
@@ -573,7 +573,7 @@ class ReadAhead final : public ReadsApart {
   const FileHandle handle_;
   ReadNotes notes_;  // the reading's own, handed on with each job
   InputBytes first_;
-  bool out_of_memory_ = false;
+  std::exception_ptr failure_;  // what ended the reading early, for this thread to go on with
   std::thread thread_;
 };
 

@@ -319,19 +319,29 @@ TEST(StripLines, TheFirstCtrlZEndsTheInputInAnyChunk) {
 class ManyThreadsSim : public ForwardingHost {
  public:
   using ForwardingHost::ForwardingHost;
-  bool CallableFromManyThreads() override { return true; }
+  bool CallableFromManyThreads() override { return many_threads; }
+  bool many_threads = true;  // false: the host of one thread, read on the thread that writes
   bool OpenReadAhead(FileHandle file, FileHandle* ahead) override {
     const bool opened = ForwardingHost::OpenReadAhead(file, ahead);
     read_ahead = read_ahead || opened;
     return opened;
   }
   bool read_ahead = false;  // asked for by the thread that writes only
+  /// Memory runs out in the read after this many of the input's.
+  int reads_before_no_memory = -1;
+  int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override {
+    if (reads_before_no_memory >= 0 && reads_++ == reads_before_no_memory) {
+      throw std::bad_alloc();
+    }
+    return ForwardingHost::Read(file, buffer, capacity, got);
+  }
 
  protected:
   std::unique_lock<std::mutex> Hold() override { return std::unique_lock(calls_); }
 
  private:
   std::mutex calls_;
+  int reads_ = 0;
 };
 
 struct AheadCase {
@@ -424,6 +434,35 @@ TEST(StripLines, ReadAheadTheRunEndsAsItDoesReadOnTheWritingThread) {
     EXPECT_EQ(ahead.report, alone.report);
     EXPECT_EQ(ahead.log, alone.log);
     EXPECT_EQ(ahead.notices, alone.notices);
+  }
+}
+
+// Memory that runs out in the reading ahead ends the run as it does on the writing thread:
+// code 7, the report, every handle closed, and the work file whole lines of the whole run's,
+// at least those the writing thread would have written.
+TEST(StripLines, ReadAheadMemoryThatRunsOutEndsTheRunWithWholeLines) {
+  const std::string big = BigInput();
+  const std::string whole = RunOn(big, "", 1).work;
+  for (int reads : {3, 7}) {
+    SCOPED_TRACE(reads);
+    std::string work[2], log[2];
+    for (int ahead = 0; ahead < 2; ++ahead) {
+      SimHost sim;
+      sim.terminal = false;
+      sim.AddFile("IN.PCB", big);
+      ManyThreadsSim threads(sim);
+      threads.reads_before_no_memory = reads;
+      threads.many_threads = ahead == 1;
+      EXPECT_EQ(RunCodewash(threads, {"-j4", "in.pcb"}), 7);
+      EXPECT_EQ(threads.read_ahead, ahead == 1);
+      EXPECT_EQ(sim.open_handles(), 0);
+      work[ahead] = sim.FileText("Strip.$$$");
+      log[ahead] = sim.FileText("\\BRAMBLE.ERR");
+      EXPECT_TRUE(work[ahead].empty() || work[ahead].ends_with("\r\n"));
+      EXPECT_EQ(whole.compare(0, work[ahead].size(), work[ahead]), 0);
+    }
+    EXPECT_GE(work[1].size(), work[0].size());
+    EXPECT_EQ(log[1], log[0]);
   }
 }
 
