@@ -154,9 +154,14 @@ int ReadBlock(Run& run, int id, char* buffer, std::size_t capacity, std::size_t*
 }
 
 FileHandle OpenReadAhead(Run& run, int id) {
+  // The handle is one the error log or a failure's outputs may need: only one to spare.
+  constexpr int kKeptForFailures = 3;
   const Files::OpenFile& file = *run.files.Get(id);
   FileHandle ahead = -1;
-  if (file.at_eof || !run.host.OpenReadAhead(file.handle, &ahead)) return -1;
+  if (file.at_eof || run.host.FreeFileHandles() <= kKeptForFailures ||
+      !run.host.OpenReadAhead(file.handle, &ahead)) {
+    return -1;
+  }
   return ahead;
 }
 

@@ -65,7 +65,8 @@ struct ReadNotes {
   bool cr_lf = false;
 };
 /// A handle that reads the file on from where its reading is, for a thread of its own to
-/// read it ahead (see Host::OpenReadAhead); -1 when the file is to be read as it is.
+/// read it ahead (see Host::OpenReadAhead); -1 when the file is to be read as it is, also
+/// when the handle would take one of the last few a failure may need.
 FileHandle OpenReadAhead(Run& run, int file);
 /// The notes of the file's reads so far, for reads apart to go on from.
 ReadNotes NotesOfReads(Run& run, int file);

@@ -329,6 +329,8 @@ class ManyThreadsSim : public ForwardingHost {
   bool read_ahead = false;  // asked for by the thread that writes only
   /// Memory runs out in the read after this many of the input's.
   int reads_before_no_memory = -1;
+  int free_handles = kManyFileHandles;
+  int FreeFileHandles() override { return free_handles; }
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override {
     if (reads_before_no_memory >= 0 && reads_++ == reads_before_no_memory) {
       throw std::bad_alloc();
@@ -434,6 +436,21 @@ TEST(StripLines, ReadAheadTheRunEndsAsItDoesReadOnTheWritingThread) {
     EXPECT_EQ(ahead.report, alone.report);
     EXPECT_EQ(ahead.log, alone.log);
     EXPECT_EQ(ahead.notices, alone.notices);
+  }
+}
+
+// The reading ahead takes a handle of its own only while that leaves a few for the error log
+// and the outputs a failure may open.
+TEST(StripLines, ReadAheadLeavesTheLastHandlesToAFailure) {
+  const std::string big = BigInput();
+  for (int free_handles : {3, 4}) {
+    SimHost sim;
+    sim.terminal = false;
+    sim.AddFile("IN.PCB", big);
+    ManyThreadsSim threads(sim);
+    threads.free_handles = free_handles;
+    EXPECT_EQ(RunCodewash(threads, {"-j4", "in.pcb"}), 0);
+    EXPECT_EQ(threads.read_ahead, free_handles > 3) << free_handles;
   }
 }
 
