@@ -154,7 +154,7 @@ int ReadBlock(Run& run, int id, char* buffer, std::size_t capacity, std::size_t*
 }
 
 FileHandle OpenReadAhead(Run& run, int id) {
-  // The handle is one the error log or a failure's outputs may need: only one to spare.
+  // The error log and the outputs a failure opens need handles too: only one to spare.
   constexpr int kKeptForFailures = 3;
   const Files::OpenFile& file = *run.files.Get(id);
   FileHandle ahead = -1;
