@@ -457,7 +457,8 @@ int DescriptorsOf(pid_t pid, const std::string& path) {
 
 // A big file is read ahead on a thread of its own while the workers and the writing go on: a
 // signal while the output waits on its reader ends the run as it ends one read on the thread
-// that writes, with whole lines before it and the reading stopped, whatever the threads wait on.
+// that writes, the text before it in the pipe as far as the pipe took it, the reading stopped
+// whatever the other threads wait on, and no temporary left.
 TEST(Signals, EndARunReadAheadWhileItsOutputStalls) {
   if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
   signal(SIGPIPE, SIG_IGN);
