@@ -73,7 +73,7 @@ std::string OutputOf(const CommandLine& line, std::string_view name) {
 
 // The files one batch has planned and not reported yet, at most: a file that keeps the
 // report waiting (a pipe without a writer) holds the others up only after this many.
-constexpr std::size_t kWindow = 8192;
+constexpr std::size_t kWindow = 2048;
 
 // The report file's check takes the batch's files this many at a time.
 constexpr std::size_t kReportCheckAtOnce = 512;
