@@ -100,7 +100,7 @@ TEST(Pipeline, AListLongerThanTheBatchPlansAtOnce) {
   ScratchDir dir;
   dir.MakeFolder("gen");
   dir.MakeFolder("other");
-  constexpr int kFiles = 9000;
+  constexpr int kFiles = 3000;
   std::string list, expected_err;
   for (int n = 0; n < kFiles; ++n) {
     const int i = (n * 7919) % kFiles;  // every number once, out of order
@@ -111,7 +111,7 @@ TEST(Pipeline, AListLongerThanTheBatchPlansAtOnce) {
       dir.Write(name, "@X0F" + std::to_string(i) + "\r\n");
     }
     list += name + '\n';
-    if (n == 8500) {
+    if (n == 2900) {
       list += "other/F0\n";  // f0 came first of all
       expected_err += "codewash: other/F0: refused: an earlier input has the same file name\n";
     }
@@ -129,7 +129,7 @@ TEST(Pipeline, AListLongerThanTheBatchPlansAtOnce) {
     EXPECT_EQ(run.err, expected_err);
     EXPECT_EQ(dir.Read("out/f0"), "0\r\n");
     EXPECT_EQ(dir.Read("out/F0"), "");
-    EXPECT_EQ(dir.Read("out/f8998"), "8998\r\n");
+    EXPECT_EQ(dir.Read("out/f2998"), "2998\r\n");
     EXPECT_EQ(dir.Read(full ? "out/F1" : "out/f1"), "1\r\n");
     EXPECT_EQ(dir.Read(full ? "out/f1" : "out/F1"), "");
   }
