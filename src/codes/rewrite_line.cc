@@ -1,6 +1,9 @@
 #include "codes/rewrite_line.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -9,6 +12,7 @@
 #include "codes/line_clock.h"
 #include "codes/line_context.h"
 #include "codes/walk_rules.h"
+#include "runtime/handler.h"
 #include "codes/walk_state.h"
 #include "strings/text.h"
 
@@ -147,7 +151,218 @@ bool CutColourCodes(std::string& line, Listed listed) {
   return true;
 }
 
+// The codes that a line may hold for SimpleCodes to give the walk's result in one pass: the
+// listed colour codes, the codes the walk removes or fills with a fixed value or a clock
+// value, "@INCONF@", and one delay code. Each is found by its own text alone: no text any
+// rule looks for is a prefix of another's, so at a code's "@" only its own entry ever matches.
+class SimpleCodeKinds {
+ public:
+  static constexpr std::string_view kConference = "@INCONF@";
+  static constexpr std::string_view kDelay = "@DELAY:";
+  static constexpr std::size_t kDelaySize = 10;  // "@DELAY:" and the three bytes it takes
+
+  SimpleCodeKinds() {
+    const CodeTable& table = FixedCodeTable();
+    std::array<std::string_view, CodeTable::kLast + 3> texts{};
+    for (int i = CodeTable::kFirst; i <= CodeTable::kLast; ++i) texts[i] = table.Compare(i);
+    texts[CodeTable::kLast + 1] = kConference;
+    texts[CodeTable::kLast + 2] = kDelay;
+    for (const std::string_view text : texts) {
+      if (text.size() >= 2 && text[0] == '@') second_[static_cast<unsigned char>(text[1])] = true;
+    }
+    // `text` as the only text looked for at an "@" that starts it, `own` apart.
+    auto alone = [&](std::string_view text, std::string_view own = {}) {
+      for (const std::string_view other : texts) {
+        if (other.empty() || other == text || other == own) continue;
+        if (other.starts_with(text) || text.starts_with(other)) return false;
+      }
+      return true;
+    };
+    for (int i = 213; i <= CodeTable::kLast; ++i) {
+      const CodeEntry& entry = table[i];
+      const std::string_view text = entry.compare.view();
+      const bool value = entry.rule == CodeRule::kSample || entry.rule == CodeRule::kClock;
+      if ((entry.rule != CodeRule::kRemoved && !value) || entry.argument || text.size() < 3 ||
+          text.front() != '@' || text.back() != '@' || text.substr(1, text.size() - 2).find('@') !=
+          std::string_view::npos || !alone(text) || entry.sample.find_first_of("@|") !=
+          std::string_view::npos) {
+        continue;
+      }
+      kind_[i] = value ? Kind::kFilled : Kind::kRemoved;
+    }
+    conference_ = alone(kConference);
+    // The delay entry's own text, "@DELAY:@", stands only where the byte after the colon is
+    // an "@", which a simple delay code never has.
+    delay_ = alone(kDelay, table.Compare(244));
+  }
+
+  enum class Kind : std::uint8_t { kNone, kRemoved, kFilled };
+  Kind kind(int index) const { return kind_[index]; }
+  bool conference() const { return conference_; }
+  bool delay() const { return delay_; }
+  /// True when `c` follows the "@" of a text some rule looks for.
+  bool SecondByte(char c) const { return second_[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::array<Kind, CodeTable::kLast + 1> kind_{};
+  std::array<bool, 256> second_{};
+  bool conference_ = false, delay_ = false;
+};
+
+const SimpleCodeKinds& SimpleKinds() {
+  static const SimpleCodeKinds kinds;
+  return kinds;
+}
+
+// One code of a line that SimpleCodes takes: where it stands, its entry, how many bytes it
+// takes, what takes its place, and whether its last byte is an "@".
+// Left without initial values, as a line holds only a few of the codes it has room for.
+struct SimpleCode {
+  std::uint32_t at;
+  std::uint16_t index;
+  std::uint8_t size;
+  bool closing;
+  const char* replacement;
+  std::uint32_t replacement_size;
+
+  std::string_view Replacement() const { return {replacement, replacement_size}; }
+};
+
+// Reads a line without "|" whose every "@" starts or closes a simple code (SimpleCodeKinds)
+// and checks that the walk would give what putting each code's replacement in its place gives:
+// a match needs an "@" and a capital after it, and replacements hold no "@", so only a closing
+// "@" could start a code the walk did not see at first, when what comes to follow it is such
+// a byte. The clock values are read in the walk's order. False when any of that fails.
+class SimpleCodes {
+ public:
+  static constexpr std::size_t kMost = 48;
+
+  SimpleCodes(LineContext& context, LineClock& clock, std::string_view line)
+      : context_(context), clock_(clock), line_(line) {}
+
+  bool Read() {
+    const SimpleCodeKinds& kinds = SimpleKinds();
+    const CodeTable& table = FixedCodeTable();
+    const std::size_t n = line_.size();
+    bool delayed = false;
+    std::uint32_t clocks = 0;  // a bit for each clock entry in the line, in entry order
+    for (std::size_t at = line_.find('@'); at != std::string_view::npos;) {
+      if (count_ == kMost) return false;
+      SimpleCode& code = codes_[count_++];
+      code = {static_cast<std::uint32_t>(at), 0, 4, false, nullptr, 0};
+      if (ListedColourCode(line_, at)) {
+        const int index = ColourCodeIndex(line_[at + 2], line_[at + 3]);
+        code.index = static_cast<std::uint16_t>(
+            index != 0 ? index : LaterColourCodeIndex(line_[at + 2], line_[at + 3]));
+      } else if (const int index = table.FindAt(line_, at, 212);
+                 index != 0 && kinds.kind(index) != SimpleCodeKinds::Kind::kNone) {
+        const CodeEntry& entry = table[index];
+        if (context_.keep_macros && kinds.kind(index) == SimpleCodeKinds::Kind::kFilled) {
+          return false;
+        }
+        code = {static_cast<std::uint32_t>(at), entry.index,
+                static_cast<std::uint8_t>(entry.compare.view().size()), true, entry.sample.data(),
+                static_cast<std::uint32_t>(entry.sample.size())};
+        if (entry.rule == CodeRule::kClock) clocks |= 1u << ClockSlot(index);
+      } else if (kinds.conference() && !context_.keep_macros &&
+                 line_.compare(at, SimpleCodeKinds::kConference.size(),
+                               SimpleCodeKinds::kConference) == 0) {
+        code = {static_cast<std::uint32_t>(at), 245,
+                static_cast<std::uint8_t>(SimpleCodeKinds::kConference.size()), true,
+                kConferenceName.data(), static_cast<std::uint32_t>(kConferenceName.size())};
+      } else if (kinds.delay() && !context_.keep_macros && !delayed &&
+                 line_.compare(at, SimpleCodeKinds::kDelay.size(), SimpleCodeKinds::kDelay) ==
+                     0 &&
+                 n - at >= SimpleCodeKinds::kDelaySize && line_[at + 7] != '@' &&
+                 line_[at + 8] != '@') {
+        // Only the first delay code is cut by its place; one alone needs no other.
+        delayed = true;
+        code = {static_cast<std::uint32_t>(at), 244,
+                static_cast<std::uint8_t>(SimpleCodeKinds::kDelaySize), line_[at + 9] == '@',
+                kDelayBlanks.data(), static_cast<std::uint32_t>(kDelayBlanks.size())};
+      } else {
+        return false;
+      }
+      at = line_.find('@', at + code.size);
+    }
+    if (clocks != 0) {
+      // One after the other in a text of their own, then pointed to once all are in place.
+      std::array<std::size_t, kClockEntries.size() + 1> starts{};
+      for (int slot = 0; slot < static_cast<int>(kClockEntries.size()); ++slot) {
+        starts[slot] = clock_values_.size();
+        if ((clocks >> slot & 1) != 0) clock_values_.append(ClockValue(clock_, kClockEntries[slot]));
+      }
+      starts.back() = clock_values_.size();
+      if (clock_values_.find_first_of("@|") != std::string::npos) return false;
+      for (std::size_t k = 0; k < count_; ++k) {
+        SimpleCode& code = codes_[k];
+        if (table[code.index].rule != CodeRule::kClock) continue;
+        const int slot = ClockSlot(code.index);
+        code.replacement = clock_values_.data() + starts[slot];
+        code.replacement_size = static_cast<std::uint32_t>(starts[slot + 1] - starts[slot]);
+      }
+    }
+    for (std::size_t k = 0; k < count_; ++k) {
+      if (codes_[k].closing && !ClosingStaysAlone(k)) return false;
+    }
+    return true;
+  }
+
+  // Appends the line with each code's replacement in its place.
+  void AppendTo(std::string& out) const {
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < count_; ++k) {
+      const SimpleCode& code = codes_[k];
+      out.append(line_.data() + from, code.at - from).append(code.Replacement());
+      from = code.at + code.size;
+    }
+    out.append(line_.data() + from, line_.size() - from);
+  }
+
+ private:
+  static constexpr std::array<int, 8> kClockEntries = {241, 242, 243, 261, 262, 263, 264, 289};
+  static constexpr std::string_view kDelayBlanks = "           ";  // 11 blanks
+
+  static int ClockSlot(int index) {
+    return static_cast<int>(std::find(kClockEntries.begin(), kClockEntries.end(), index) -
+                            kClockEntries.begin());
+  }
+
+  // True when no text any rule looks for ever starts at the closing "@" of code `k`: what
+  // follows it until its entry takes it is a byte that follows no "@" of such a text.
+  bool ClosingStaysAlone(std::size_t k) const {
+    const SimpleCodeKinds& kinds = SimpleKinds();
+    const int index = codes_[k].index;
+    std::size_t at = codes_[k].at + codes_[k].size;
+    for (std::size_t j = k + 1;; ++j) {
+      if (at == line_.size()) return true;
+      if (j == count_ || codes_[j].at != at) return !kinds.SecondByte(line_[at]);
+      // A code taken at or after this one's entry still stands, "@" first, until then.
+      if (codes_[j].index >= index) return true;
+      if (codes_[j].replacement_size != 0) return !kinds.SecondByte(codes_[j].replacement[0]);
+      at += codes_[j].size;
+    }
+  }
+
+  LineContext& context_;
+  LineClock& clock_;
+  std::string_view line_;
+  std::array<SimpleCode, kMost> codes_;
+  std::size_t count_ = 0;
+  std::string clock_values_;
+};
+
 }  // namespace
+
+bool AppendWithSimpleCodes(LineContext& context, LineClock& clock, std::string_view line,
+                           std::string& out) {
+  if (LacksDescription(line)) return false;
+  LineGroupScope scope(context, HandlerGroup::kRewriting);
+  SimpleCodes codes(context, clock, line);
+  if (!codes.Read()) return false;
+  codes.AppendTo(out);
+  return true;
+}
 
 bool RewritesOnlyBars(std::string_view line) {
   return !LacksDescription(line) && !SlashRuleApplies(line);
@@ -185,22 +400,6 @@ void AppendBarEntries(std::string_view line, std::string& out) {
   }
 }
 
-bool AppendWithoutColourCodes(std::string_view line, std::string& out) {
-  // As CutColourCodes decides, without the copy of the line that RewriteLine works on.
-  if (LacksDescription(line)) return false;
-  const std::size_t first = line.find('@');
-  for (std::size_t at = first; at != std::string_view::npos; at = line.find('@', at + 4)) {
-    if (!ListedColourCode(line, at)) return false;
-  }
-  out.append(line.substr(0, first));
-  for (std::size_t at = first; at != std::string_view::npos;) {
-    const std::size_t next = line.find('@', at + 4);
-    out.append(line.substr(at + 4, std::min(next, line.size()) - at - 4));
-    at = next;
-  }
-  return true;
-}
-
 void RewriteLine(LineContext& context, std::string& line) {
   LineClock clock(context);
   RewriteLineWithClock(context, line, clock);
@@ -215,8 +414,17 @@ void RewriteLineWithClock(LineContext& context, std::string& line, LineClock& cl
     return;
   }
 
-  // Both colour sweeps would take such a line's codes; this takes them at once.
-  if (CutColourCodes(line, ListedColourCode)) return;
+  // Colour codes and codes of fixed values go in one pass, as the walk would take them.
+  if (!Holds(line, '|')) {
+    SimpleCodes codes(context, clock, line);
+    if (codes.Read()) {
+      std::string& out = context.walk_scratch;
+      out.clear();
+      codes.AppendTo(out);
+      line.swap(out);
+      return;
+    }
+  }
 
   WalkState state(context, line, clock);
   if (SweepColourCodes(ColourRun::kMain, line, state.scratch())) line.swap(state.scratch());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "codes/line_clock.h"
 #include "codes/line_context.h"
 #include "codes/rewrite_line.h"
 #include "strings/text.h"
@@ -120,10 +121,12 @@ void StripChunk(LineContext& context, const StripOptions& options, std::string_v
         copy_run();
         if (copy_plain && !context.all_codes && simple.at && !simple.bar && !simple.slash &&
             !simple.form_feed) {
-          // A line of text and colour codes, the commonest with "@", comes out with its codes
-          // cut; then only the drop marker and RBLANK apply.
+          // A line of text and colour codes or codes of fixed values, the commonest with "@",
+          // comes out with its codes replaced in one pass; then only the drop marker and
+          // RBLANK apply.
           const std::size_t start = result.out.size();
-          if (AppendWithoutColourCodes(simple.text, result.out)) {
+          LineClock clock(context);
+          if (AppendWithSimpleCodes(context, clock, simple.text, result.out)) {
             if (Dropped(std::string_view(result.out).substr(start), options.rblank)) {
               result.out.resize(start);
             } else {
