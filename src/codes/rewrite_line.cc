@@ -11,8 +11,10 @@
 #include "codes/environment_codes.h"
 #include "codes/line_clock.h"
 #include "codes/line_context.h"
+#include "codes/read_number.h"
 #include "codes/walk_rules.h"
 #include "runtime/handler.h"
+#include "strings/byte_block.h"
 #include "codes/walk_state.h"
 #include "strings/text.h"
 
@@ -153,13 +155,15 @@ bool CutColourCodes(std::string& line, Listed listed) {
 
 // The codes that a line may hold for SimpleCodes to give the walk's result in one pass: the
 // listed colour codes, the codes the walk removes or fills with a fixed value or a clock
-// value, "@INCONF@", and one delay code. Each is found by its own text alone: no text any
-// rule looks for is a prefix of another's, so at a code's "@" only its own entry ever matches.
+// value, "@INCONF@", one delay code and position codes. Each is found by its own text alone:
+// no text any rule looks for is a prefix of another's, so at a code's "@" only its own entry
+// ever matches.
 class SimpleCodeKinds {
  public:
   static constexpr std::string_view kConference = "@INCONF@";
   static constexpr std::string_view kDelay = "@DELAY:";
   static constexpr std::size_t kDelaySize = 10;  // "@DELAY:" and the three bytes it takes
+  static constexpr std::string_view kPosition = "@POS:";
 
   SimpleCodeKinds() {
     const CodeTable& table = FixedCodeTable();
@@ -167,8 +171,10 @@ class SimpleCodeKinds {
     for (int i = CodeTable::kFirst; i <= CodeTable::kLast; ++i) texts[i] = table.Compare(i);
     texts[CodeTable::kLast + 1] = kConference;
     texts[CodeTable::kLast + 2] = kDelay;
+    colour_texts_ = true;
     for (const std::string_view text : texts) {
       if (text.size() >= 2 && text[0] == '@') second_[static_cast<unsigned char>(text[1])] = true;
+      if (text.starts_with("@X") && text.size() != 4) colour_texts_ = false;
     }
     // `text` as the only text looked for at an "@" that starts it, `own` apart.
     auto alone = [&](std::string_view text, std::string_view own = {}) {
@@ -194,19 +200,23 @@ class SimpleCodeKinds {
     // The delay entry's own text, "@DELAY:@", stands only where the byte after the colon is
     // an "@", which a simple delay code never has.
     delay_ = alone(kDelay, table.Compare(244));
+    position_ = table.Compare(296) == kPosition && alone(kPosition);
   }
 
   enum class Kind : std::uint8_t { kNone, kRemoved, kFilled };
   Kind kind(int index) const { return kind_[index]; }
   bool conference() const { return conference_; }
   bool delay() const { return delay_; }
+  bool position() const { return position_; }
+  /// True when every text looked for that starts "@X" is a colour code of four bytes.
+  bool colour_texts() const { return colour_texts_; }
   /// True when `c` follows the "@" of a text some rule looks for.
   bool SecondByte(char c) const { return second_[static_cast<unsigned char>(c)]; }
 
  private:
   std::array<Kind, CodeTable::kLast + 1> kind_{};
   std::array<bool, 256> second_{};
-  bool conference_ = false, delay_ = false;
+  bool conference_ = false, delay_ = false, position_ = false, colour_texts_ = false;
 };
 
 const SimpleCodeKinds& SimpleKinds() {
@@ -219,11 +229,12 @@ const SimpleCodeKinds& SimpleKinds() {
 // Left without initial values, as a line holds only a few of the codes it has room for.
 struct SimpleCode {
   std::uint32_t at;
-  std::uint16_t index;
+  std::uint16_t index;  // kNeverTaken for an "@" no rule takes
   std::uint8_t size;
   bool closing;
   const char* replacement;
   std::uint32_t replacement_size;
+  std::uint8_t clock_slot;  // kNoClock unless the entry is a clock's
 
   std::string_view Replacement() const { return {replacement, replacement_size}; }
 };
@@ -244,12 +255,12 @@ class SimpleCodes {
     const SimpleCodeKinds& kinds = SimpleKinds();
     const CodeTable& table = FixedCodeTable();
     const std::size_t n = line_.size();
-    bool delayed = false;
+    bool delayed = false, positioned = false;
     std::uint32_t clocks = 0;  // a bit for each clock entry in the line, in entry order
-    for (std::size_t at = line_.find('@'); at != std::string_view::npos;) {
+    for (std::size_t at = FindByteNear(line_, 0, '@'); at != std::string_view::npos;) {
       if (count_ == kMost) return false;
       SimpleCode& code = codes_[count_++];
-      code = {static_cast<std::uint32_t>(at), 0, 4, false, nullptr, 0};
+      code = {static_cast<std::uint32_t>(at), 0, 4, false, nullptr, 0, kNoClock};
       if (ListedColourCode(line_, at)) {
         const int index = ColourCodeIndex(line_[at + 2], line_[at + 3]);
         code.index = static_cast<std::uint16_t>(
@@ -262,14 +273,18 @@ class SimpleCodes {
         }
         code = {static_cast<std::uint32_t>(at), entry.index,
                 static_cast<std::uint8_t>(entry.compare.view().size()), true, entry.sample.data(),
-                static_cast<std::uint32_t>(entry.sample.size())};
-        if (entry.rule == CodeRule::kClock) clocks |= 1u << ClockSlot(index);
+                static_cast<std::uint32_t>(entry.sample.size()), kNoClock};
+        if (entry.rule == CodeRule::kClock) {
+          code.clock_slot = static_cast<std::uint8_t>(ClockSlot(index));
+          clocks |= 1u << code.clock_slot;
+        }
       } else if (kinds.conference() && !context_.keep_macros &&
                  line_.compare(at, SimpleCodeKinds::kConference.size(),
                                SimpleCodeKinds::kConference) == 0) {
         code = {static_cast<std::uint32_t>(at), 245,
                 static_cast<std::uint8_t>(SimpleCodeKinds::kConference.size()), true,
-                kConferenceName.data(), static_cast<std::uint32_t>(kConferenceName.size())};
+                kConferenceName.data(), static_cast<std::uint32_t>(kConferenceName.size()),
+                kNoClock};
       } else if (kinds.delay() && !context_.keep_macros && !delayed &&
                  line_.compare(at, SimpleCodeKinds::kDelay.size(), SimpleCodeKinds::kDelay) ==
                      0 &&
@@ -279,11 +294,23 @@ class SimpleCodes {
         delayed = true;
         code = {static_cast<std::uint32_t>(at), 244,
                 static_cast<std::uint8_t>(SimpleCodeKinds::kDelaySize), line_[at + 9] == '@',
-                kDelayBlanks.data(), static_cast<std::uint32_t>(kDelayBlanks.size())};
+                kDelayBlanks.data(), static_cast<std::uint32_t>(kDelayBlanks.size()), kNoClock};
+      } else if (kinds.position() && !context_.keep_macros &&
+                 line_.compare(at, SimpleCodeKinds::kPosition.size(),
+                               SimpleCodeKinds::kPosition) == 0) {
+        // Runs to the next "@"; what it becomes depends on where it lands, settled below.
+        const std::size_t close = line_.find('@', at + SimpleCodeKinds::kPosition.size());
+        if (close == std::string_view::npos || close - at >= 255) return false;
+        positioned = true;
+        code = {static_cast<std::uint32_t>(at), 296, static_cast<std::uint8_t>(close - at + 1),
+                true, nullptr, 0, kNoClock};
+      } else if (const std::size_t size = StaysAsWritten(at); size != 0) {
+        code = {static_cast<std::uint32_t>(at), kNeverTaken, static_cast<std::uint8_t>(size),
+                false, line_.data() + at, static_cast<std::uint32_t>(size), kNoClock};
       } else {
         return false;
       }
-      at = line_.find('@', at + code.size);
+      at = FindByteNear(line_, at + code.size, '@');
     }
     if (clocks != 0) {
       // One after the other in a text of their own, then pointed to once all are in place.
@@ -296,12 +323,13 @@ class SimpleCodes {
       if (clock_values_.find_first_of("@|") != std::string::npos) return false;
       for (std::size_t k = 0; k < count_; ++k) {
         SimpleCode& code = codes_[k];
-        if (table[code.index].rule != CodeRule::kClock) continue;
-        const int slot = ClockSlot(code.index);
-        code.replacement = clock_values_.data() + starts[slot];
-        code.replacement_size = static_cast<std::uint32_t>(starts[slot + 1] - starts[slot]);
+        if (code.clock_slot == kNoClock) continue;
+        code.replacement = clock_values_.data() + starts[code.clock_slot];
+        code.replacement_size =
+            static_cast<std::uint32_t>(starts[code.clock_slot + 1] - starts[code.clock_slot]);
       }
     }
+    if (positioned && !PlacePositionCodes()) return false;
     for (std::size_t k = 0; k < count_; ++k) {
       if (codes_[k].closing && !ClosingStaysAlone(k)) return false;
     }
@@ -322,6 +350,62 @@ class SimpleCodes {
  private:
   static constexpr std::array<int, 8> kClockEntries = {241, 242, 243, 261, 262, 263, 264, 289};
   static constexpr std::string_view kDelayBlanks = "           ";  // 11 blanks
+
+  static constexpr std::uint16_t kNeverTaken = 0xFFFF;
+  static constexpr std::uint8_t kNoClock = 0xFF;
+  static constexpr std::string_view kBlanks =
+      "                                                                                "
+      "                                                ";  // 128
+
+  // The size of what stays as written from the "@" at `at`, which starts no code of
+  // SimpleCodeKinds: the "@" alone, when what follows it is the line's end or a byte that
+  // follows no "@" of a text any rule looks for; a colour code no entry holds, when every text
+  // looked for that starts "@X" is a listed colour code. 0 when neither.
+  std::size_t StaysAsWritten(std::size_t at) const {
+    const SimpleCodeKinds& kinds = SimpleKinds();
+    const std::size_t n = line_.size();
+    if (at + 1 == n || (line_[at + 1] != '@' && !kinds.SecondByte(line_[at + 1]))) return 1;
+    if (n - at < 4 || line_[at + 1] != 'X' || !kinds.colour_texts()) return 0;
+    const char first = line_[at + 2], second = line_[at + 3];
+    if (first == '@' || second == '@') return 0;
+    return ColourCodeIndex(first, second) == 0 && LaterColourCodeIndex(first, second) == 0 ? 4 : 0;
+  }
+
+  // The position entry, last of all, finds the first position code where the line then
+  // stands, with every other code already replaced: that code and each written the same way
+  // become the blanks up to its column, and the others lose their "@POS:". False when the
+  // code stands right of its column, which the walk fails on.
+  bool PlacePositionCodes() {
+    std::size_t place = 0;  // in the rewritten line
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < count_; ++k) {
+      const SimpleCode& code = codes_[k];
+      place += code.at - from;
+      from = code.at + code.size;
+      if (code.index != 296) {
+        place += code.replacement_size;
+        continue;
+      }
+      const std::string_view text = line_.substr(code.at, code.size);
+      const int column = ReadNumber(text.substr(SimpleCodeKinds::kPosition.size(), 2));
+      const long long count = static_cast<long long>(column) - static_cast<long long>(place + 1);
+      if (count < 0 || static_cast<std::size_t>(count) > kBlanks.size()) return false;
+      for (std::size_t j = k; j < count_; ++j) {
+        SimpleCode& other = codes_[j];
+        if (other.index != 296) continue;
+        if (line_.substr(other.at, other.size) == text) {
+          other.replacement = kBlanks.data();
+          other.replacement_size = static_cast<std::uint32_t>(count);
+        } else {
+          other.replacement = line_.data() + other.at + SimpleCodeKinds::kPosition.size();
+          other.replacement_size =
+              static_cast<std::uint32_t>(other.size - SimpleCodeKinds::kPosition.size());
+        }
+      }
+      return true;
+    }
+    return true;
+  }
 
   static int ClockSlot(int index) {
     return static_cast<int>(std::find(kClockEntries.begin(), kClockEntries.end(), index) -
