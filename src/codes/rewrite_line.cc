@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "codes/colour_sweep.h"
 #include "codes/environment_codes.h"
@@ -173,7 +174,9 @@ class SimpleCodeKinds {
     texts[CodeTable::kLast + 2] = kDelay;
     colour_texts_ = true;
     for (const std::string_view text : texts) {
-      if (text.size() >= 2 && text[0] == '@') second_[static_cast<unsigned char>(text[1])] = true;
+      if (text.size() >= 2 && text[0] == '@') {
+        by_second_[static_cast<unsigned char>(text[1])].push_back(text.substr(1));
+      }
       if (text.starts_with("@X") && text.size() != 4) colour_texts_ = false;
     }
     // `text` as the only text looked for at an "@" that starts it, `own` apart.
@@ -210,12 +213,21 @@ class SimpleCodeKinds {
   bool position() const { return position_; }
   /// True when every text looked for that starts "@X" is a colour code of four bytes.
   bool colour_texts() const { return colour_texts_; }
-  /// True when `c` follows the "@" of a text some rule looks for.
-  bool SecondByte(char c) const { return second_[static_cast<unsigned char>(c)]; }
+  /// True when a text some rule looks for may start at an "@" that `run` follows: the bytes
+  /// up to the next "@", or to the line's end when `ends`, which begin it or which it begins.
+  bool MayStartText(std::string_view run, bool ends) const {
+    if (run.empty()) return !ends;
+    for (const std::string_view rest : by_second_[static_cast<unsigned char>(run[0])]) {
+      if (run.size() >= rest.size() ? run.starts_with(rest) : !ends && rest.starts_with(run)) {
+        return true;
+      }
+    }
+    return false;
+  }
 
  private:
   std::array<Kind, CodeTable::kLast + 1> kind_{};
-  std::array<bool, 256> second_{};
+  std::array<std::vector<std::string_view>, 256> by_second_;  // the texts after their "@"
   bool conference_ = false, delay_ = false, position_ = false, colour_texts_ = false;
 };
 
@@ -241,9 +253,9 @@ struct SimpleCode {
 
 // Reads a line without "|" whose every "@" starts or closes a simple code (SimpleCodeKinds)
 // and checks that the walk would give what putting each code's replacement in its place gives:
-// a match needs an "@" and a capital after it, and replacements hold no "@", so only a closing
-// "@" could start a code the walk did not see at first, when what comes to follow it is such
-// a byte. The clock values are read in the walk's order. False when any of that fails.
+// a match needs an "@", and replacements hold none, so only a closing "@" could start a code
+// the walk did not see at first, when what comes to follow it begins a text some rule looks
+// for. The clock values are read in the walk's order. False when any of that fails.
 class SimpleCodes {
  public:
   static constexpr std::size_t kMost = 48;
@@ -364,7 +376,11 @@ class SimpleCodes {
   std::size_t StaysAsWritten(std::size_t at) const {
     const SimpleCodeKinds& kinds = SimpleKinds();
     const std::size_t n = line_.size();
-    if (at + 1 == n || (line_[at + 1] != '@' && !kinds.SecondByte(line_[at + 1]))) return 1;
+    if (at + 1 == n) return 1;
+    if (line_[at + 1] != '@') {
+      const std::size_t next = std::min(FindByteNear(line_, at + 1, '@'), n);
+      if (!kinds.MayStartText(line_.substr(at + 1, next - at - 1), next == n)) return 1;
+    }
     if (n - at < 4 || line_[at + 1] != 'X' || !kinds.colour_texts()) return 0;
     const char first = line_[at + 2], second = line_[at + 3];
     if (first == '@' || second == '@') return 0;
@@ -420,10 +436,13 @@ class SimpleCodes {
     std::size_t at = codes_[k].at + codes_[k].size;
     for (std::size_t j = k + 1;; ++j) {
       if (at == line_.size()) return true;
-      if (j == count_ || codes_[j].at != at) return !kinds.SecondByte(line_[at]);
+      if (j == count_ || codes_[j].at != at) {
+        const std::size_t next = j == count_ ? line_.size() : codes_[j].at;
+        return !kinds.MayStartText(line_.substr(at, next - at), j == count_);
+      }
       // A code taken at or after this one's entry still stands, "@" first, until then.
       if (codes_[j].index >= index) return true;
-      if (codes_[j].replacement_size != 0) return !kinds.SecondByte(codes_[j].replacement[0]);
+      if (codes_[j].replacement_size != 0) return !kinds.MayStartText(codes_[j].Replacement(), false);
       at += codes_[j].size;
     }
   }

@@ -237,7 +237,7 @@ TEST(RewriteLine, SimpleCodeLinesAgreeWithTheLiteralWalk) {
       "@PRODESC@", "USER@",     "X1F",      "CLS@",       "@CL",       "@",        "LS@X07",
       "@X1FCLS@", "@ENV=",    "@POS:",      "x",          "@POS:23@",  "@POS:4@",  "@POS:40@",
       "@POS:2",   "@X19",     "@X9",        "@X9@",       "@ ",        "@x",       "a@",
-      "@X0a",     "@POS:23@@X07"};
+      "@X0a",     "@POS:23@@X07", "Wes",      "WAIT",       "WAIT@",     "IN"};
   std::vector<std::string> lines;
   for (const std::string& a : pieces) {
     for (const std::string& b : pieces) {
