@@ -154,6 +154,21 @@ bool CutColourCodes(std::string& line, Listed listed) {
   return true;
 }
 
+// AppendBarEntries on a line that holds entry 236's text: the text goes first, then the bars.
+void AppendBarEntriesWithUpload(std::string_view line, std::string& out) {
+  const std::string without_upload = ReplaceAll(line, FixedCodeTable().Compare(236), "");
+  const std::string_view trimmed = TrimBlanks(without_upload);
+  const std::size_t start = out.size();
+  if (trimmed.starts_with('|')) {
+    out.append(without_upload);
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '|', ' ');
+    return;
+  }
+  for (const char c : without_upload) {
+    if (c != '|') out.push_back(c);
+  }
+}
+
 // The codes that a line may hold for SimpleCodes to give the walk's result in one pass: the
 // listed colour codes, the codes the walk removes or fills with a fixed value or a clock
 // value, "@INCONF@", one delay code and position codes. Each is found by its own text alone:
@@ -472,25 +487,27 @@ bool RewritesOnlyBars(std::string_view line) {
 }
 
 void AppendBarEntries(std::string_view line, std::string& out) {
-  std::string_view trimmed = TrimBlanks(line);
+  AppendBarEntries(line, TrimBlanks(line), out);
+}
+
+void AppendBarEntries(std::string_view line, std::string_view trimmed, std::string& out) {
   if (trimmed.starts_with("| Uploaded by:")) {
     out.append(kDeleteLine);
     return;
   }
-  // Entry 236 removes its text as the table writes it, in capitals.
-  std::string without_upload;
-  if (line.find(FixedCodeTable().Compare(236)) != std::string::npos) {
-    without_upload = ReplaceAll(line, FixedCodeTable().Compare(236), "");
-    line = without_upload;
-    trimmed = TrimBlanks(line);
-  }
+  // Bars are few in a line and each is found by a search that goes through the bytes in bulk;
+  // entry 236's text, as the table writes it in capitals, can only stand at one.
+  const std::string_view upload = FixedCodeTable().Compare(236);
   const std::size_t start = out.size();
   if (trimmed.starts_with('|')) {
     out.append(line);
-    // Bars are few in a line: each is found by a search that goes through the bytes in bulk.
     char* const end = out.data() + out.size();
     for (char* bar = out.data() + start;
          (bar = static_cast<char*>(std::memchr(bar, '|', static_cast<std::size_t>(end - bar))));) {
+      if (std::string_view(bar, static_cast<std::size_t>(end - bar)).starts_with(upload)) {
+        out.resize(start);
+        return AppendBarEntriesWithUpload(line, out);
+      }
       *bar++ = ' ';
     }
     return;
@@ -498,10 +515,15 @@ void AppendBarEntries(std::string_view line, std::string& out) {
   // Bars stand a few words apart: the text between them goes in bulk.
   for (std::size_t from = 0; from <= line.size();) {
     const std::size_t bar = std::min(line.find('|', from), line.size());
+    if (line.substr(bar).starts_with(upload)) {
+      out.resize(start);
+      return AppendBarEntriesWithUpload(line, out);
+    }
     out.append(line.substr(from, bar - from));
     from = bar + 1;
   }
 }
+
 
 void RewriteLine(LineContext& context, std::string& line) {
   LineClock clock(context);

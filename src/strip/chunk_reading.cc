@@ -25,9 +25,10 @@ bool ShapeWithoutCodes(const SimpleLine& line, bool rblank, std::string& changed
   if (!RewritesOnlyBars(text)) return false;
   *plain = text;
   // Only a line that goes through RewriteLine loses its bars: as NeedsRewrite decides.
-  if (line.bar && (RewrittenByShape(TrimBlanks(text)) || line.slash)) {
+  const std::string_view trimmed = line.bar ? TrimBlanks(text) : std::string_view();
+  if (line.bar && (RewrittenByShape(trimmed) || line.slash)) {
     changed.clear();
-    AppendBarEntries(text, changed);
+    AppendBarEntries(text, trimmed, changed);
     *plain = changed;
   }
   *kept = !ReadsDropMarker(*plain, false) && !DroppedAsBlank(*plain, rblank);

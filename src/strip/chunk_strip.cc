@@ -37,7 +37,7 @@ Shaped ShapeWithoutCodes(const SimpleLine& line, bool rblank, std::string& out) 
     const std::string_view trimmed = TrimBlanks(line.text);
     if (RewrittenByShape(trimmed) || line.slash) {
       const std::size_t start = out.size();
-      AppendBarEntries(line.text, out);
+      AppendBarEntries(line.text, trimmed, out);
       if (!Dropped(std::string_view(out).substr(start), rblank)) return Shaped::kAppended;
       out.resize(start);
       return Shaped::kDropped;
