@@ -154,6 +154,16 @@ bool CutColourCodes(std::string& line, Listed listed) {
   return true;
 }
 
+// True when `text` stands in `line` at `at`; codes are a few bytes, compared here rather than
+// by a library call.
+bool StandsAt(std::string_view line, std::size_t at, std::string_view text) {
+  if (at > line.size() || line.size() - at < text.size()) return false;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (line[at + k] != text[k]) return false;
+  }
+  return true;
+}
+
 // AppendBarEntries on a line that holds entry 236's text: the text goes first, then the bars.
 void AppendBarEntriesWithUpload(std::string_view line, std::string& out) {
   const std::string without_upload = ReplaceAll(line, FixedCodeTable().Compare(236), "");
@@ -233,7 +243,7 @@ class SimpleCodeKinds {
   bool MayStartText(std::string_view run, bool ends) const {
     if (run.empty()) return !ends;
     for (const std::string_view rest : by_second_[static_cast<unsigned char>(run[0])]) {
-      if (run.size() >= rest.size() ? run.starts_with(rest) : !ends && rest.starts_with(run)) {
+      if (run.size() >= rest.size() ? StandsAt(run, 0, rest) : !ends && StandsAt(rest, 0, run)) {
         return true;
       }
     }
@@ -306,15 +316,13 @@ class SimpleCodes {
           clocks |= 1u << code.clock_slot;
         }
       } else if (kinds.conference() && !context_.keep_macros &&
-                 line_.compare(at, SimpleCodeKinds::kConference.size(),
-                               SimpleCodeKinds::kConference) == 0) {
+                 StandsAt(line_, at, SimpleCodeKinds::kConference)) {
         code = {static_cast<std::uint32_t>(at), 245,
                 static_cast<std::uint8_t>(SimpleCodeKinds::kConference.size()), true,
                 kConferenceName.data(), static_cast<std::uint32_t>(kConferenceName.size()),
                 kNoClock};
       } else if (kinds.delay() && !context_.keep_macros && !delayed &&
-                 line_.compare(at, SimpleCodeKinds::kDelay.size(), SimpleCodeKinds::kDelay) ==
-                     0 &&
+                 StandsAt(line_, at, SimpleCodeKinds::kDelay) &&
                  n - at >= SimpleCodeKinds::kDelaySize && line_[at + 7] != '@' &&
                  line_[at + 8] != '@') {
         // Only the first delay code is cut by its place; one alone needs no other.
@@ -323,8 +331,7 @@ class SimpleCodes {
                 static_cast<std::uint8_t>(SimpleCodeKinds::kDelaySize), line_[at + 9] == '@',
                 kDelayBlanks.data(), static_cast<std::uint32_t>(kDelayBlanks.size()), kNoClock};
       } else if (kinds.position() && !context_.keep_macros &&
-                 line_.compare(at, SimpleCodeKinds::kPosition.size(),
-                               SimpleCodeKinds::kPosition) == 0) {
+                 StandsAt(line_, at, SimpleCodeKinds::kPosition)) {
         // Runs to the next "@"; what it becomes depends on where it lands, settled below.
         const std::size_t close = line_.find('@', at + SimpleCodeKinds::kPosition.size());
         if (close == std::string_view::npos || close - at >= 255) return false;
