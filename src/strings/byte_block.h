@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -41,11 +42,17 @@ inline unsigned ByteBlockMask(ByteBlock v) {
 /// apart in a short line, where a look at the next sixteen at once beats a library call.
 inline std::size_t FindByteNear(std::string_view text, std::size_t from, char c) {
   const std::size_t n = text.size();
-  if (from < n && n - from >= kByteBlock) {
+  for (int block = 0; block < 4 && from < n && n - from >= kByteBlock; ++block) {
     if (const unsigned at = ByteBlockMask(LoadByteBlock(text.data() + from) == c)) {
       return from + static_cast<std::size_t>(std::countr_zero(at));
     }
     from += kByteBlock;
+  }
+  if (n - std::min(from, n) < kByteBlock) {
+    for (; from < n; ++from) {
+      if (text[from] == c) return from;
+    }
+    return std::string_view::npos;
   }
   return text.find(c, from);
 }
