@@ -399,14 +399,16 @@ class SimpleCodes {
     const SimpleCodeKinds& kinds = SimpleKinds();
     const std::size_t n = line_.size();
     if (at + 1 == n) return 1;
-    if (line_[at + 1] != '@') {
-      const std::size_t next = std::min(FindByteNear(line_, at + 1, '@'), n);
-      if (!kinds.MayStartText(line_.substr(at + 1, next - at - 1), next == n)) return 1;
+    if (n - at >= 4 && line_[at + 1] == 'X' && kinds.colour_texts()) {
+      const char first = line_[at + 2], second = line_[at + 3];
+      if (first != '@' && second != '@' && ColourCodeIndex(first, second) == 0 &&
+          LaterColourCodeIndex(first, second) == 0) {
+        return 4;
+      }
     }
-    if (n - at < 4 || line_[at + 1] != 'X' || !kinds.colour_texts()) return 0;
-    const char first = line_[at + 2], second = line_[at + 3];
-    if (first == '@' || second == '@') return 0;
-    return ColourCodeIndex(first, second) == 0 && LaterColourCodeIndex(first, second) == 0 ? 4 : 0;
+    if (line_[at + 1] == '@') return 0;
+    const std::size_t next = std::min(FindByteNear(line_, at + 1, '@'), n);
+    return kinds.MayStartText(line_.substr(at + 1, next - at - 1), next == n) ? 0 : 1;
   }
 
   // The position entry, last of all, finds the first position code where the line then
