@@ -14,9 +14,9 @@
 #include "codes/line_context.h"
 #include "codes/read_number.h"
 #include "codes/walk_rules.h"
+#include "codes/walk_state.h"
 #include "runtime/handler.h"
 #include "strings/byte_block.h"
-#include "codes/walk_state.h"
 #include "strings/text.h"
 
 namespace codewash {
@@ -190,6 +190,7 @@ class SimpleCodeKinds {
   static constexpr std::string_view kDelay = "@DELAY:";
   static constexpr std::size_t kDelaySize = 10;  // "@DELAY:" and the three bytes it takes
   static constexpr std::string_view kPosition = "@POS:";
+  static constexpr std::string_view kOptionText = "@OPTEXT@";
 
   SimpleCodeKinds() {
     const CodeTable& table = FixedCodeTable();
@@ -217,9 +218,9 @@ class SimpleCodeKinds {
       const std::string_view text = entry.compare.view();
       const bool value = entry.rule == CodeRule::kSample || entry.rule == CodeRule::kClock;
       if ((entry.rule != CodeRule::kRemoved && !value) || entry.argument || text.size() < 3 ||
-          text.front() != '@' || text.back() != '@' || text.substr(1, text.size() - 2).find('@') !=
-          std::string_view::npos || !alone(text) || entry.sample.find_first_of("@|") !=
-          std::string_view::npos) {
+          text.front() != '@' || text.back() != '@' ||
+          text.substr(1, text.size() - 2).find('@') != std::string_view::npos || !alone(text) ||
+          entry.sample.find_first_of("@|") != std::string_view::npos) {
         continue;
       }
       kind_[i] = value ? Kind::kFilled : Kind::kRemoved;
@@ -229,6 +230,7 @@ class SimpleCodeKinds {
     // an "@", which a simple delay code never has.
     delay_ = alone(kDelay, table.Compare(244));
     position_ = table.Compare(296) == kPosition && alone(kPosition);
+    option_text_ = table.Compare(246) == kOptionText && alone(kOptionText);
   }
 
   enum class Kind : std::uint8_t { kNone, kRemoved, kFilled };
@@ -236,6 +238,7 @@ class SimpleCodeKinds {
   bool conference() const { return conference_; }
   bool delay() const { return delay_; }
   bool position() const { return position_; }
+  bool option_text() const { return option_text_; }
   /// True when every text looked for that starts "@X" is a colour code of four bytes.
   bool colour_texts() const { return colour_texts_; }
   /// True when a text some rule looks for may start at an "@" that `run` follows: the bytes
@@ -253,7 +256,8 @@ class SimpleCodeKinds {
  private:
   std::array<Kind, CodeTable::kLast + 1> kind_{};
   std::array<std::vector<std::string_view>, 256> by_second_;  // the texts after their "@"
-  bool conference_ = false, delay_ = false, position_ = false, colour_texts_ = false;
+  bool conference_ = false, delay_ = false, position_ = false, option_text_ = false;
+  bool colour_texts_ = false;
 };
 
 const SimpleCodeKinds& SimpleKinds() {
@@ -292,7 +296,7 @@ class SimpleCodes {
     const SimpleCodeKinds& kinds = SimpleKinds();
     const CodeTable& table = FixedCodeTable();
     const std::size_t n = line_.size();
-    bool delayed = false, positioned = false;
+    bool delayed = false, positioned = false, optioned = false;
     std::uint32_t clocks = 0;  // a bit for each clock entry in the line, in entry order
     for (std::size_t at = FindByteNear(line_, 0, '@'); at != std::string_view::npos;) {
       if (count_ == kMost) return false;
@@ -308,18 +312,25 @@ class SimpleCodes {
         if (context_.keep_macros && kinds.kind(index) == SimpleCodeKinds::Kind::kFilled) {
           return false;
         }
-        code = {static_cast<std::uint32_t>(at), entry.index,
-                static_cast<std::uint8_t>(entry.compare.view().size()), true, entry.sample.data(),
-                static_cast<std::uint32_t>(entry.sample.size()), kNoClock};
+        code = {static_cast<std::uint32_t>(at),
+                entry.index,
+                static_cast<std::uint8_t>(entry.compare.view().size()),
+                true,
+                entry.sample.data(),
+                static_cast<std::uint32_t>(entry.sample.size()),
+                kNoClock};
         if (entry.rule == CodeRule::kClock) {
           code.clock_slot = static_cast<std::uint8_t>(ClockSlot(index));
           clocks |= 1u << code.clock_slot;
         }
       } else if (kinds.conference() && !context_.keep_macros &&
                  StandsAt(line_, at, SimpleCodeKinds::kConference)) {
-        code = {static_cast<std::uint32_t>(at), 245,
-                static_cast<std::uint8_t>(SimpleCodeKinds::kConference.size()), true,
-                kConferenceName.data(), static_cast<std::uint32_t>(kConferenceName.size()),
+        code = {static_cast<std::uint32_t>(at),
+                245,
+                static_cast<std::uint8_t>(SimpleCodeKinds::kConference.size()),
+                true,
+                kConferenceName.data(),
+                static_cast<std::uint32_t>(kConferenceName.size()),
                 kNoClock};
       } else if (kinds.delay() && !context_.keep_macros && !delayed &&
                  StandsAt(line_, at, SimpleCodeKinds::kDelay) &&
@@ -327,20 +338,45 @@ class SimpleCodes {
                  line_[at + 8] != '@') {
         // Only the first delay code is cut by its place; one alone needs no other.
         delayed = true;
-        code = {static_cast<std::uint32_t>(at), 244,
-                static_cast<std::uint8_t>(SimpleCodeKinds::kDelaySize), line_[at + 9] == '@',
-                kDelayBlanks.data(), static_cast<std::uint32_t>(kDelayBlanks.size()), kNoClock};
+        code = {static_cast<std::uint32_t>(at),
+                244,
+                static_cast<std::uint8_t>(SimpleCodeKinds::kDelaySize),
+                line_[at + 9] == '@',
+                kDelayBlanks.data(),
+                static_cast<std::uint32_t>(kDelayBlanks.size()),
+                kNoClock};
       } else if (kinds.position() && !context_.keep_macros &&
                  StandsAt(line_, at, SimpleCodeKinds::kPosition)) {
         // Runs to the next "@"; what it becomes depends on where it lands, settled below.
         const std::size_t close = line_.find('@', at + SimpleCodeKinds::kPosition.size());
         if (close == std::string_view::npos || close - at >= 255) return false;
         positioned = true;
-        code = {static_cast<std::uint32_t>(at), 296, static_cast<std::uint8_t>(close - at + 1),
-                true, nullptr, 0, kNoClock};
+        code = {static_cast<std::uint32_t>(at),
+                296,
+                static_cast<std::uint8_t>(close - at + 1),
+                true,
+                nullptr,
+                0,
+                kNoClock};
+      } else if (kinds.option_text() && !context_.keep_macros &&
+                 StandsAt(line_, at, SimpleCodeKinds::kOptionText)) {
+        // What it becomes depends on the words of the line as its entry finds it, settled below.
+        optioned = true;
+        code = {static_cast<std::uint32_t>(at),
+                246,
+                static_cast<std::uint8_t>(SimpleCodeKinds::kOptionText.size()),
+                true,
+                nullptr,
+                0,
+                kNoClock};
       } else if (const std::size_t size = StaysAsWritten(at); size != 0) {
-        code = {static_cast<std::uint32_t>(at), kNeverTaken, static_cast<std::uint8_t>(size),
-                false, line_.data() + at, static_cast<std::uint32_t>(size), kNoClock};
+        code = {static_cast<std::uint32_t>(at),
+                kNeverTaken,
+                static_cast<std::uint8_t>(size),
+                false,
+                line_.data() + at,
+                static_cast<std::uint32_t>(size),
+                kNoClock};
       } else {
         return false;
       }
@@ -351,7 +387,8 @@ class SimpleCodes {
       std::array<std::size_t, kClockEntries.size() + 1> starts{};
       for (int slot = 0; slot < static_cast<int>(kClockEntries.size()); ++slot) {
         starts[slot] = clock_values_.size();
-        if ((clocks >> slot & 1) != 0) clock_values_.append(ClockValue(clock_, kClockEntries[slot]));
+        if ((clocks >> slot & 1) != 0)
+          clock_values_.append(ClockValue(clock_, kClockEntries[slot]));
       }
       starts.back() = clock_values_.size();
       if (clock_values_.find_first_of("@|") != std::string::npos) return false;
@@ -363,6 +400,7 @@ class SimpleCodes {
             static_cast<std::uint32_t>(starts[code.clock_slot + 1] - starts[code.clock_slot]);
       }
     }
+    if (optioned) FillOptionText();
     if (positioned && !PlacePositionCodes()) return false;
     for (std::size_t k = 0; k < count_; ++k) {
       if (codes_[k].closing && !ClosingStaysAlone(k)) return false;
@@ -409,6 +447,33 @@ class SimpleCodes {
     if (line_[at + 1] == '@') return 0;
     const std::size_t next = std::min(FindByteNear(line_, at + 1, '@'), n);
     return kinds.MayStartText(line_.substr(at + 1, next - at - 1), next == n) ? 0 : 1;
+  }
+
+  // The option text's entry reads the line as the entries before it left it: the codes of
+  // those replaced, the others as written.
+  void FillOptionText() {
+    std::string& seen = option_line_;
+    const std::size_t start = seen.size();
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < count_; ++k) {
+      const SimpleCode& code = codes_[k];
+      seen.append(line_.data() + from, code.at - from);
+      if (code.index < 246) {
+        seen.append(code.Replacement());
+      } else {
+        seen.append(line_.data() + code.at, code.size);
+      }
+      from = code.at + code.size;
+    }
+    seen.append(line_.data() + from, line_.size() - from);
+    const bool transfer = MentionsTransfer(std::string_view(seen).substr(start));
+    seen.resize(start);
+    for (std::size_t k = 0; k < count_; ++k) {
+      SimpleCode& code = codes_[k];
+      if (code.index != 246) continue;
+      code.replacement = transfer ? kSampleFileName.data() : nullptr;
+      code.replacement_size = transfer ? static_cast<std::uint32_t>(kSampleFileName.size()) : 0;
+    }
   }
 
   // The position entry, last of all, finds the first position code where the line then
@@ -466,7 +531,8 @@ class SimpleCodes {
       }
       // A code taken at or after this one's entry still stands, "@" first, until then.
       if (codes_[j].index >= index) return true;
-      if (codes_[j].replacement_size != 0) return !kinds.MayStartText(codes_[j].Replacement(), false);
+      if (codes_[j].replacement_size != 0)
+        return !kinds.MayStartText(codes_[j].Replacement(), false);
       at += codes_[j].size;
     }
   }
@@ -477,6 +543,7 @@ class SimpleCodes {
   std::array<SimpleCode, kMost> codes_;
   std::size_t count_ = 0;
   std::string clock_values_;
+  std::string option_line_;  // the line as the option text's entry reads it
 };
 
 }  // namespace
@@ -532,7 +599,6 @@ void AppendBarEntries(std::string_view line, std::string_view trimmed, std::stri
     from = bar + 1;
   }
 }
-
 
 void RewriteLine(LineContext& context, std::string& line) {
   LineClock clock(context);

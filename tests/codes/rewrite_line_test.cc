@@ -224,20 +224,26 @@ TEST(RewriteLine, ColourAndBarShortcutsAgreeWithTheLiteralWalk) {
   }
 }
 
-// Lines of colour codes and codes of fixed, clock, conference, delay and position values,
+// Lines of colour codes and codes of fixed, clock, conference, delay, option and position values,
 // which go in one pass, against the literal walk: codes next to each other in both orders of
 // their entries, a closing "@" before a capital, codes that removals join, prefixes of codes,
 // a second delay code, position codes written alike and not, left of their column or right,
-// "@"s and colour codes that no entry takes, and clock readings that hold codes themselves.
+// option texts with and without the words of a transfer, before and after the codes that
+// bring such words, "@"s and colour codes that no entry takes, and clock readings that hold
+// codes themselves.
 TEST(RewriteLine, SimpleCodeLinesAgreeWithTheLiteralWalk) {
   const std::vector<std::string> pieces = {
-      "@USER@",   "@CITY@",   "@QOFF@",     "@CLREOL@", "@X07",      "@X1F",     "@X0",
-      "@SYSDATE@", "@SYSTIME@", "@EXPDAYS@", "@pwxdays@", "@PWXDAYS@", "@INCONF@", "@INCONF:@",
-      "@DELAY:52@", "@DELAY:5@", "@DELAY:", "@BOARDNAME@", "@TIMELEFT@", "@FIRST@", "@OPTEXT@",
-      "@PRODESC@", "USER@",     "X1F",      "CLS@",       "@CL",       "@",        "LS@X07",
-      "@X1FCLS@", "@ENV=",    "@POS:",      "x",          "@POS:23@",  "@POS:4@",  "@POS:40@",
-      "@POS:2",   "@X19",     "@X9",        "@X9@",       "@ ",        "@x",       "a@",
-      "@X0a",     "@POS:23@@X07", "Wes",      "WAIT",       "WAIT@",     "IN"};
+      "@USER@",    "@CITY@",      "@QOFF@",      "@CLREOL@",     "@X07",
+      "@X1F",      "@X0",         "@SYSDATE@",   "@SYSTIME@",    "@EXPDAYS@",
+      "@pwxdays@", "@PWXDAYS@",   "@INCONF@",    "@INCONF:@",    "@DELAY:52@",
+      "@DELAY:5@", "@DELAY:",     "@BOARDNAME@", "@TIMELEFT@",   "@FIRST@",
+      "@OPTEXT@",  "@PRODESC@",   "USER@",       "X1F",          "CLS@",
+      "@CL",       "@",           "LS@X07",      "@X1FCLS@",     "@ENV=",
+      "@POS:",     "x",           "@POS:23@",    "@POS:4@",      "@POS:40@",
+      "@POS:2",    "@X19",        "@X9",         "@X9@",         "@ ",
+      "@x",        "a@",          "@X0a",        "@POS:23@@X07", "Wes",
+      "WAIT",      "WAIT@",       "IN",          "PROT",         "tRaNs",
+      "@DIRNAME@", "@OPTEXT@@X07"};
   std::vector<std::string> lines;
   for (const std::string& a : pieces) {
     for (const std::string& b : pieces) {
