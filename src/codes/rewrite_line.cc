@@ -298,7 +298,8 @@ class SimpleCodes {
     const std::size_t n = line_.size();
     bool delayed = false, positioned = false, optioned = false;
     std::uint32_t clocks = 0;  // a bit for each clock entry in the line, in entry order
-    for (std::size_t at = FindByteNear(line_, 0, '@'); at != std::string_view::npos;) {
+    MarkAts();
+    for (std::size_t at = NextAt(0); at != std::string_view::npos;) {
       if (count_ == kMost) return false;
       SimpleCode& code = codes_[count_++];
       code = {static_cast<std::uint32_t>(at), 0, 4, false, nullptr, 0, kNoClock};
@@ -380,7 +381,7 @@ class SimpleCodes {
       } else {
         return false;
       }
-      at = FindByteNear(line_, at + code.size, '@');
+      at = NextAt(at + code.size);
     }
     if (clocks != 0) {
       // One after the other in a text of their own, then pointed to once all are in place.
@@ -423,6 +424,25 @@ class SimpleCodes {
   static constexpr std::array<int, 8> kClockEntries = {241, 242, 243, 261, 262, 263, 264, 289};
   static constexpr std::string_view kDelayBlanks = "           ";  // 11 blanks
 
+  // A short line's "@"s are found in one look at its bytes, sixteen at a time, as bits.
+  void MarkAts() {
+    const std::size_t n = line_.size();
+    if (n > 64) return;
+    std::size_t k = 0;
+    for (; n - k >= kByteBlock; k += kByteBlock) {
+      ats_ |= std::uint64_t{ByteBlockMask(LoadByteBlock(line_.data() + k) == '@')} << k;
+    }
+    for (; k < n; ++k) ats_ |= std::uint64_t{line_[k] == '@'} << k;
+    marked_ = true;
+  }
+
+  // The first "@" at or after `from`, or npos.
+  std::size_t NextAt(std::size_t from) const {
+    if (!marked_) return FindByteNear(line_, from, '@');
+    const std::uint64_t left = from >= 64 ? 0 : ats_ & (~std::uint64_t{0} << from);
+    return left == 0 ? std::string_view::npos : static_cast<std::size_t>(std::countr_zero(left));
+  }
+
   static constexpr std::uint16_t kNeverTaken = 0xFFFF;
   static constexpr std::uint8_t kNoClock = 0xFF;
   static constexpr std::string_view kBlanks =
@@ -445,7 +465,7 @@ class SimpleCodes {
       }
     }
     if (line_[at + 1] == '@') return 0;
-    const std::size_t next = std::min(FindByteNear(line_, at + 1, '@'), n);
+    const std::size_t next = std::min(NextAt(at + 1), n);
     return kinds.MayStartText(line_.substr(at + 1, next - at - 1), next == n) ? 0 : 1;
   }
 
@@ -544,6 +564,8 @@ class SimpleCodes {
   std::size_t count_ = 0;
   std::string clock_values_;
   std::string option_line_;  // the line as the option text's entry reads it
+  std::uint64_t ats_ = 0;    // a bit for each "@" of a short line
+  bool marked_ = false;
 };
 
 }  // namespace
