@@ -112,15 +112,6 @@ void ApplyBarEntries(std::string& line) {
   line.swap(out);
 }
 
-// True when the "@" at `at` starts a colour code that an entry removes: one of entries 1 to
-// 212, or one with first digit 0 (entries 222 to 235 and 294).
-bool ListedColourCode(std::string_view line, std::size_t at) {
-  if (line.size() - at < 4 || line[at + 1] != 'X') return false;
-  const char first = line[at + 2], second = line[at + 3];
-  if (first == '0') return (second >= '0' && second <= '9') || (second >= 'A' && second <= 'F');
-  return ColourCodeIndex(first, second) != 0;
-}
-
 // True when the "@" at `at` starts a listed colour code with first digit 0 other than "@X00":
 // "@X01" to "@X0F", which entries 222 to 235 and 294 remove.
 bool ListedZeroFirstColourCode(std::string_view line, std::size_t at) {
@@ -290,10 +281,10 @@ class SimpleCodes {
   static constexpr std::size_t kMost = 48;
 
   SimpleCodes(LineContext& context, LineClock& clock, std::string_view line)
-      : context_(context), clock_(clock), line_(line) {}
+      : context_(context), clock_(clock), line_(line), kinds_(SimpleKinds()) {}
 
   bool Read() {
-    const SimpleCodeKinds& kinds = SimpleKinds();
+    const SimpleCodeKinds& kinds = kinds_;
     const CodeTable& table = FixedCodeTable();
     const std::size_t n = line_.size();
     bool delayed = false, positioned = false, optioned = false;
@@ -303,10 +294,8 @@ class SimpleCodes {
       if (count_ == kMost) return false;
       SimpleCode& code = codes_[count_++];
       code = {static_cast<std::uint32_t>(at), 0, 4, false, nullptr, 0, kNoClock};
-      if (ListedColourCode(line_, at)) {
-        const int index = ColourCodeIndex(line_[at + 2], line_[at + 3]);
-        code.index = static_cast<std::uint16_t>(
-            index != 0 ? index : LaterColourCodeIndex(line_[at + 2], line_[at + 3]));
+      if (const int index = ListedColourIndex(at); index != 0) {
+        code.index = static_cast<std::uint16_t>(index);
       } else if (const int index = table.FindAt(line_, at, 212);
                  index != 0 && kinds.kind(index) != SimpleCodeKinds::Kind::kNone) {
         const CodeEntry& entry = table[index];
@@ -443,6 +432,15 @@ class SimpleCodes {
     return left == 0 ? std::string_view::npos : static_cast<std::size_t>(std::countr_zero(left));
   }
 
+  // The entry that removes the colour code at `at` first: one of 1 to 212, or with first
+  // digit 0 one of 222 to 235 or 294; 0 for no listed colour code.
+  int ListedColourIndex(std::size_t at) const {
+    if (line_.size() - at < 4 || line_[at + 1] != 'X') return 0;
+    const char first = line_[at + 2], second = line_[at + 3];
+    if (const int index = ColourCodeIndex(first, second); index != 0) return index;
+    return LaterColourCodeIndex(first, second);
+  }
+
   static constexpr std::uint16_t kNeverTaken = 0xFFFF;
   static constexpr std::uint8_t kNoClock = 0xFF;
   static constexpr std::string_view kBlanks =
@@ -454,7 +452,7 @@ class SimpleCodes {
   // follows no "@" of a text any rule looks for; a colour code no entry holds, when every text
   // looked for that starts "@X" is a listed colour code. 0 when neither.
   std::size_t StaysAsWritten(std::size_t at) const {
-    const SimpleCodeKinds& kinds = SimpleKinds();
+    const SimpleCodeKinds& kinds = kinds_;
     const std::size_t n = line_.size();
     if (at + 1 == n) return 1;
     if (n - at >= 4 && line_[at + 1] == 'X' && kinds.colour_texts()) {
@@ -540,7 +538,7 @@ class SimpleCodes {
   // True when no text any rule looks for ever starts at the closing "@" of code `k`: what
   // follows it until its entry takes it is a byte that follows no "@" of such a text.
   bool ClosingStaysAlone(std::size_t k) const {
-    const SimpleCodeKinds& kinds = SimpleKinds();
+    const SimpleCodeKinds& kinds = kinds_;
     const int index = codes_[k].index;
     std::size_t at = codes_[k].at + codes_[k].size;
     for (std::size_t j = k + 1;; ++j) {
@@ -564,6 +562,7 @@ class SimpleCodes {
   std::size_t count_ = 0;
   std::string clock_values_;
   std::string option_line_;  // the line as the option text's entry reads it
+  const SimpleCodeKinds& kinds_;
   std::uint64_t ats_ = 0;    // a bit for each "@" of a short line
   bool marked_ = false;
 };
