@@ -287,6 +287,7 @@ class SimpleCodes {
     const SimpleCodeKinds& kinds = kinds_;
     const CodeTable& table = FixedCodeTable();
     const std::size_t n = line_.size();
+    if (n > UINT32_MAX) return false;  // places are kept in 32 bits
     bool delayed = false, positioned = false, optioned = false;
     std::uint32_t clocks = 0;  // a bit for each clock entry in the line, in entry order
     MarkAts();
