@@ -172,7 +172,8 @@ void AppendBarEntriesWithUpload(std::string_view line, std::string& out) {
 
 // The codes that a line may hold for SimpleCodes to give the walk's result in one pass: the
 // listed colour codes, the codes the walk removes or fills with a fixed value or a clock
-// value, "@INCONF@", one delay code and position codes. Each is found by its own text alone:
+// value, "@INCONF@", the option text, one delay code and position codes. Each is found by its
+// own text alone:
 // no text any rule looks for is a prefix of another's, so at a code's "@" only its own entry
 // ever matches.
 class SimpleCodeKinds {
@@ -257,8 +258,8 @@ const SimpleCodeKinds& SimpleKinds() {
 }
 
 // One code of a line that SimpleCodes takes: where it stands, its entry, how many bytes it
-// takes, what takes its place, and whether its last byte is an "@".
-// Left without initial values, as a line holds only a few of the codes it has room for.
+// takes, what takes its place, and whether its last byte is an "@". Left without initial
+// values, as a line holds only a few of the codes it has room for.
 struct SimpleCode {
   std::uint32_t at;
   std::uint16_t index;  // kNeverTaken for an "@" no rule takes
@@ -564,7 +565,7 @@ class SimpleCodes {
   std::string clock_values_;
   std::string option_line_;  // the line as the option text's entry reads it
   const SimpleCodeKinds& kinds_;
-  std::uint64_t ats_ = 0;    // a bit for each "@" of a short line
+  std::uint64_t ats_ = 0;  // a bit for each "@" of a short line
   bool marked_ = false;
 };
 
