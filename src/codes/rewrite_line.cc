@@ -173,9 +173,8 @@ void AppendBarEntriesWithUpload(std::string_view line, std::string& out) {
 // The codes that a line may hold for SimpleCodes to give the walk's result in one pass: the
 // listed colour codes, the codes the walk removes or fills with a fixed value or a clock
 // value, "@INCONF@", the option text, one delay code and position codes. Each is found by its
-// own text alone:
-// no text any rule looks for is a prefix of another's, so at a code's "@" only its own entry
-// ever matches.
+// own text alone: no text any rule looks for is a prefix of another's, so at a code's "@"
+// only its own entry ever matches.
 class SimpleCodeKinds {
  public:
   static constexpr std::string_view kConference = "@INCONF@";
