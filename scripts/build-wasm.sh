@@ -38,9 +38,11 @@ mapfile -t sources < <(find src js/wasm -name '*.cc' ! -path src/main.cc \
 # What every line of a plain strip goes through most is built for speed, the rest
 # (environment codes, the formats, the report, the C API and its set-up) for size. The fast objects come first
 # to the linker, so that their copies of the inline functions they share with the others are
-# the ones kept.
+# the ones kept. The objects are LLVM's, optimised again as one at the link, each function at
+# its own file's level: the link drops what no export reaches through any file, and inlines
+# across them.
 hot='^(js/wasm/mem|src/strip/(chunk_strip|line_chunker|line_pipeline)|src/codes/(colour_sweep|rewrite_line|walk_state|code_table))'
-flags=(-include js/wasm/compat.h -std=c++20 -msimd128 -mbulk-memory -fwasm-exceptions -Isrc -Iinclude -Wall -Wextra -Werror)
+flags=(-flto -include js/wasm/compat.h -std=c++20 -msimd128 -mbulk-memory -fwasm-exceptions -Isrc -Iinclude -Wall -Wextra -Werror)
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
   out=$1 source=$2 hot=$3
   shift 3
@@ -59,7 +61,7 @@ exports=_malloc,_free,_codewash_new,_codewash_feed,_codewash_finish,_codewash_fr
 exports+=,_codewash_status_text,_codewash_error_text,_codewash_version,_codewash_wasm_sink,_codewash_wasm_options
 exports+=,_codewash_wasm_glyph,_codewash_wasm_report,_codewash_wasm_input_end
 # emmalloc is a third of dlmalloc's size, and as fast for the core's few, reused blocks.
-em++ -O3 -msimd128 -mbulk-memory -fwasm-exceptions -sSTANDALONE_WASM=1 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 \
+em++ -O3 -flto -msimd128 -mbulk-memory -fwasm-exceptions -sSTANDALONE_WASM=1 -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 \
   -sMALLOC=emmalloc \
   --no-entry --js-library js/wasm/imports.js -sEXPORTED_FUNCTIONS="$exports" "${objects[@]}" \
   -o "$out/codewash.wasm"
