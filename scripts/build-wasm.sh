@@ -41,7 +41,7 @@ mapfile -t sources < <(find src js/wasm -name '*.cc' ! -path src/main.cc \
 # the ones kept. The objects are LLVM's, optimised again as one at the link, each function at
 # its own file's level: the link drops what no export reaches through any file, and inlines
 # across them.
-hot='^(js/wasm/mem|src/strip/(chunk_strip|line_chunker|line_pipeline)|src/codes/(colour_sweep|rewrite_line|walk_state|code_table))'
+hot='^(js/wasm/mem|src/strip/(chunk_strip|line_chunker|line_pipeline)|src/codes/(colour_sweep|rewrite_line|walk_state|code_table\.))'
 flags=(-flto -include js/wasm/compat.h -std=c++20 -msimd128 -mbulk-memory -fwasm-exceptions -Isrc -Iinclude -Wall -Wextra -Werror)
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
   out=$1 source=$2 hot=$3
