@@ -39,15 +39,18 @@ mapfile -t sources < <(find src js/wasm -name '*.cc' ! -path src/main.cc \
   ! -path 'src/platform/posix/*' ! -path 'src/platform/windows/*' ! -path src/strip/strip_lines.cc \
   ! -path src/codes/cell_picture.cc ! -path src/codes/screen_font.cc ! -path src/strings/psf_font.cc |
   sort)
-# What every line of a plain strip goes through most is built for speed, the rest
-# (environment codes, the formats, the report, the C API and its set-up) for size. The fast objects come first
-# to the linker, so that their copies of the inline functions they share with the others are
-# the ones kept. The objects are LLVM's, optimised again as one at the link, each function at
-# its own file's level: the link drops what no export reaches through any file, and inlines
-# across them. The hot files' loops are neither unrolled nor vectorised: that took bytes and
-# gave no time. No file asks a type its name at run time, so none carries one (-fno-rtti);
-# the exceptions the core throws keep theirs.
-hot='^(js/wasm/mem|src/strip/(chunk_strip|line_chunker|line_pipeline)|src/codes/(colour_sweep|rewrite_line|walk_state|code_table\.))'
+# What every line of a plain strip goes through most is built for speed: the line loop, the
+# pipeline's steps, the walk over a line's codes and the code lookup. The rest is built for
+# size: the environment codes, the formats, the report, the C API and its set-up, and also the
+# colour sweep and the rewriting of a line with codes, which at -O3 took 2.4 KB of the gzipped
+# module for a sixth of the strip call's speed. The fast objects come first to the linker, so
+# that their copies of the inline functions they share with the others are the ones kept. The
+# objects are LLVM's, optimised again as one at the link, each function at its own file's
+# level: the link drops what no export reaches through any file, and inlines across them. The
+# hot files' loops are neither unrolled nor vectorised: that took bytes and gave no time. No
+# file asks a type its name at run time, so none carries one (-fno-rtti); the exceptions the
+# core throws keep theirs.
+hot='^(js/wasm/mem|src/strip/(chunk_strip|line_pipeline)|src/codes/(walk_state|code_table\.))'
 flags=(-flto -fno-rtti -include js/wasm/compat.h -std=c++20 -msimd128 -mbulk-memory -fwasm-exceptions -Isrc -Iinclude -Wall -Wextra -Werror)
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
   out=$1 source=$2 hot=$3
