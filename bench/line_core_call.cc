@@ -36,8 +36,6 @@ int main(int argc, char** argv) {
   bool failed = false;
   double best = 1e30;
   for (int k = 0; k < repeats; ++k) {
-    // A fresh output's pages are given back to the system when it goes, before the clock
-    // starts: the allocator would otherwise hand the same pages out again, already touched.
     ChunkResult fresh;
     ChunkResult& result = reuse ? reused : fresh;
     const std::clock_t start = std::clock();
@@ -48,8 +46,9 @@ int main(int argc, char** argv) {
     const double took = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     if (took < best) best = took;
     size = result.out.size(), failed = result.failed;
+    // A fresh output's pages go back to the system before the next call: the allocator would
+    // otherwise hand the same pages out again, already touched.
     if (!reuse) {
-      fresh = ChunkResult{};
       std::string().swap(fresh.out);
       malloc_trim(0);
     }

@@ -33,8 +33,8 @@ fi
 # between its hosts, the linker keeping what the API reaches: no host, no program main, no
 # file reader with its worker threads, no font reader or picture drawing (the module writes
 # no PNG, so its C API refuses the format). js/wasm/ adds what the module's loader needs, the
-# local clock, which is the loader's, and a picture that is never drawn. Warnings are errors: size_t is 32 bits here, and the
-# other builds do not show what that breaks.
+# local clock, which is the loader's, and a picture that is never drawn. Warnings are errors:
+# size_t is 32 bits here, and the other builds do not show what that breaks.
 mapfile -t sources < <(find src js/wasm -name '*.cc' ! -path src/main.cc \
   ! -path 'src/platform/posix/*' ! -path 'src/platform/windows/*' ! -path src/strip/strip_lines.cc \
   ! -path src/codes/cell_picture.cc ! -path src/codes/screen_font.cc ! -path src/strings/psf_font.cc |
