@@ -415,7 +415,9 @@ TEST(Signals, EndABatchWhateverItsWorkerWaitsOn) {
       work.Write("SECOND.PCB", big);
     }
     work.MakeFolder("OUT");
-    if (c.output_pipe) ASSERT_EQ(mkfifo((work / "OUT/SECOND.PCB").c_str(), 0600), 0);
+    if (c.output_pipe) {
+      ASSERT_EQ(mkfifo((work / "OUT/SECOND.PCB").c_str(), 0600), 0);
+    }
     const int reader =
         c.reader ? open((work / "OUT/SECOND.PCB").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     Background child(sandbox.Command(sandbox.WithWork(), {"/opt/codewash", "-d", "OUT", "-j", "1",
