@@ -145,16 +145,6 @@ bool CutColourCodes(std::string& line, Listed listed) {
   return true;
 }
 
-// True when `text` stands in `line` at `at`; codes are a few bytes, compared here rather than
-// by a library call.
-bool StandsAt(std::string_view line, std::size_t at, std::string_view text) {
-  if (at > line.size() || line.size() - at < text.size()) return false;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    if (line[at + k] != text[k]) return false;
-  }
-  return true;
-}
-
 // AppendBarEntries on a line that holds entry 236's text: the text goes first, then the bars.
 void AppendBarEntriesWithUpload(std::string_view line, std::string& out) {
   const std::string without_upload = ReplaceAll(line, FixedCodeTable().Compare(236), "");
@@ -168,6 +158,55 @@ void AppendBarEntriesWithUpload(std::string_view line, std::string& out) {
   for (const char c : without_upload) {
     if (c != '|') out.push_back(c);
   }
+}
+
+// The entry that removes the colour code at `at` first: one of 1 to 212, or with first digit
+// 0 one of 222 to 235 or 294; 0 for no listed colour code.
+int ListedColourIndex(std::string_view line, std::size_t at) {
+  if (line.size() - at < 4 || line[at + 1] != 'X') return 0;
+  const char first = line[at + 2], second = line[at + 3];
+  if (const int index = ColourCodeIndex(first, second); index != 0) return index;
+  return LaterColourCodeIndex(first, second);
+}
+
+#if defined(__wasm__)
+// A module is downloaded: only a line of text and listed colour codes, the commonest with "@",
+// goes in one pass, which takes a small part of the code the reading of every simple code
+// takes. Codes never overlap and no removal forms one, every "@" starting one still whole.
+class SimpleCodes {
+ public:
+  SimpleCodes(LineContext&, LineClock&, std::string_view line) : line_(line) {}
+
+  bool Read() const {
+    for (std::size_t at = line_.find('@'); at != std::string_view::npos;
+         at = line_.find('@', at + 4)) {
+      if (ListedColourIndex(line_, at) == 0) return false;
+    }
+    return true;
+  }
+
+  void AppendTo(std::string& out) const {
+    const std::size_t first = std::min(line_.find('@'), line_.size());
+    out.append(line_.substr(0, first));
+    for (std::size_t at = first; at < line_.size();) {
+      const std::size_t next = std::min(line_.find('@', at + 4), line_.size());
+      out.append(line_.substr(at + 4, next - at - 4));
+      at = next;
+    }
+  }
+
+ private:
+  std::string_view line_;
+};
+#else
+// True when `text` stands in `line` at `at`; codes are a few bytes, compared here rather than
+// by a library call.
+bool StandsAt(std::string_view line, std::size_t at, std::string_view text) {
+  if (at > line.size() || line.size() - at < text.size()) return false;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (line[at + k] != text[k]) return false;
+  }
+  return true;
 }
 
 // The codes that a line may hold for SimpleCodes to give the walk's result in one pass: the
@@ -295,7 +334,7 @@ class SimpleCodes {
       if (count_ == kMost) return false;
       SimpleCode& code = codes_[count_++];
       code = {static_cast<std::uint32_t>(at), 0, 4, false, nullptr, 0, kNoClock};
-      if (const int index = ListedColourIndex(at); index != 0) {
+      if (const int index = ListedColourIndex(line_, at); index != 0) {
         code.index = static_cast<std::uint16_t>(index);
       } else if (const int index = table.FindAt(line_, at, 212);
                  index != 0 && kinds.kind(index) != SimpleCodeKinds::Kind::kNone) {
@@ -433,15 +472,6 @@ class SimpleCodes {
     return left == 0 ? std::string_view::npos : static_cast<std::size_t>(std::countr_zero(left));
   }
 
-  // The entry that removes the colour code at `at` first: one of 1 to 212, or with first
-  // digit 0 one of 222 to 235 or 294; 0 for no listed colour code.
-  int ListedColourIndex(std::size_t at) const {
-    if (line_.size() - at < 4 || line_[at + 1] != 'X') return 0;
-    const char first = line_[at + 2], second = line_[at + 3];
-    if (const int index = ColourCodeIndex(first, second); index != 0) return index;
-    return LaterColourCodeIndex(first, second);
-  }
-
   static constexpr std::uint16_t kNeverTaken = 0xFFFF;
   static constexpr std::uint8_t kNoClock = 0xFF;
   static constexpr std::string_view kBlanks =
@@ -567,6 +597,7 @@ class SimpleCodes {
   std::uint64_t ats_ = 0;  // a bit for each "@" of a short line
   bool marked_ = false;
 };
+#endif
 
 }  // namespace
 
