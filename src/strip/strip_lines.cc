@@ -80,8 +80,10 @@ class ChunkSource {
   // Fills `chunk` with the next stretch of whole lines; false when the input is done. A
   // read that brought fewer bytes than asked for may mean the input stalls, and a read that
   // failed ends the run or waits to try again: either way the whole lines in hand go on
-  // first, so that they are written and shown before the program waits or fails.
-  bool Next(InputBytes& chunk) {
+  // first, so that they are written and shown before the program waits or fails. With
+  // chunks `in_flight`, a failed read with no whole line to give returns false too, and
+  // must_drain(): the failure is handled in the next call, once they are written.
+  bool Next(InputBytes& chunk, bool in_flight = false) {
     chunk.clear();
     if (failure_ != 0) HandleReadFailure();  // returns when the read is to be tried again
     if (chunker_.held().empty() && ended_) return false;
@@ -97,6 +99,7 @@ class ChunkSource {
       stalled_ = ReadMore();
       if (failure_ != 0) {
         if (CutAtLastLineEnd(chunk, 0)) return true;
+        if (in_flight) return false;
         HandleReadFailure();
       }
     }
@@ -397,7 +400,8 @@ void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSour
   if (!long_chunk) submit(bytes);
   for (;;) {
     while (!long_chunk && pool.in_flight() < 2 * pool.workers() &&
-           (pool.in_flight() == 0 || !source.must_drain()) && source.Next(bytes)) {
+           (pool.in_flight() == 0 || !source.must_drain()) &&
+           source.Next(bytes, pool.in_flight() != 0)) {
       long_chunk = bytes.size() >= kLongChunk;
       if (!long_chunk) submit(bytes);
     }
@@ -426,7 +430,8 @@ void StripAllLines(Run& run, const StripOptions& options, ChunkSource& source, i
   InputBytes bytes;
   for (;;) {
     if (!source.Next(bytes)) return;
-    if (workers > 1 && bytes.size() >= kChunk) {
+    // A full chunk ends at the last line end of kChunk bytes, past the half of them.
+    if (workers > 1 && bytes.size() >= kChunk / 2) {
       WorkerPool pool(run, options, reading, workers);
       if (pool.workers() != 0) {
         return StripWithWorkers(run, options, work, source, pool, bytes, line_context, reading);
