@@ -25,9 +25,10 @@ bool ShapeWithoutCodes(const SimpleLine& line, bool rblank, std::string& changed
   if (!RewritesOnlyBars(text)) return false;
   *plain = text;
   // Only a line that goes through RewriteLine loses its bars: as NeedsRewrite decides.
-  if (line.bar && (RewrittenByShape(TrimBlanks(text)) || line.slash)) {
+  const std::string_view trimmed = line.bar ? TrimBlanks(text) : std::string_view();
+  if (line.bar && (RewrittenByShape(trimmed) || line.slash)) {
     changed.clear();
-    AppendBarEntries(text, changed);
+    AppendBarEntries(text, trimmed, changed);
     *plain = changed;
   }
   *kept = !ReadsDropMarker(*plain, false) && !DroppedAsBlank(*plain, rblank);
@@ -107,8 +108,9 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
   } picture_back{writer, picture};
   const bool dialect = IsDialect(writer.format);
   bool writer_known = !reading.apart || !dialect;
-  if (reading.apart)
+  if (reading.apart) {
     writer.macros_mapped = writer.look_alikes_escaped = writer.look_alikes_broken = 0;
+  }
   // Where a line's text goes: its byte in the text, or its row in the picture.
   const auto place = [&] { return picture != nullptr ? writer.picture->rows() : formatted.size(); };
   const bool all_codes = context.all_codes;
