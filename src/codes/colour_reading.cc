@@ -1,6 +1,7 @@
 #include "codes/colour_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "codes/code_table.h"
@@ -185,6 +186,41 @@ bool ColourReader::ReadLine(std::string_view source, std::string_view plain, Col
   return true;
 }
 
+// A script within kMostEdits colours a plain byte from a cut byte it matched, or from where the
+// match before its insertion ended (at the start when none did); a match that takes the last
+// plain byte has no insertion after it. Only a cut byte that the plain text holds is ever
+// matched, so those bytes and the places after them are all the script can read.
+bool ColourReader::OneAttributeReached(std::size_t from, const char* a, int n, const char* b,
+                                       int m) const {
+  std::array<std::uint64_t, 4> in_plain{}, before_last{};
+  auto add = [](std::array<std::uint64_t, 4>& set, char c) {
+    const auto u = static_cast<unsigned char>(c);
+    set[u >> 6] |= std::uint64_t{1} << (u & 63);
+  };
+  auto holds = [](const std::array<std::uint64_t, 4>& set, char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (set[u >> 6] >> (u & 63) & 1) != 0;
+  };
+  for (int y = 0; y + 1 < m; ++y) add(before_last, b[y]);
+  in_plain = before_last;
+  add(in_plain, b[m - 1]);
+  // The attribute of cut_[from + x], for x that only grows.
+  auto run = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
+                              static_cast<std::uint64_t>(from) << 8 | 0xFF) -
+             1;
+  const std::uint64_t first = *run & 0xFF;
+  auto attribute_at = [&](int x) {
+    const std::uint64_t at = from + static_cast<std::size_t>(x);
+    while (run + 1 != cut_runs_.end() && (run[1] >> 8) <= at) ++run;
+    return *run & 0xFF;
+  };
+  for (int x = 0; x < n; ++x) {
+    if (holds(in_plain, a[x]) && attribute_at(x) != first) return false;
+    if (holds(before_last, a[x]) && attribute_at(x + 1) != first) return false;
+  }
+  return true;
+}
+
 // A shortest edit script between plain[from, plain_end) and cut_[from, cut_end) (Myers'
 // greedy search, O((n + m) d)), kept to kMostEdits edits.
 void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t plain_end,
@@ -195,6 +231,15 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
   // only codes went, and one insertion in the colour where it begins when nothing did.
   if (m == 0) return;
   if (n == 0) return AddRun(runs, from, AttributeAt(from));
+  // Every plain byte takes the attribute of a cut byte in [from, cut_end], matched or where
+  // its edit began: when one run holds all of them, as on most lines that hold a clock or
+  // another changing value, the script would give every byte that one.
+  const auto run = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
+                                    static_cast<std::uint64_t>(from) << 8 | 0xFF) -
+                   1;
+  if (run + 1 == cut_runs_.end() || (run[1] >> 8) > cut_end) {
+    return AddRun(runs, from, static_cast<Attribute>(*run & 0xFF));
+  }
   const char* a = cut_.data() + from;
   const char* b = plain.data() + from;
   if (fold_case_ || std::memchr(a, '\f', static_cast<std::size_t>(n)) != nullptr) {
@@ -210,12 +255,15 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
     a = same_form(a, n, same_cut_);
     b = same_form(b, m, same_plain_);
   }
+  if (n + m <= kMostEdits && OneAttributeReached(from, a, n, b, m)) {
+    return AddRun(runs, from, static_cast<Attribute>(*run & 0xFF));
+  }
   // Row d of the frontier holds the furthest x on diagonals -d..d, at furthest_[d * d + d + k].
-  furthest_.clear();
+  // The frontier's rows are written before they are read: it only ever grows.
   int found = -1;
   for (int d = 0; d <= kMostEdits && found < 0; ++d) {
     const std::size_t row = static_cast<std::size_t>(d) * d;
-    furthest_.resize(row + 2 * d + 1);
+    if (furthest_.size() < row + 2 * d + 1) furthest_.resize(row + 2 * d + 1);
     int* const current = furthest_.data() + row + d;
     if (d == 0) {
       int x = 0;

@@ -94,6 +94,9 @@ class ColourReader {
   // Gives the text from `at` on in `runs` the attributes of cut_[from, to).
   void CopyRuns(std::size_t from, std::size_t to, std::size_t at, AttributeRuns& runs) const;
   bool Same(char a, char b) const;
+  // True when every byte of plain[from, from + m) takes the attribute of cut_[from], whatever
+  // script within kMostEdits edits matches a (cut_'s n bytes from `from` on) with b.
+  bool OneAttributeReached(std::size_t from, const char* a, int n, const char* b, int m) const;
   void Match(std::string_view plain, std::size_t from, std::size_t plain_end, std::size_t cut_end,
              AttributeRuns& runs);
 
