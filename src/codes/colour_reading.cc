@@ -16,6 +16,21 @@ int CapitalHexDigit(char c) {
   return -1;
 }
 
+// Moves `state` on over the colour code with the digits `first` and `second`. PCBoard 15 saves
+// the colour at "@X00" and brings it back at "@XFF".
+void ReadColourCode(char first, char second, ColourState& state) {
+  if (first == '0' && second == '0') {
+    state.saved = state.current;
+    state.saved_from = state.current_from;
+  } else if (first == 'F' && second == 'F') {
+    state.current = state.saved;
+    state.current_from = state.saved_from;
+  } else {
+    state.current = static_cast<Attribute>(CapitalHexDigit(first) << 4 | CapitalHexDigit(second));
+    state.current_from = ColourOrigin::kText;
+  }
+}
+
 char SmallOf(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 }  // namespace
@@ -122,23 +137,38 @@ bool ColourReader::Cut(std::string_view source, ColourState& state) {
       at = next + 1;
       continue;
     }
-    const char first = source[next + 2], second = source[next + 3];
-    // PCBoard 15 saves the colour at "@X00" and brings it back at "@XFF".
-    if (first == '0' && second == '0') {
-      state.saved = state.current;
-      state.saved_from = state.current_from;
-    } else if (first == 'F' && second == 'F') {
-      state.current = state.saved;
-      state.current_from = state.saved_from;
-    } else {
-      state.current = static_cast<Attribute>(CapitalHexDigit(first) << 4 | CapitalHexDigit(second));
-      state.current_from = ColourOrigin::kText;
-    }
+    ReadColourCode(source[next + 2], source[next + 3], state);
     at = next + 4;
   }
   // In force after the line: text a fill put at its end takes it.
   known = known && state.current_from == ColourOrigin::kText;
   AddRun(cut_runs_, cut_.size(), state.current);
+  return known;
+}
+
+// As Cut and ReadLine make them for such a line, whose cut is its plain text.
+bool ColourReader::ReadLineOfColourCodes(std::string_view source, ColourState& state,
+                                         AttributeRuns& runs) {
+  runs.clear();
+  bool known = true;
+  std::size_t plain_size = 0;
+  for (std::size_t at = 0;;) {
+    const void* hit = std::memchr(source.data() + at, '@', source.size() - at);
+    const std::size_t next =
+        hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - source.data())
+            : source.size();
+    if (next > at) {
+      known = known && state.current_from == ColourOrigin::kText;
+      AddRun(runs, plain_size, state.current);
+      plain_size += next - at;
+    }
+    if (next == source.size()) break;
+    ReadColourCode(source[next + 2], source[next + 3], state);
+    at = next + 4;
+  }
+  known = known && state.current_from == ColourOrigin::kText;
+  AddRun(runs, plain_size, state.current);
+  if (!runs.empty() && (runs.back() >> 8) >= plain_size) runs.pop_back();
   return known;
 }
 

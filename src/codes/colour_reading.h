@@ -78,6 +78,11 @@ class ColourReader {
     runs.push_back(state.current);
     return state.current_from == ColourOrigin::kText;
   }
+  /// ReadLine for a `source` whose every "@" starts a colour code the plain pass removes, and
+  /// whose plain text is `source` with those codes cut: the codes are read where they stand,
+  /// without cutting the line again. Also moves `state` on over such a line when dropped.
+  static bool ReadLineOfColourCodes(std::string_view source, ColourState& state,
+                                    AttributeRuns& runs);
   /// Moves `state` on over a line the plain pass dropped.
   void SkipLine(std::string_view source, ColourState& state);
 

@@ -100,14 +100,23 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
     for (;;) {
       std::string_view source, plain;
       bool kept = false;
-      bool coded = true;  // the line may hold "@"
+      bool coded = true;          // the line may hold "@"
+      bool colour_codes = false;  // its every "@" starts a colour code, which alone went
       SimpleLine simple;
       if (simple_lines.Read(pos, &simple)) {
         source = simple.text;
         pos += source.size() + 2;
         coded = simple.at;
-        if (!quick || simple.at || simple.form_feed ||
-            !ShapeWithoutCodes(simple, options.rblank, line, &plain, &kept)) {
+        if (quick && !all_codes && simple.at && !simple.bar && !simple.slash && !simple.form_feed) {
+          // A line of text and colour codes, as the plain pass takes it on its quick way.
+          line.clear();
+          colour_codes = AppendWithoutColourCodes(source, line);
+          kept = colour_codes && !ReadsDropMarker(line, false) &&
+                 !DroppedAsBlank(line, options.rblank);
+          plain = line;
+        }
+        if (!colour_codes && (!quick || simple.at || simple.form_feed ||
+                              !ShapeWithoutCodes(simple, options.rblank, line, &plain, &kept))) {
           line.assign(source);
           kept = ShapeLine(context, options, line);
           if (kept && options.locase) MakeLowerCase(line);
@@ -123,7 +132,11 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
       }
       if (reading.report) reading.report->CountLine(source, plain, kept, all_codes);
       if (!kept) {
-        if (reading.coloured) reading.reader.SkipLine(source, reading.colours);
+        if (colour_codes && reading.coloured) {
+          ColourReader::ReadLineOfColourCodes(source, reading.colours, reading.attributes);
+        } else if (reading.coloured) {
+          reading.reader.SkipLine(source, reading.colours);
+        }
         continue;
       }
       result.echo_starts[result.lines++ % PendingEcho::kRows] = result.out.size();
@@ -135,8 +148,9 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
       if (reading.formatted) {
         const ColourState before = reading.colours;
         if (!reading.coloured ||
-            (!coded
-                 ? ColourReader::ReadLineWithoutCodes(plain, reading.colours, reading.attributes)
+            (!coded ? ColourReader::ReadLineWithoutCodes(plain, reading.colours, reading.attributes)
+             : colour_codes
+                 ? ColourReader::ReadLineOfColourCodes(source, reading.colours, reading.attributes)
                  : reading.reader.ReadLine(source, plain, reading.colours, reading.attributes))) {
           reading.writer.AppendLine(plain, reading.attributes, formatted,
                                     reading.spill ? &spill : nullptr);
