@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "codes/dialect_table.h"
@@ -235,6 +236,31 @@ char* WriteBytes(std::string_view bytes, char* to) {
   return to + bytes.size();
 }
 
+// Room of at least `size` bytes for a row as it is written, the thread's own, so that it is
+// neither cleared nor taken again for every row.
+char* RowRoom(std::size_t size) {
+  thread_local std::unique_ptr<char[]> room;
+  thread_local std::size_t room_size = 0;
+  if (room_size < size) {
+    room = std::make_unique_for_overwrite<char[]>(size);
+    room_size = size;
+  }
+  return room.get();
+}
+
+// True when `text` holds a TAB, looked for sixteen bytes at a time.
+bool HoldsTab(std::string_view text) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  if (size < kByteBlock) return std::find(text.begin(), text.end(), '\t') != text.end();
+  std::size_t at = 0;
+  for (; size - at >= kByteBlock; at += kByteBlock) {
+    if (ByteBlockMask(LoadByteBlock(data + at) == '\t') != 0) return true;
+  }
+  // The last bytes, with the block that ends with them.
+  return at != size && ByteBlockMask(LoadByteBlock(data + size - kByteBlock) == '\t') != 0;
+}
+
 // A row at most this long, with at most this many runs, is written in one step into room
 // taken once; a longer one piece by piece.
 constexpr std::size_t kRowAtOnce = kPiece;
@@ -248,7 +274,7 @@ std::size_t RowEnd(std::string_view line, std::size_t from, int columns) {
   if (columns <= 0) return line.size();
   // Without a tab, each byte is a column.
   const std::size_t most = std::min(line.size() - from, static_cast<std::size_t>(columns));
-  if (most == 0 || std::memchr(line.data() + from, '\t', most) == nullptr) return from + most;
+  if (most == 0 || !HoldsTab(line.substr(from, most))) return from + most;
   int column = 0;
   std::size_t at = from;
   while (at < line.size() && column < columns) {
@@ -298,6 +324,14 @@ void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, 
                               const Spill* spill) {
   if (spill && out.capacity() < kSpillRoom) out.reserve(kSpillRoom);
   const int width = format == OutputFormat::kText ? 0 : columns;
+  // Most lines are one short row.
+  if (!IsDialect(format) && format != OutputFormat::kPng && line.size() <= kRowAtOnce &&
+      runs.size() <= kRunsAtOnce &&
+      (width <= 0 || (line.size() <= static_cast<std::size_t>(width) && !HoldsTab(line)))) {
+    AppendRowAtOnce(line, 0, line.size(), runs, 0, runs.size(), out);
+    if (spill && out.size() >= kSpillAt) (*spill)(out);
+    return;
+  }
   // Each row stands alone, as a line does; its colours go on from where the last one ended.
   std::size_t run = 0;
   for (std::size_t from = 0;;) {
@@ -386,11 +420,9 @@ void FormatWriter::AppendRow(std::string_view line, std::size_t from, std::size_
 void FormatWriter::AppendRowAtOnce(std::string_view line, std::size_t from, std::size_t to,
                                    const AttributeRuns& runs, std::size_t run, std::size_t last,
                                    std::string& out) const {
-  const std::size_t size = out.size();
-  const std::size_t room = TextRoom(to - from) + (last - run + 1) * (kMarkupRoom + kByteBlock);
-  out.resize(size + room);
-  char* const start = out.data();
-  char* at = start + size;
+  // Each run takes at most its markup's room and its end; the last one of them the row's.
+  char* const start = RowRoom(TextRoom(to - from) + (last - run + 1) * (kMarkupRoom + kByteBlock));
+  char* at = start;
   if (format == OutputFormat::kText || format == OutputFormat::kUtf8) {
     at = WriteText<false>(line.substr(from, to - from), at);
   } else {
@@ -418,7 +450,7 @@ void FormatWriter::AppendRowAtOnce(std::string_view line, std::size_t from, std:
     if (!html && shown != kPlainAttribute) at = WriteBytes("\x1b[0m", at);
   }
   *at++ = '\n';
-  out.resize(static_cast<std::size_t>(at - start));
+  out.append(start, static_cast<std::size_t>(at - start));
 }
 
 void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std::size_t to,
