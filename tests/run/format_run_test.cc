@@ -171,10 +171,12 @@ TEST(FormatRun, TheHtmlPageIsNamedAfterTheInputAndEscapesItsText) {
       << sim.standard_output();
 }
 
-TEST(FormatRun, TheTransformsTakeNoFormatAndNoReport) {
+TEST(FormatRun, TheTransformsTakeNoOptionThatReadsCodes) {
   for (const char* word : {";ENCRIPT", ";decript"}) {
     for (const auto& [option, refusal] : {std::pair{"--format=utf8", "takes no --format"},
-                                          std::pair{"--report", "takes no --report"}}) {
+                                          std::pair{"--report", "takes no --report"},
+                                          std::pair{"--macros=keep", "takes no --macros"},
+                                          std::pair{"--all-codes", "takes no --all-codes"}}) {
       SCOPED_TRACE(std::string(option) + word);
       SimHost sim;
       sim.AddFile("IN.PCB", "AB\r\n");
