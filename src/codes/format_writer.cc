@@ -83,17 +83,21 @@ void CopyShort(const char* from, int size, char* to) {
 }
 
 // Writes bytes as Unicode at `to`, with entities for the bytes HTML escapes when `kEscape`,
-// and returns the end of what it wrote. Printable ASCII goes over sixteen bytes at a time,
-// stored before it is known how many of them stay; the other bytes from a table.
-template <bool kEscape>
+// and returns the end of what it wrote; with `kTabEnds`, nullptr at the first TAB instead.
+// Printable ASCII goes over sixteen bytes at a time, stored before it is known how many of
+// them stay; the other bytes from a table.
+template <bool kEscape, bool kTabEnds = false>
 char* WriteText(std::string_view bytes, char* to) {
   static const Glyphs glyphs = GlyphsOf(kEscape);
   const char* from = bytes.data();
   const char* const end = from + bytes.size();
+  // False at a TAB that ends the writing.
   auto write_glyph = [&] {
-    const Glyph& glyph = glyphs[static_cast<unsigned char>(*from++)];
-    std::memcpy(to, glyph.bytes, sizeof glyph.bytes);
-    to += glyph.size;
+    const auto c = static_cast<unsigned char>(*from++);
+    if (kTabEnds && c == '\t') return false;
+    std::memcpy(to, glyphs[c].bytes, sizeof glyphs[c].bytes);
+    to += glyphs[c].size;
+    return true;
   };
   while (end - from >= static_cast<std::ptrdiff_t>(kByteBlock)) {
     const ByteBlock block = LoadByteBlock(from);
@@ -105,12 +109,14 @@ char* WriteText(std::string_view bytes, char* to) {
     }
     const int kept = std::countr_zero(stops);
     from += kept, to += kept;
-    write_glyph();
+    if (!write_glyph()) return nullptr;
   }
   if (from == end) return to;
   if (bytes.size() < kByteBlock) {
     // A short text, a byte at a time.
-    while (from < end) write_glyph();
+    while (from < end) {
+      if (!write_glyph()) return nullptr;
+    }
     return to;
   }
   // The last bytes, fewer than a block, from the block that ends with them.
@@ -121,7 +127,7 @@ char* WriteText(std::string_view bytes, char* to) {
     CopyShort(from, kept, to);
     from += kept, to += kept;
     if (stops == 0) return to;
-    write_glyph();
+    if (!write_glyph()) return nullptr;
     stops >>= kept + 1;
   }
 }
@@ -211,19 +217,24 @@ MarkupTable MarkupOf(void (*append)(Attribute, bool, bool, std::string&), bool i
   return table;
 }
 
+// The markup tables of ansi, html and html-fragment, each plain and ice.
+using MarkupTables = std::array<MarkupTable, 6>;
+
+std::unique_ptr<const MarkupTables> MakeMarkupTables() {
+  auto sgr = [](Attribute a, bool ice, bool, std::string& out) { AppendSgr(a, ice, out); };
+  auto tables = std::make_unique<MarkupTables>();
+  for (int k = 0; k < 6; ++k) {
+    const bool ice = (k & 1) != 0;
+    (*tables)[k] = k < 2 ? MarkupOf(sgr, ice, false) : MarkupOf(AppendSpanStart, ice, k >= 4);
+  }
+  return tables;
+}
+
 // The markup table of a format, by whether it is ice and, for html, styled inline.
 const MarkupTable& MarkupFor(OutputFormat format, bool ice) {
-  static const std::array<MarkupTable, 6> tables = [] {
-    auto sgr = [](Attribute a, bool ice, bool, std::string& out) { AppendSgr(a, ice, out); };
-    std::array<MarkupTable, 6> made{};
-    for (int k = 0; k < 6; ++k) {
-      const bool ice = (k & 1) != 0;
-      made[k] = k < 2 ? MarkupOf(sgr, ice, false) : MarkupOf(AppendSpanStart, ice, k >= 4);
-    }
-    return made;
-  }();
+  static const std::unique_ptr<const MarkupTables> tables = MakeMarkupTables();
   const int kind = format == OutputFormat::kAnsi ? 0 : format == OutputFormat::kHtml ? 2 : 4;
-  return tables[kind + (ice ? 1 : 0)];
+  return (*tables)[kind + (ice ? 1 : 0)];
 }
 
 char* WriteMarkup(const Markup& markup, char* to) {
@@ -324,11 +335,11 @@ void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, 
                               const Spill* spill) {
   if (spill && out.capacity() < kSpillRoom) out.reserve(kSpillRoom);
   const int width = format == OutputFormat::kText ? 0 : columns;
-  // Most lines are one short row.
+  // Most lines are one short row, unless a tab takes them past the width.
   if (!IsDialect(format) && format != OutputFormat::kPng && line.size() <= kRowAtOnce &&
       runs.size() <= kRunsAtOnce &&
-      (width <= 0 || (line.size() <= static_cast<std::size_t>(width) && !HoldsTab(line)))) {
-    AppendRowAtOnce(line, 0, line.size(), runs, 0, runs.size(), out);
+      (width <= 0 || line.size() <= static_cast<std::size_t>(width)) &&
+      AppendRowAtOnce(line, 0, line.size(), runs, 0, runs.size(), width > 0, out)) {
     if (spill && out.size() >= kSpillAt) (*spill)(out);
     return;
   }
@@ -376,7 +387,7 @@ void FormatWriter::AppendRow(std::string_view line, std::size_t from, std::size_
     std::size_t last = run;  // one past the row's last run
     while (last < runs.size() && last - run <= kRunsAtOnce && (runs[last] >> 8) < to) ++last;
     if (last - run <= kRunsAtOnce) {
-      AppendRowAtOnce(line, from, to, runs, run, last, out);
+      AppendRowAtOnce(line, from, to, runs, run, last, false, out);
       if (spill && out.size() >= kSpillAt) (*spill)(out);
       return;
     }
@@ -417,17 +428,31 @@ void FormatWriter::AppendRow(std::string_view line, std::size_t from, std::size_
   out.push_back('\n');
 }
 
-void FormatWriter::AppendRowAtOnce(std::string_view line, std::size_t from, std::size_t to,
+bool FormatWriter::AppendRowAtOnce(std::string_view line, std::size_t from, std::size_t to,
+                                   const AttributeRuns& runs, std::size_t run, std::size_t last,
+                                   bool tab_ends, std::string& out) const {
+  return tab_ends ? AppendRowAtOnce<true>(line, from, to, runs, run, last, out)
+                  : AppendRowAtOnce<false>(line, from, to, runs, run, last, out);
+}
+
+template <bool kTabEnds>
+bool FormatWriter::AppendRowAtOnce(std::string_view line, std::size_t from, std::size_t to,
                                    const AttributeRuns& runs, std::size_t run, std::size_t last,
                                    std::string& out) const {
   // Each run takes at most its markup's room and its end; the last one of them the row's.
   char* const start = RowRoom(TextRoom(to - from) + (last - run + 1) * (kMarkupRoom + kByteBlock));
   char* at = start;
   if (format == OutputFormat::kText || format == OutputFormat::kUtf8) {
-    at = WriteText<false>(line.substr(from, to - from), at);
+    at = WriteText<false, kTabEnds>(line.substr(from, to - from), at);
+    if (at == nullptr) return false;
   } else {
     const bool html = format != OutputFormat::kAnsi;
-    const MarkupTable& markup = MarkupFor(format, ice);
+    // Text in the plain attribute, most of it, takes no markup.
+    const MarkupTable* markup = nullptr;
+    auto write_markup = [&](Attribute a) {
+      if (markup == nullptr) markup = &MarkupFor(format, ice);
+      at = WriteMarkup((*markup)[a], at);
+    };
     Attribute shown = kPlainAttribute;
     for (std::size_t k = run; k < last; ++k) {
       const Attribute a = static_cast<Attribute>(runs[k] & 0xFF);
@@ -437,13 +462,15 @@ void FormatWriter::AppendRowAtOnce(std::string_view line, std::size_t from, std:
       if (end <= begin) continue;
       const std::string_view text = line.substr(begin, end - begin);
       if (html) {
-        if (a != kPlainAttribute) at = WriteMarkup(markup[a], at);
-        at = WriteText<true>(text, at);
+        if (a != kPlainAttribute) write_markup(a);
+        at = WriteText<true, kTabEnds>(text, at);
+        if (at == nullptr) return false;
         if (a != kPlainAttribute) at = WriteBytes("</span>", at);
       } else {
-        if (a != shown) at = WriteMarkup(markup[a], at);
+        if (a != shown) write_markup(a);
         shown = a;
-        at = WriteText<false>(text, at);
+        at = WriteText<false, kTabEnds>(text, at);
+        if (at == nullptr) return false;
       }
     }
     // Every line stands alone, for less -R and grep.
@@ -451,6 +478,7 @@ void FormatWriter::AppendRowAtOnce(std::string_view line, std::size_t from, std:
   }
   *at++ = '\n';
   out.append(start, static_cast<std::size_t>(at - start));
+  return true;
 }
 
 void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std::size_t to,
