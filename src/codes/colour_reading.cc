@@ -288,30 +288,40 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
   if (n + m <= kMostEdits && OneAttributeReached(from, a, n, b, m)) {
     return AddRun(runs, from, static_cast<Attribute>(*run & 0xFF));
   }
-  // Row d of the frontier holds the furthest x on diagonals -d..d, at furthest_[d * d + d + k].
-  // The frontier's rows are written before they are read: it only ever grows.
+  // The texts as values, each ended by one the other never holds: a snake then stops at
+  // either end without a test of its own.
+  cut_values_.assign(a, a + n);
+  plain_values_.assign(b, b + m);
+  for (std::uint16_t& value : cut_values_) value &= 0xFF;
+  for (std::uint16_t& value : plain_values_) value &= 0xFF;
+  cut_values_.push_back(256);
+  plain_values_.push_back(257);
+  const std::uint16_t* const cut = cut_values_.data();
+  const std::uint16_t* const text = plain_values_.data();
+  // Row d of the frontier holds the furthest x on diagonals -d..d, at Centre(d) + k, and -1
+  // two diagonals past either end: x is never negative, so the choice at an end takes the
+  // one diagonal there without a test of its own. Its rows are written before they are read:
+  // it only ever grows.
   int found = -1;
   for (int d = 0; d <= kMostEdits && found < 0; ++d) {
-    const std::size_t row = static_cast<std::size_t>(d) * d;
-    if (furthest_.size() < row + 2 * d + 1) furthest_.resize(row + 2 * d + 1);
-    int* const current = furthest_.data() + row + d;
+    const std::size_t centre = Centre(d);
+    if (furthest_.size() < centre + d + 3) furthest_.resize(centre + d + 3);
+    int* const current = furthest_.data() + centre;
+    current[-d - 2] = current[d + 2] = -1;
     if (d == 0) {
       int x = 0;
-      while (x < n && x < m && a[x] == b[x]) ++x;
+      while (cut[x] == text[x]) ++x;
       current[0] = x;
       if (x >= n && x >= m) found = 0;
       continue;
     }
-    const int* const previous = current - d - (2 * d - 1) + (d - 1);  // row d - 1, at k
+    const int* const previous = furthest_.data() + Centre(d - 1);
     for (int k = -d; k <= d; k += 2) {
-      int x;
-      if (k == -d || (k != d && previous[k - 1] < previous[k + 1])) {
-        x = previous[k + 1];
-      } else {
-        x = previous[k - 1] + 1;
-      }
+      int x = previous[k - 1] < previous[k + 1] ? previous[k + 1] : previous[k - 1] + 1;
       int y = x - k;
-      while (x < n && y < m && a[x] == b[y]) ++x, ++y;
+      if (x < n && y < m) {
+        while (cut[x] == text[y]) ++x, ++y;
+      }
       current[k] = x;
       if (x >= n && y >= m) found = d;
     }
@@ -336,8 +346,8 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
     int start_x = 0, start_y = 0;  // where this edit's snake begins
     int from_x = 0, from_y = 0;
     if (d > 0) {
-      const std::size_t row = static_cast<std::size_t>(d - 1) * (d - 1);
-      auto previous = [&](int j) { return furthest_[row + (d - 1) + j]; };
+      const int* const row = furthest_.data() + Centre(d - 1);
+      auto previous = [&](int j) { return row[j]; };
       const bool down = k == -d || (k != d && previous(k - 1) < previous(k + 1));
       const int from_k = down ? k + 1 : k - 1;
       from_x = previous(from_k);

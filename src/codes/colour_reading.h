@@ -115,7 +115,13 @@ class ColourReader {
   std::string cut_;
   // One past cut_'s end, the last run holds the attribute in force after the line.
   AttributeRuns cut_runs_;
-  std::vector<int> furthest_;          // the edit search's frontier, one row per edit count
+  // Where row d of the edit search's frontier has diagonal 0: each row holds 2d + 5 values.
+  static constexpr std::size_t Centre(int d) {
+    const auto row = static_cast<std::size_t>(d);
+    return row * row + 5 * row + 2;
+  }
+  std::vector<int> furthest_;  // the edit search's frontier, one row per edit count
+  std::vector<std::uint16_t> cut_values_, plain_values_;  // the texts it matches
   std::string same_cut_, same_plain_;  // the texts matched, where Same sees bytes as equal
   std::vector<Snake> snakes_;          // the edit script's matches, last first
 };
