@@ -109,7 +109,11 @@ char* WriteText(std::string_view bytes, char* to) {
     }
     const int kept = std::countr_zero(stops);
     from += kept, to += kept;
-    if (!write_glyph()) return nullptr;
+    // Bytes from the table often stand side by side, as a box's lines do.
+    for (unsigned next = stops >> kept;; next >>= 1) {
+      if (!write_glyph()) return nullptr;
+      if ((next & 2) == 0) break;
+    }
   }
   if (from == end) return to;
   if (bytes.size() < kByteBlock) {
