@@ -4,6 +4,8 @@
 #     in a pseudo-terminal and with one thread, against the sed script and cat; one thread
 #     against a line splitter (bench/line_splitter.cc) and each -j against cat; the formats
 #     and --report against the plain text at -j4, and utf8 against the plain text and iconv;
+#     the board dialects against ansi on one thread and against the plain text at -j4; png
+#     at -j4 against -j1;
 #   - a batch loop over the real display files of ../shared/corpus, one run a file, against
 #     the same loop with the sed script;
 #   - hostile single lines (environment codes and other codes) at two sizes;
@@ -89,15 +91,28 @@ row "codewash -j4 -o - | iconv" "$iconv_s"
 printf '  --format=utf8 is %.2fx as fast (at least 2)\n' "$(echo "$iconv_s / $utf8_s" | bc -l)"
 # On one thread the second reading costs what it costs.
 row "codewash -j1 --format=html" "$(best_confined "$bin" -j1 --format=html -o - CORPUS.PCB)"
-# A board's dialect writes CP437 and codes where the colour changes: no slower than ansi, both
-# on one thread, as a dialect carries what it wrote from line to line.
+# A board's dialect writes CP437 and codes where the colour changes: on one thread no slower
+# than ansi on one thread, where only the writing differs; at -j4 within 2x of the plain text
+# at -j4, as the other formats.
 ansi_s=$(best_confined "$bin" -j1 --format=ansi -o - CORPUS.PCB)
-for dialect in pipe ctrl-a pcboard "pipe --macros=keep"; do
+row "codewash -j1 --format=ansi" "$ansi_s"
+for dialect in pipe ctrl-a pcboard "pipe --macros=keep" "pipe --macros=map"; do
   # shellcheck disable=SC2086 # the words are options
   dialect_s=$(best_confined "$bin" -j1 --format=$dialect -o - CORPUS.PCB)
-  row "codewash --format=$dialect" "$dialect_s"
+  row "codewash -j1 --format=$dialect" "$dialect_s"
   printf '  %.2f of the ansi speed (at least 1)\n' "$(echo "$ansi_s / $dialect_s" | bc -l)"
+  # shellcheck disable=SC2086
+  dialect_s=$(best_confined "$bin" -j4 --format=$dialect -o - CORPUS.PCB)
+  row "codewash -j4 --format=$dialect" "$dialect_s"
+  printf '  %.2fx the plain text'"'"'s time (at most 2)\n' "$(echo "$dialect_s / $j4_s" | bc -l)"
 done
+# A picture of the first 2 MB: its bands are drawn and compressed on every core.
+head -c 2000000 CORPUS.PCB | sed '$d' >PICTURE.PCB
+png1_s=$(best_confined "$bin" -j1 --format=png -o - PICTURE.PCB)
+png4_s=$(best_confined "$bin" -j4 --format=png -o - PICTURE.PCB)
+printf '%-34s %7.3f s\n' "codewash -j1 --format=png, 2 MB" "$png1_s"
+printf '%-34s %7.3f s %6.2fx as fast as -j1\n' "codewash -j4 --format=png, 2 MB" "$png4_s" \
+  "$(echo "$png1_s / $png4_s" | bc -l)"
 export -f in_pty
 pty_s=$(best_confined in_pty "$bin" CORPUS.PCB)
 row "codewash, pseudo-terminal" "$pty_s"

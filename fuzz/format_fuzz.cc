@@ -6,12 +6,14 @@
 // output's CR LF can stand inside a line (after an LF) as well as end one. Wrapped at a
 // width, each format's text must be its unwrapped text as a screen of that width shows it.
 // Each board's dialect, read back by a reader from its published codes, must show the
-// html-fragment's colours, both unwrapped or both at the same width. Each other format, and
-// the report, must also come out the same when the input is read in chunks cut at its line
-// ends, every chunk after the first read apart from an unknown colour (the top two bits of
-// byte 0 pick every first to fourth cut).
+// html-fragment's colours, both unwrapped or both at the same width. Each format (the
+// dialects with their macros mapped too, png as a picture), and the report, must also come
+// out the same when the input is read in chunks cut at its line ends, every chunk after the
+// first read apart from an unknown colour and writer (the top two bits of byte 0 pick every
+// first to fourth cut).
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,16 +54,30 @@ void CompareChunkCuts(std::string_view content, std::uint8_t pick, const StripOp
   std::vector<std::size_t> cuts;
   const std::vector<std::size_t> all = LineCuts(content, port.lf_ends_line);
   for (std::size_t k = 0; k < all.size(); k += 1 + (pick >> 6)) cuts.push_back(all[k]);
-  for (const OutputFormat format : {OutputFormat::kText, OutputFormat::kUtf8, OutputFormat::kAnsi,
-                                    OutputFormat::kHtml, OutputFormat::kHtmlFragment}) {
+  // A picture drawn in a font of one row a glyph, the byte itself.
+  auto font = std::make_shared<PsfFont>();
+  font->height = 1;
+  for (int c = 0; c < 256; ++c) font->bits.push_back(static_cast<char>(c));
+  const MacroMode picked = port.macros;
+  for (const OutputFormat format :
+       {OutputFormat::kText, OutputFormat::kUtf8, OutputFormat::kAnsi, OutputFormat::kHtml,
+        OutputFormat::kHtmlFragment, OutputFormat::kPipe, OutputFormat::kCtrlA,
+        OutputFormat::kPcboard, OutputFormat::kPng}) {
     port.format = format;
-    const CutReading whole = ReadInChunks(port, strip, readings, content, {});
-    const CutReading cut = ReadInChunks(port, strip, readings, content, cuts);
-    if (!(cut == whole)) {
-      std::fprintf(stderr, "format %d differs in %zu chunks\n[%s]\n[%s]\n[%s]\n[%s]\n",
-                   static_cast<int>(format), cuts.size() + 1, cut.text.c_str(), whole.text.c_str(),
-                   cut.report.c_str(), whole.report.c_str());
-      std::abort();
+    port.font = format == OutputFormat::kPng ? font : nullptr;
+    // A dialect also writes its own codes for the macros it maps.
+    for (const MacroMode macros : {picked, MacroMode::kMap}) {
+      if (macros == MacroMode::kMap && !IsDialect(format)) continue;
+      port.macros = macros;
+      const CutReading whole = ReadInChunks(port, strip, readings, content, {});
+      const CutReading cut = ReadInChunks(port, strip, readings, content, cuts);
+      if (!(cut == whole)) {
+        std::fprintf(stderr, "format %d macros %d differs in %zu chunks\n[%s]\n[%s]\n[%s]\n[%s]\n",
+                     static_cast<int>(format), static_cast<int>(macros), cuts.size() + 1,
+                     cut.text.c_str(), whole.text.c_str(), cut.report.c_str(),
+                     whole.report.c_str());
+        std::abort();
+      }
     }
   }
 }

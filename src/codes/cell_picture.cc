@@ -28,30 +28,29 @@ void CellPicture::AddRow(std::string_view bytes, const Attribute* attributes) {
   }
 }
 
-bool CellPicture::AppendPng(const PsfFont& font, int columns, bool nine_dot, bool ice,
-                            std::string& out) const {
-  const std::size_t rows = std::max<std::size_t>(row_starts_.size(), 1);
-  auto row_end = [&](std::size_t row) {
-    return row + 1 < row_starts_.size() ? row_starts_[row + 1] : cells_.size();
-  };
-  std::size_t width = static_cast<std::size_t>(columns);
-  if (columns <= 0) {
-    width = 1;
-    for (std::size_t row = 0; row < row_starts_.size(); ++row) {
-      width = std::max(width, row_end(row) - row_starts_[row]);
-    }
-  }
-  const int cell_width = nine_dot ? 9 : 8;
-  IndexedImage image;
-  image.width = static_cast<int>(width) * cell_width;
-  image.height = static_cast<int>(rows) * font.height;
-  std::copy(std::begin(kPalette), std::end(kPalette), image.palette.begin());
-  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, '\0');
-  for (std::size_t row = 0; row < row_starts_.size(); ++row) {
-    const std::size_t first = row_starts_[row];
-    const std::size_t count = std::min(row_end(row) - first, width);
-    for (std::size_t x = 0; x < count; ++x) {
-      const std::uint16_t cell = cells_[first + x];
+void CellPicture::AddRows(const CellPicture& other, std::size_t first, std::size_t end) {
+  if (first >= end) return;
+  const std::size_t from = other.row_starts_[first];
+  const std::size_t to =
+      end < other.row_starts_.size() ? other.row_starts_[end] : other.cells_.size();
+  const std::size_t shift = cells_.size() - from;
+  for (std::size_t row = first; row < end; ++row)
+    row_starts_.push_back(other.row_starts_[row] + shift);
+  cells_.insert(cells_.end(), other.cells_.begin() + static_cast<std::ptrdiff_t>(from),
+                other.cells_.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+void CellPicture::DrawRows(const PsfFont& font, std::size_t width, bool nine_dot, bool ice,
+                           std::size_t first, std::size_t count, char* pixels) const {
+  const std::size_t cell_width = nine_dot ? 9 : 8;
+  const std::size_t pixel_width = width * cell_width;
+  const std::size_t last = std::min(first + count, row_starts_.size());
+  for (std::size_t row = first; row < last; ++row) {
+    const std::size_t start = row_starts_[row];
+    const std::size_t end = row + 1 < row_starts_.size() ? row_starts_[row + 1] : cells_.size();
+    const std::size_t cells = std::min(end - start, width);
+    for (std::size_t x = 0; x < cells; ++x) {
+      const std::uint16_t cell = cells_[start + x];
       const unsigned char c = static_cast<unsigned char>(cell & 0xFF);
       const int attribute = cell >> 8;
       const char fg = static_cast<char>(attribute & 15);
@@ -60,14 +59,51 @@ bool CellPicture::AppendPng(const PsfFont& font, int columns, bool nine_dot, boo
       const bool repeat = c >= 0xC0 && c <= 0xDF;
       for (int y = 0; y < font.height; ++y) {
         const std::uint8_t bits = font.Row(c, y);
-        char* pixel = image.pixels.data() +
-                      (row * font.height + static_cast<std::size_t>(y)) * image.width +
+        char* pixel = pixels +
+                      ((row - first) * font.height + static_cast<std::size_t>(y)) * pixel_width +
                       x * cell_width;
         for (int k = 0; k < 8; ++k) pixel[k] = (bits & (0x80 >> k)) ? fg : bg;
         if (nine_dot) pixel[8] = repeat && (bits & 1) ? fg : bg;
       }
     }
   }
+}
+
+bool CellPicture::AppendPng(const PsfFont& font, int columns, bool nine_dot, bool ice,
+                            std::string& out) const {
+  const std::size_t rows = std::max<std::size_t>(row_starts_.size(), 1);
+  std::size_t width = static_cast<std::size_t>(columns);
+  if (columns <= 0) {
+    width = 1;
+    for (std::size_t row = 0; row < row_starts_.size(); ++row) {
+      const std::size_t end = row + 1 < row_starts_.size() ? row_starts_[row + 1] : cells_.size();
+      width = std::max(width, end - row_starts_[row]);
+    }
+  }
+  const int cell_width = nine_dot ? 9 : 8;
+  if (rows > kBandRows && font.height > 0) {
+    // Drawn whole, a long picture would take a byte a pixel: each band is drawn and
+    // compressed on its own, on all cores.
+    BandedImage image;
+    image.width = static_cast<int>(width) * cell_width;
+    image.height = static_cast<int>(rows) * font.height;
+    image.band_height = static_cast<int>(kBandRows) * font.height;
+    std::copy(std::begin(kPalette), std::end(kPalette), image.palette.begin());
+    image.draw = [&](int first_row, int count, char* pixels) {
+      DrawRows(font, width, nine_dot, ice, static_cast<std::size_t>(first_row / font.height),
+               static_cast<std::size_t>(count / font.height), pixels);
+    };
+    const Jobs one_by_one = [](std::size_t count, const std::function<void(std::size_t)>& job) {
+      for (std::size_t k = 0; k < count; ++k) job(k);
+    };
+    return codewash::AppendPng(image, jobs ? jobs : one_by_one, out);
+  }
+  IndexedImage image;
+  image.width = static_cast<int>(width) * cell_width;
+  image.height = static_cast<int>(rows) * font.height;
+  std::copy(std::begin(kPalette), std::end(kPalette), image.palette.begin());
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, '\0');
+  DrawRows(font, width, nine_dot, ice, 0, rows, image.pixels.data());
   return codewash::AppendPng(image, out);
 }
 

@@ -34,6 +34,16 @@ bool ShapeWithoutCodes(const SimpleLine& line, bool rblank, std::string& changed
   return true;
 }
 
+// A failure ends the output after the chunk's lines: a dialect's last line gets its end. Apart,
+// whether a line is open is known once the chunk is settled.
+void EndChunkOutput(SecondReading& reading, FormattedChunk& chunk) {
+  if (reading.apart) {
+    chunk.ends_line = true;
+  } else {
+    reading.writer.EndLastLine(chunk.text);
+  }
+}
+
 }  // namespace
 
 int WrapColumns(OutputFormat format, int columns, int sauce_columns) {
@@ -65,17 +75,19 @@ SecondReading::SecondReading(const PortOptions& port, const StripOptions& option
   }
 }
 
-void FormattedChunk::Clear() {
-  text.clear();
-  pending.clear();
-  lines.clear();
+void ReadApart(SecondReading& reading) {
+  reading.colours = ColourState::Unknown();
+  reading.apart = true;
 }
 
-// A dialect writes codes where the colour changes from one line to the next, and its last
-// line waits for what follows: its text is a function of the line before too. A picture's rows
-// all go into the one picture.
-bool ReadsChunksApart(const SecondReading& reading) {
-  return !IsDialect(reading.writer.format) && reading.writer.picture == nullptr;
+void FormattedChunk::Clear() {
+  text.clear();
+  picture.Clear();
+  pending.clear();
+  lines.clear();
+  shown.reset();
+  macros_mapped = look_alikes_escaped = look_alikes_broken = 0;
+  ends_line = false;
 }
 
 void StripChunkReading(LineContext& context, const StripOptions& options, std::string_view bytes,
@@ -83,6 +95,22 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
   result.Clear();
   chunk.Clear();
   std::string& formatted = chunk.text;
+  FormatWriter& writer = reading.writer;
+  // Apart, a picture's rows go into the chunk's, and a dialect's writer starts from nothing
+  // known: its lines wait until one in a colour the chunk set has written an attribute.
+  CellPicture* const picture = writer.picture;
+  if (reading.apart && picture != nullptr) writer.picture = &chunk.picture;
+  struct PictureBack {
+    FormatWriter& writer;
+    CellPicture* picture;
+    ~PictureBack() { writer.picture = picture; }
+  } picture_back{writer, picture};
+  const bool dialect = IsDialect(writer.format);
+  bool writer_known = !reading.apart || !dialect;
+  if (reading.apart)
+    writer.macros_mapped = writer.look_alikes_escaped = writer.look_alikes_broken = 0;
+  // Where a line's text goes: its byte in the text, or its row in the picture.
+  const auto place = [&] { return picture != nullptr ? writer.picture->rows() : formatted.size(); };
   const bool all_codes = context.all_codes;
   const bool quick = !options.upcase && !options.locase;
   std::string line;
@@ -147,16 +175,27 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
       result.out.append(shown).append("\r\n");
       if (reading.formatted) {
         const ColourState before = reading.colours;
-        if (!reading.coloured ||
+        const bool read =
+            !reading.coloured ||
             (!coded ? ColourReader::ReadLineWithoutCodes(plain, reading.colours, reading.attributes)
              : colour_codes
                  ? ColourReader::ReadLineOfColourCodes(source, reading.colours, reading.attributes)
-                 : reading.reader.ReadLine(source, plain, reading.colours, reading.attributes))) {
-          reading.writer.AppendLine(plain, reading.attributes, formatted,
-                                    reading.spill ? &spill : nullptr);
+                 : reading.reader.ReadLine(source, plain, reading.colours, reading.attributes));
+        if (read && writer_known) {
+          writer.AppendLine(plain, reading.attributes, formatted, reading.spill ? &spill : nullptr);
         } else {
-          chunk.pending.push_back({formatted.size(), before, source.size(), plain.size()});
+          std::optional<Attribute> shown;
+          if (reading.apart && dialect && writer_known) shown = writer.shown;
+          chunk.pending.push_back({place(), before, source.size(), plain.size(), shown});
           chunk.lines.append(source).append(plain);
+          // A dialect writes the line's last attribute, and leaves the one before an empty line.
+          if (dialect && !read) {
+            writer_known = false;
+          } else if (dialect && !reading.attributes.empty()) {
+            writer.shown = static_cast<Attribute>(reading.attributes.back() & 0xFF);
+            writer.line_open = true;
+            writer_known = true;
+          }
         }
       }
       whole = result.out.size(), whole_lines = result.lines, whole_formatted = formatted.size();
@@ -165,14 +204,20 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
     chunk.end = reading.colours;
   } catch (const HandedBackFailure& failure) {
     result.Fail(failure);
-    reading.writer.EndLastLine(formatted);
+    EndChunkOutput(reading, chunk);
   } catch (const std::bad_alloc&) {
     // Memory that ran out part way through a line leaves none of it, in either text.
     formatted.resize(std::min(whole_formatted, formatted.size()));
     chunk.pending.resize(whole_pending);
     // A dialect's line end went with the line that failed, or had not gone yet.
-    reading.writer.EndLastLine(formatted);
+    EndChunkOutput(reading, chunk);
     result.EndOutOfMemory(whole, whole_lines, context.group);
+  }
+  if (reading.apart && dialect) {
+    if (writer_known) chunk.shown = writer.shown;
+    chunk.macros_mapped = writer.macros_mapped;
+    chunk.look_alikes_escaped = writer.look_alikes_escaped;
+    chunk.look_alikes_broken = writer.look_alikes_broken;
   }
 }
 
@@ -183,21 +228,42 @@ void SettleChunk(SecondReading& reading, const FormattedChunk& chunk,
     write(part);
     part.clear();
   };
+  // A chunk read apart holds a picture's rows in its own picture.
+  const bool rows = reading.writer.picture != nullptr && chunk.picture.rows() != 0;
+  const auto write_from = [&](std::size_t from, std::size_t to) {
+    if (rows) {
+      reading.writer.picture->AddRows(chunk.picture, from, to);
+    } else if (to != from) {
+      write(text.substr(from, to - from));
+    }
+  };
   std::size_t written = 0, line_at = 0;
   for (const FormattedChunk::PendingLine& line : chunk.pending) {
-    if (line.at != written) write(text.substr(written, line.at - written));
+    write_from(written, line.at);
     written = line.at;
     const std::string_view source = lines.substr(line_at, line.source_size);
     const std::string_view plain = lines.substr(line_at + line.source_size, line.plain_size);
     line_at += line.source_size + line.plain_size;
+    // What the chunk's lines wrote before it stands for what the lines before the chunk did.
+    if (line.shown) reading.writer.shown = *line.shown;
     ColourState colours = line.colours.From(reading.colours);
     reading.reader.ReadLine(source, plain, colours, reading.attributes);
     reading.settled.clear();
     reading.writer.AppendLine(plain, reading.attributes, reading.settled, &spill);
     write(reading.settled);
   }
-  if (written != text.size()) write(text.substr(written));
+  write_from(written, rows ? chunk.picture.rows() : text.size());
   reading.colours = chunk.end.From(reading.colours);
+  FormatWriter& writer = reading.writer;
+  if (chunk.shown) writer.shown = *chunk.shown;
+  writer.macros_mapped += chunk.macros_mapped;
+  writer.look_alikes_escaped += chunk.look_alikes_escaped;
+  writer.look_alikes_broken += chunk.look_alikes_broken;
+  if (chunk.ends_line) {
+    reading.settled.clear();
+    writer.EndLastLine(reading.settled);
+    write(reading.settled);
+  }
 }
 
 }  // namespace codewash

@@ -1,9 +1,12 @@
 #include "strip/strip_lines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -252,6 +255,8 @@ class WorkerPool {
       if (reading) {
         worker.reading.emplace(run.options, options);
         worker.reading->writer = reading->writer;
+        // Its rows go into the chunk's picture, never the run's.
+        if (reading->writer.picture) worker.reading->writer.picture = &worker.reading->picture;
       }
     }
     // Every worker exists before the first thread looks at the list.
@@ -321,7 +326,7 @@ class WorkerPool {
         queue_.pop_front();
       }
       worker.context.readings = &job->readings;
-      if (worker.reading) worker.reading->colours = ColourState::Unknown();
+      if (worker.reading) ReadApart(*worker.reading);
       StripHere(worker.context, options_, worker.reading ? &*worker.reading : nullptr,
                 job->bytes.view(), job->lines);
       {
@@ -342,6 +347,34 @@ class WorkerPool {
   std::vector<std::unique_ptr<Job>> spare_;
   bool stopping_ = false;
 };
+
+// Calls `job(k)` for each k below `count` on up to `threads` threads, this one among them; a
+// failure in any goes on from here once every call has ended.
+void RunJobs(std::size_t count, const std::function<void(std::size_t)>& job, int threads) {
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::exception_ptr failure;
+  auto work = [&] {
+    for (std::size_t k; (k = next++) < count;) {
+      try {
+        job(k);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (int k = 1; k < threads && static_cast<std::size_t>(k) < count; ++k)
+      helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those started and this one do the work.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
+}
 
 LineReadings ReadHost(Run& run) {
   return {run.host.Date(), run.host.Time(), run.host.Environment()};
@@ -385,7 +418,7 @@ void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSour
 // The lines of `source` into `work`, with the second reading when there is one.
 void StripAllLines(Run& run, const StripOptions& options, ChunkSource& source, int work,
                    SecondReading* reading) {
-  int workers = reading && !ReadsChunksApart(*reading) ? 1 : WorkerCount(run);
+  int workers = WorkerCount(run);
   // Chunks that come short (a small input, or one that arrives slowly) are rewritten here,
   // with nothing read ahead: a small input starts no thread.
   HostLineContext line_context(run);
@@ -433,6 +466,10 @@ void StripLinesReading(Run& run, const StripOptions& options, int input, int wor
   SecondReading reading(run.options, options);
   std::string formatted;
   reading.spill = [&](std::string& text) { WriteBytes(run, work, text); };
+  // A long picture is drawn and compressed in bands, on every core.
+  reading.picture.jobs = [&](std::size_t count, const std::function<void(std::size_t)>& job) {
+    RunJobs(count, job, WorkerCount(run));
+  };
   // A file's record is read before its text, for the page's head and the colours; a pipe's
   // only shows at its end, for the report.
   std::string end;

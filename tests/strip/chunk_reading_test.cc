@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "strings/png_image.h"
 #include "support/chunk_cuts.h"
 #include "support/source_files.h"
 
@@ -21,6 +23,7 @@ constexpr std::string_view kColourEdges =
     "still blue, @USER@ on @SYSDATE@\r\n"
     "@X00saved@X4E then red\r\n"
     "red & <red>\r\n"
+    "@X1Dmagenta on blue, written before the saved colour comes back\r\n"
     "@XFFthe saved blue again\r\n"
     "@X2F\r\n"
     "                               | Uploaded by: Rowan Hale@X3E\r\n"
@@ -40,29 +43,45 @@ std::vector<std::string> Inputs() {
   return {std::string(kColourEdges), examples};
 }
 
+// A font whose glyphs' rows are the byte they draw and its row, so that every cell shows in
+// the picture.
+std::shared_ptr<const PsfFont> Font() {
+  auto font = std::make_shared<PsfFont>();
+  font->height = 2;
+  for (int c = 0; c < 256; ++c) font->bits.append({static_cast<char>(c), static_cast<char>(~c)});
+  return font;
+}
+
 PortOptions Port(OutputFormat format, bool all_codes, MacroMode macros = MacroMode::kSample) {
   PortOptions port;
   port.format = format;
   port.all_codes = all_codes;
   port.report = true;
   port.macros = macros;
+  if (format == OutputFormat::kPng) port.font = Font();
   return port;
 }
 
 TEST(ChunkReading, ChunksCutAtEveryLineGiveTheWholeReading) {
   const LineReadings readings{"12-21-1994", "13:05:00", {"PATH=@X1F@USER@"}};
-  const OutputFormat formats[] = {OutputFormat::kText, OutputFormat::kUtf8, OutputFormat::kAnsi,
-                                  OutputFormat::kHtml, OutputFormat::kHtmlFragment};
+  const OutputFormat formats[] = {
+      OutputFormat::kText,  OutputFormat::kUtf8,         OutputFormat::kAnsi,
+      OutputFormat::kHtml,  OutputFormat::kHtmlFragment, OutputFormat::kPipe,
+      OutputFormat::kCtrlA, OutputFormat::kPcboard,      OutputFormat::kPng};
   const StripOptions options[] = {
       {}, {true, false, false}, {false, true, false}, {true, false, true}};
   for (const std::string& input : Inputs()) {
     const std::vector<std::size_t> cuts = LineCuts(input, false);
     ASSERT_GT(cuts.size(), 10u);
     for (const OutputFormat format : formats) {
-      for (const int way : {0, 1, 2}) {
-        // --all-codes, and the macros kept as written.
+      if (format == OutputFormat::kPng && !CanWritePng()) continue;
+      for (const int way : {0, 1, 2, 3}) {
+        // --all-codes, the macros kept as written, and a dialect's own codes for them.
         const bool all_codes = way == 1;
-        const MacroMode macros = way == 2 ? MacroMode::kKeep : MacroMode::kSample;
+        const MacroMode macros = way == 2   ? MacroMode::kKeep
+                                 : way == 3 ? MacroMode::kMap
+                                            : MacroMode::kSample;
+        if (macros == MacroMode::kMap && !IsDialect(format)) continue;
         for (const StripOptions& strip : options) {
           const PortOptions port = Port(format, all_codes, macros);
           SCOPED_TRACE(testing::Message() << static_cast<int>(format) << " way " << way << " words "

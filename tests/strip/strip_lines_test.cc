@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "strings/png_image.h"
 #include "strip/line_split.h"
 #include "support/literal_line_reader.h"
 #include "support/screen_text.h"
@@ -161,7 +162,8 @@ TEST(StripLines, WorkersGiveTheSingleThreadFormatsAndReport) {
   const std::string long_line = "@X4E" + std::string(9 << 19, 'y') + "@X1F @USER@\r\n";
   const std::string big = BigInput();
   const std::string input = big + long_line + "after it\r\n" + big.substr(0, big.size() / 4);
-  for (const char* format : {"text", "utf8", "ansi", "html", "html-fragment"}) {
+  for (const char* format :
+       {"text", "utf8", "ansi", "html", "html-fragment", "pipe", "ctrl-a", "pcboard"}) {
     SCOPED_TRACE(format);
     const auto single = RunFormatted(input, format, 1);
     ASSERT_GT(single.first.size(), 1000000u);
@@ -175,6 +177,32 @@ TEST(StripLines, WorkersGiveTheSingleThreadFormatsAndReport) {
   }
   EXPECT_TRUE(RunFormatted(input, "ansi", 4, ";LOCASE;RBLANK") ==
               RunFormatted(input, "ansi", 1, ";LOCASE;RBLANK"));
+}
+
+// A picture of a big input, in a font one pixel high: its rows read on the workers and its
+// bands drawn and compressed on them.
+std::string PictureOn(const std::string& input, int jobs) {
+  std::string font("\x36\x04\x00\x01", 4);
+  for (int k = 0; k < 256; ++k) font.push_back(static_cast<char>(k));
+  SimHost sim;
+  sim.AddFile("IN.PCB", input);
+  sim.AddFile("ONE.PSF", font);
+  EXPECT_EQ(sim.RunArguments({"--jobs=" + std::to_string(jobs), "--format=png", "--font=one.psf",
+                              "-o", "out.png", "in.pcb"}),
+            0);
+  return sim.FileText("OUT.PNG");
+}
+
+TEST(StripLines, WorkersGiveTheSingleThreadPicture) {
+  if (!CanWritePng()) GTEST_SKIP() << "this build writes no PNG";
+  // A line longer than a chunk starts the workers.
+  const std::string input = "@X1F" + std::string(300 << 10, 'x') + "\r\n" + BigInput();
+  const std::string single = PictureOn(input, 1);
+  ASSERT_GT(single.size(), 10000u);
+  for (int jobs : {2, 5}) {
+    SCOPED_TRACE(jobs);
+    EXPECT_TRUE(PictureOn(input, jobs) == single);
+  }
 }
 
 TEST(StripLines, LongLinesBetweenTheWorkersChunksGiveTheSingleThreadResult) {

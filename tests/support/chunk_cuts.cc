@@ -38,7 +38,7 @@ CutReading ReadInChunks(const PortOptions& port, const StripOptions& options,
     if (k == 0) {
       StripChunkReading(context, options, piece, run, result, chunk);
     } else {
-      worker.colours = ColourState::Unknown();
+      ReadApart(worker);
       StripChunkReading(context, options, piece, worker, result, chunk);
     }
     if (run.formatted) {
@@ -49,8 +49,13 @@ CutReading ReadInChunks(const PortOptions& port, const StripOptions& options,
     reading.failed = result.failed;
     reading.code = result.failed ? result.failure.code : 0;
   }
+  // What the file leaves in force goes after its last line; a picture is drawn.
+  if (run.formatted && !reading.failed) run.writer.AppendEnd(reading.text, run.colours.current);
+  reading.macros_mapped = run.writer.macros_mapped;
   if (run.report) {
     run.report->Add(*worker.report);
+    run.report->look_alikes_escaped = run.writer.look_alikes_escaped;
+    run.report->look_alikes_broken = run.writer.look_alikes_broken;
     reading.report = ReportJson("IN.PCB", *run.report);
   }
   return reading;

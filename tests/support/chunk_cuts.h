@@ -20,13 +20,15 @@ struct CutReading {
   std::string report;  // the counts' JSON, when the reading counts codes
   bool failed = false;
   int code = 0;
+  std::size_t macros_mapped = 0;  // by a dialect
   bool operator==(const CutReading&) const = default;
 };
 
 /// `bytes` through the second reading as the program's workers read it: cut into chunks at
 /// `cuts`, the first chunk read in the run's own reading and every later one apart, from an
 /// unknown colour, in one reading of the workers' kind, then settled in order; the counts
-/// add up at the end. The lines read the fixed `readings`.
+/// add up at the end. The lines read the fixed `readings`. The text ends as the output does
+/// (a picture is drawn when `port` has a font).
 CutReading ReadInChunks(const PortOptions& port, const StripOptions& options,
                         const LineReadings& readings, std::string_view bytes,
                         const std::vector<std::size_t>& cuts);
