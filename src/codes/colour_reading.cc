@@ -157,6 +157,7 @@ bool ColourReader::ReadLineOfColourCodes(std::string_view source, ColourState& s
     const std::size_t next =
         hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - source.data())
             : source.size();
+    if (hit == nullptr && at == 0) return ReadLineWithoutCodes(source, state, runs);
     if (next > at) {
       known = known && state.current_from == ColourOrigin::kText;
       AddRun(runs, plain_size, state.current);
