@@ -101,8 +101,8 @@ TEST(ColourReading, TheStateCarriesOverDroppedLinesAndTheSavedColour) {
 }
 
 TEST(ColourReading, ALineOfTextAndColourCodesReadsAsItsCutReads) {
-  for (const char* source : {"@X1Fa@X00@X4Eb@XFFc", "@XFFx@X00", "", "@X1F", "a@X2E", "ab",
-                             "@X1F@X2E@X00x@XFFy@X0Az"}) {
+  for (const char* source :
+       {"@X1Fa@X00@X4Eb@XFFc", "@XFFx@X00", "", "@X1F", "a@X2E", "ab", "@X1F@X2E@X00x@XFFy@X0Az"}) {
     SCOPED_TRACE(source);
     std::string plain;
     for (std::string_view rest = source; !rest.empty();) {
