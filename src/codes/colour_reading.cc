@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "codes/code_table.h"
@@ -252,6 +253,72 @@ bool ColourReader::OneAttributeReached(std::size_t from, const char* a, int n, c
   return true;
 }
 
+// As a code at the start of the changed middle and text no byte of which the plain text holds
+// go, as "@POS:8@" does, the cut's colour may change once after them and then hold to its end.
+// Every plain byte then takes the later colour but those inserted before the script's first
+// match, which take the earlier one. A shortest script matches a longest common subsequence,
+// so when every longest one starts at the same plain byte, so does the script's first match.
+bool ColourReader::ColouredAtFirstMatch(std::size_t from, const char* a, int n, const char* b,
+                                        int m, AttributeRuns& runs) {
+  const auto first = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
+                                      static_cast<std::uint64_t>(from) << 8 | 0xFF) -
+                     1;
+  const auto later = first + 1;
+  if (later == cut_runs_.end()) return false;
+  const auto change = static_cast<int>((*later >> 8) - from);  // where the later colour starts
+  if (change <= 0 || change >= n) return false;
+  if (later + 1 != cut_runs_.end() && (later[1] >> 8) <= from + static_cast<std::size_t>(n)) {
+    return false;
+  }
+  if (m > 64) return false;
+  // The lengths of the longest common subsequences of the texts' ends, a row of them a bit
+  // at a time (Hyyro's bit-parallel form): after a's last i bytes, row i has a 0 bit for each
+  // of b's last bytes that lengthens one. where_[c]: bit j for b[m - 1 - j] == c.
+  for (int y = 0; y < m; ++y)
+    where_[static_cast<unsigned char>(b[y])] |= std::uint64_t{1} << (m - 1 - y);
+  auto where = [&](char c) { return where_[static_cast<unsigned char>(c)]; };
+  struct Clear {
+    std::array<std::uint64_t, 256>& where;
+    const char* b;
+    int m;
+    ~Clear() {
+      for (int y = 0; y < m; ++y) where[static_cast<unsigned char>(b[y])] = 0;
+    }
+  } clear{where_, b, m};
+  for (int x = 0; x < change; ++x) {
+    if (where(a[x]) != 0) return false;
+  }
+  rows_.resize(static_cast<std::size_t>(n) + 1);
+  std::uint64_t row = ~std::uint64_t{0};
+  for (int i = 0; i < n; ++i) {
+    rows_[static_cast<std::size_t>(i)] = row;
+    const std::uint64_t matches = where(a[n - 1 - i]), kept = row & matches;
+    row = (row + kept) | (row & ~matches);
+  }
+  const std::uint64_t all = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
+  const int longest = m - std::popcount(row & all);
+  int start = m;  // where every longest subsequence's first match is in the plain text
+  if (longest > 0) {
+    start = -1;
+    for (int x = 0; x < n; ++x) {
+      // The length after matching a[x] with b[y]: that of a[x + 1, n) and b[y + 1, m).
+      const std::uint64_t after = rows_[static_cast<std::size_t>(n - 1 - x)];
+      for (std::uint64_t bits = where(a[x]); bits != 0; bits &= bits - 1) {
+        const int j = std::countr_zero(bits);
+        const int length = j - std::popcount(after & ((std::uint64_t{1} << j) - 1));
+        if (length + 1 != longest) continue;
+        const int y = m - 1 - j;
+        if (start >= 0 && start != y) return false;
+        start = y;
+      }
+    }
+  }
+  if (start > 0) AddRun(runs, from, static_cast<Attribute>(*first & 0xFF));
+  if (start < m)
+    AddRun(runs, from + static_cast<std::size_t>(start), static_cast<Attribute>(*later & 0xFF));
+  return true;
+}
+
 // A shortest edit script between plain[from, plain_end) and cut_[from, cut_end) (Myers'
 // greedy search, O((n + m) d)), kept to kMostEdits edits.
 void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t plain_end,
@@ -289,6 +356,7 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
   if (n + m <= kMostEdits && OneAttributeReached(from, a, n, b, m)) {
     return AddRun(runs, from, static_cast<Attribute>(*run & 0xFF));
   }
+  if (n + m <= kMostEdits && ColouredAtFirstMatch(from, a, n, b, m, runs)) return;
   // The texts as values, each ended by one the other never holds: a snake then stops at
   // either end without a test of its own.
   cut_values_.assign(a, a + n);

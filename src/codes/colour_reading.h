@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -102,6 +103,11 @@ class ColourReader {
   // True when every byte of plain[from, from + m) takes the attribute of cut_[from], whatever
   // script within kMostEdits edits matches a (cut_'s n bytes from `from` on) with b.
   bool OneAttributeReached(std::size_t from, const char* a, int n, const char* b, int m) const;
+  // Colours plain[from, from + m) as every script within kMostEdits would when the cut's
+  // colour changes once in a (cut_'s n bytes from `from` on), after bytes that b does not
+  // hold, and the script's first match is known without searching; else false.
+  bool ColouredAtFirstMatch(std::size_t from, const char* a, int n, const char* b, int m,
+                            AttributeRuns& runs);
   void Match(std::string_view plain, std::size_t from, std::size_t plain_end, std::size_t cut_end,
              AttributeRuns& runs);
 
@@ -122,6 +128,10 @@ class ColourReader {
   }
   std::vector<int> furthest_;  // the edit search's frontier, one row per edit count
   std::vector<std::uint16_t> cut_values_, plain_values_;  // the texts it matches
+  // ColouredAtFirstMatch's: where each byte stands in the plain text, 0 between calls, and
+  // the rows of its common subsequences' lengths.
+  std::array<std::uint64_t, 256> where_{};
+  std::vector<std::uint64_t> rows_;
   std::string same_cut_, same_plain_;  // the texts matched, where Same sees bytes as equal
   std::vector<Snake> snakes_;          // the edit script's matches, last first
 };
