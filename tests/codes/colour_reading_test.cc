@@ -64,6 +64,9 @@ TEST(ColourReading, ChangedTextTakesTheColourWhereItsCodeStood) {
            Case{"@X1Eab@SYSTIME@.@X07@CLREOL@", "ab13:05.", "{1E}ab13:05."},
            Case{"@X1Fab@Q@X2E", "abQ!!", "{1F}abQ{2E}!!"},
            Case{"@X1Fab@Q@X2E@Q", "abQ!!Q", "{1F}abQ{2E}!!Q"},
+           // Where the colour changes once, after a code the plain text holds no byte of.
+           Case{"@X1F@Q:8@@X2EName@Q:", "   Name", "{1F}   {2E}Name"},
+           Case{"@X1F@Q:8@@X2EName Name", "   Name", "{1F}  {2E} Name"},
        }) {
     SCOPED_TRACE(c.source);
     ColourReader reader(false, false);
