@@ -45,11 +45,11 @@ if [ "$set" = windows ]; then
   exit 0
 fi
 if [ "$set" = wasm ] || [ "$set" = test ]; then
-  # emscripten and Node.js build and load the module, TypeScript checks its declarations,
-  # Chromium runs the demo page, libfaketime fixes the clock the program is compared under. Their
-  # recommends (a desktop's worth of services) are left out. A Node.js from elsewhere that
-  # brings its own npm is kept.
-  wasm=(emscripten nodejs node-typescript chromium libfaketime)
+  # emscripten and Node.js build and load the module, binaryen's wasm-opt shrinks it after the
+  # link, TypeScript checks its declarations, Chromium runs the demo page, libfaketime fixes the
+  # clock the program is compared under. Their recommends (a desktop's worth of services) are
+  # left out. A Node.js from elsewhere that brings its own npm is kept.
+  wasm=(emscripten binaryen nodejs node-typescript chromium libfaketime)
   command -v npm >/dev/null || wasm+=(npm)
   install_missing --no-install-recommends "${wasm[@]}"
   [ "$set" = wasm ] && exit 0

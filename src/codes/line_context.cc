@@ -1,6 +1,8 @@
 #include "codes/line_context.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 
 namespace codewash {
 namespace {
@@ -48,7 +50,11 @@ void RestoreKeptCodes(LineContext& context, std::string& line) {
     }
     out.append(line, at, open - at);
     const std::size_t close = line.find('\x1A', open + 1);
-    out.append(context.kept[std::stoul(line.substr(open + 1, close - open - 1))]);
+    // The number KeepCode wrote between the marks.
+    const std::string_view digits = std::string_view(line).substr(open + 1, close - open - 1);
+    std::size_t number = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    out.append(context.kept[number]);
     at = close + 1;
   }
   line.swap(out);

@@ -33,6 +33,11 @@ void ForwardingHost::ReadLast(FileHandle file, std::size_t most, std::string* by
   inner_.ReadLast(file, most, bytes, size);
 }
 
+bool ForwardingHost::OpenReadAhead(FileHandle file, FileHandle* ahead) {
+  const auto held = Hold();
+  return inner_.OpenReadAhead(file, ahead);
+}
+
 int ForwardingHost::Write(FileHandle file, const char* data, std::size_t size,
                           std::size_t* written) {
   const auto held = Hold();

@@ -56,6 +56,16 @@ class Host {
     bytes->clear();
     *size = 0;
   }
+  /// A second handle that reads `file` on from where it is, for another thread to read ahead
+  /// while this one writes: the two share one position, and it stays open until it is closed
+  /// itself, whatever becomes of `file`. False when a read of `file` may wait on another
+  /// process (a pipe, a terminal, a device) or the host hands out no such handle: `file` is
+  /// then read as it is.
+  virtual bool OpenReadAhead(FileHandle file, FileHandle* ahead) {
+    (void)file;
+    *ahead = -1;
+    return false;
+  }
   /// Writes all bytes or fails; `*written` tells how many landed before a failure.
   virtual int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) = 0;
   /// Releases the handle, also when it reports a failure.

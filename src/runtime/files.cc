@@ -41,11 +41,12 @@ std::vector<int> Files::Ids() const {
 
 namespace {
 
-void NoteLineEnds(Files::OpenFile& file, const char* data, std::size_t size) {
-  if (file.cr_lf) return;
+template <typename Notes>
+void NoteLineEnds(Notes& notes, const char* data, std::size_t size) {
+  if (notes.cr_lf) return;
   const std::string_view bytes(data, size);
-  if (bytes.find("\r\n") != std::string_view::npos) file.cr_lf = true;
-  if (!file.line_feed) file.line_feed = bytes.find('\n') != std::string_view::npos;
+  if (bytes.find("\r\n") != std::string_view::npos) notes.cr_lf = true;
+  if (!notes.line_feed) notes.line_feed = bytes.find('\n') != std::string_view::npos;
 }
 
 }  // namespace
@@ -127,18 +128,60 @@ void ReadLastBytes(Run& run, int id, std::size_t most, std::string* bytes, std::
   run.host.ReadLast(run.files.Get(id)->handle, most, bytes, size);
 }
 
+namespace {
+
+// One read of ReadBlock's, its notes in `notes`: the file's own, or those of reads apart.
+template <typename Notes>
+int ReadNoting(Host& host, FileHandle handle, Notes& notes, char* buffer, std::size_t capacity,
+               std::size_t* got) {
+  if (const int code = host.Read(handle, buffer, capacity, got)) return code;
+  NoteLineEnds(notes, buffer, *got);
+  // A read that a signal cut short brought nothing: that is no end of the file.
+  if (*got == 0 && host.PendingSignal() != 0) return 0;
+  notes.at_eof = *got == 0;
+  return 0;
+}
+
+}  // namespace
+
 int ReadBlock(Run& run, int id, char* buffer, std::size_t capacity, std::size_t* got) {
   Files::OpenFile& file = *run.files.Get(id);
   *got = 0;
   if (file.at_eof) return 0;
   // The read may wait on a slow input, and a frame the host draws meanwhile must be current.
   ShowScreen(run);
-  if (const int code = run.host.Read(file.handle, buffer, capacity, got)) return code;
-  NoteLineEnds(file, buffer, *got);
-  // A read that a signal cut short brought nothing: that is no end of the file.
-  if (*got == 0 && run.host.PendingSignal() != 0) return 0;
-  file.at_eof = *got == 0;
-  return 0;
+  return ReadNoting(run.host, file.handle, file, buffer, capacity, got);
+}
+
+FileHandle OpenReadAhead(Run& run, int id) {
+  // The error log and the outputs a failure opens need handles too: only one to spare.
+  constexpr int kKeptForFailures = 3;
+  const Files::OpenFile& file = *run.files.Get(id);
+  FileHandle ahead = -1;
+  if (file.at_eof || run.host.FreeFileHandles() <= kKeptForFailures ||
+      !run.host.OpenReadAhead(file.handle, &ahead)) {
+    return -1;
+  }
+  return ahead;
+}
+
+ReadNotes NotesOfReads(Run& run, int id) {
+  const Files::OpenFile& file = *run.files.Get(id);
+  return {file.at_eof, file.line_feed, file.cr_lf};
+}
+
+int ReadBlockApart(Host& host, FileHandle ahead, ReadNotes& notes, char* buffer,
+                   std::size_t capacity, std::size_t* got) {
+  *got = 0;
+  if (notes.at_eof) return 0;
+  return ReadNoting(host, ahead, notes, buffer, capacity, got);
+}
+
+void TakeReadNotes(Run& run, int id, const ReadNotes& notes) {
+  Files::OpenFile& file = *run.files.Get(id);
+  file.at_eof = file.at_eof || notes.at_eof;
+  file.line_feed = file.line_feed || notes.line_feed;
+  file.cr_lf = file.cr_lf || notes.cr_lf;
 }
 
 void WriteBytes(Run& run, int id, std::string_view bytes) {

@@ -57,6 +57,25 @@ void ReadLine(Run& run, int file, std::string& line);
 /// code unhandled, so the caller can first finish the lines it has; it then hands the code
 /// to HandleFailure and reads again if that returns.
 int ReadBlock(Run& run, int file, char* buffer, std::size_t capacity, std::size_t* got);
+/// What the reads of a file have shown, kept apart by a thread that reads the file ahead
+/// through a handle of its own (see Host::OpenReadAhead) until the file takes it in.
+struct ReadNotes {
+  bool at_eof = false;
+  bool line_feed = false;
+  bool cr_lf = false;
+};
+/// A handle that reads the file on from where its reading is, for a thread of its own to
+/// read it ahead (see Host::OpenReadAhead); -1 when the file is to be read as it is, also
+/// when the handle would take one of the last few a failure may need.
+FileHandle OpenReadAhead(Run& run, int file);
+/// The notes of the file's reads so far, for reads apart to go on from.
+ReadNotes NotesOfReads(Run& run, int file);
+/// Reads as ReadBlock does, on any thread: the host's read through `ahead` alone, what it
+/// shows noted in `notes` instead of the file.
+int ReadBlockApart(Host& host, FileHandle ahead, ReadNotes& notes, char* buffer,
+                   std::size_t capacity, std::size_t* got);
+/// Takes in what reads apart noted, as if the file had made them.
+void TakeReadNotes(Run& run, int file, const ReadNotes& notes);
 /// The last `most` bytes of a regular file and its size, where the reading goes on unmoved;
 /// nothing and 0 for a pipe or a device (see Host::ReadLast).
 void ReadLastBytes(Run& run, int file, std::size_t most, std::string* bytes, std::uint64_t* size);

@@ -71,6 +71,22 @@ constexpr int kMostWorkers = 8;
 // rewritten on this thread alone, as one thread's lines reuse the memory the last one freed.
 constexpr std::size_t kLongChunk = 4 * 1024 * 1024;
 
+// Where the reads of a ChunkSource go while a thread of their own reads the input ahead of
+// the one that writes (see ReadAhead).
+class ReadsApart {
+ public:
+  virtual int Read(char* room, std::size_t want, std::size_t* got) = 0;
+  /// Hands a failed read's code to the thread that writes, which handles it once the lines
+  /// before it are written: true when the read is to be tried again, false when the reading
+  /// is to stop.
+  virtual bool Failed(int code) = 0;
+  /// True once the reading is to stop: the run ends on the thread that writes.
+  virtual bool Stopping() = 0;
+
+ protected:
+  ~ReadsApart() = default;
+};
+
 // The input read ahead, cut into chunks at line ends that start a line as a file's start
 // does. The first Ctrl-Z ends the input as the end of the file does.
 class ChunkSource {
@@ -80,7 +96,9 @@ class ChunkSource {
   // Fills `chunk` with the next stretch of whole lines; false when the input is done. A
   // read that brought fewer bytes than asked for may mean the input stalls, and a read that
   // failed ends the run or waits to try again: either way the whole lines in hand go on
-  // first, so that they are written and shown before the program waits or fails.
+  // first, so that they are written and shown before the program waits or fails. After a
+  // failed read the chunk holds them, or nothing, and the next call hands the failure on:
+  // what is in flight is written before.
   bool Next(InputBytes& chunk) {
     chunk.clear();
     if (failure_ != 0) HandleReadFailure();  // returns when the read is to be tried again
@@ -96,8 +114,8 @@ class ChunkSource {
       }
       stalled_ = ReadMore();
       if (failure_ != 0) {
-        if (CutAtLastLineEnd(chunk, 0)) return true;
-        HandleReadFailure();
+        CutAtLastLineEnd(chunk, 0);
+        return true;
       }
     }
   }
@@ -105,6 +123,13 @@ class ChunkSource {
   // True when the next Next may wait on the input or handle a failure: what is in flight
   // should be written before.
   bool must_drain() const { return stalled_ || failure_ != 0; }
+  /// True when the input has ended and every chunk of it was handed on.
+  bool done() const { return ended_ && failure_ == 0 && chunker_.held().empty(); }
+
+  /// From now on the reads go to `apart` (on the thread that calls Next), or back to the
+  /// program's files when null.
+  void ReadApart(ReadsApart* apart) { apart_ = apart; }
+  int input() const { return input_; }
 
   /// The bytes of the read that found the Ctrl-Z which ended the input, from after it.
   std::string_view after_ctrl_z() const { return after_ctrl_z_; }
@@ -126,7 +151,12 @@ class ChunkSource {
   void HandleReadFailure() {
     const int code = failure_;
     failure_ = 0;
-    HandleFailure(run_, code);
+    if (apart_ == nullptr) return HandleFailure(run_, code);
+    // The thread that writes handles it; when that ends the run, nothing more is read.
+    if (!apart_->Failed(code)) {
+      chunker_.EndAt(0);
+      ended_ = true;
+    }
   }
 
   // Takes in what one read brings, the rest of a chunk at once; true when it brought less
@@ -137,7 +167,7 @@ class ChunkSource {
     const std::size_t want = std::max(Files::kBlock, kChunk - std::min(kChunk, held));
     char* const room = chunker_.Room(want);
     std::size_t got = 0;
-    failure_ = ReadBlock(run_, input_, room, want, &got);
+    failure_ = apart_ ? apart_->Read(room, want, &got) : ReadBlock(run_, input_, room, want, &got);
     // Where the input ends is settled first: nothing after a Ctrl-Z may be cut into a chunk.
     const std::string_view after = chunker_.Take(got);
     const std::uint64_t read_before = read_;
@@ -150,7 +180,7 @@ class ChunkSource {
     }
     if (failure_ != 0) return true;
     if (got == 0) ended_ = true;
-    if (run_.host.PendingSignal() != 0) {
+    if (run_.host.PendingSignal() != 0 || (apart_ && apart_->Stopping())) {
       // The run is to end: the whole lines read so far are done first, the rest is dropped.
       const std::size_t cut = chunker_.NextCut(0);
       chunker_.EndAt(cut == LineChunker::kAll ? 0 : cut);
@@ -162,6 +192,7 @@ class ChunkSource {
 
   Run& run_;
   int input_;
+  ReadsApart* apart_ = nullptr;
   LineChunker chunker_;
   bool ended_ = false;
   bool stalled_ = false;  // the last chunk came early, after a short read
@@ -233,13 +264,21 @@ int WorkerCount(const Run& run) {
   return std::clamp(cores, 1, kMostWorkers);
 }
 
-// Chunks in flight between this thread and the workers, in file order.
+// Chunks in flight between the reading, the workers and this thread, in file order.
 class WorkerPool {
  public:
   struct Job {
+    enum class Kind {
+      kLines,       // for a worker
+      kLongLines,   // a long chunk, for this thread alone
+      kFailedRead,  // the read after the chunks before failed with `failure`
+    };
+    Kind kind = Kind::kLines;
     InputBytes bytes;
     LineReadings readings;
     ChunkLines lines;
+    ReadNotes notes;  // what the reads had shown when the job was handed on
+    int failure = 0;
     bool done = false;
   };
 
@@ -275,38 +314,95 @@ class WorkerPool {
     for (std::thread& thread : threads_) thread.join();
   }
 
-  std::size_t in_flight() const { return jobs_.size(); }
+  std::size_t in_flight() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return jobs_.size();
+  }
   std::size_t workers() const { return threads_.size(); }
 
   // A job to fill; its old bytes and result buffers are reused.
   std::unique_ptr<Job> FreshJob() {
-    if (spare_.empty()) return std::make_unique<Job>();
-    std::unique_ptr<Job> job = std::move(spare_.back());
-    spare_.pop_back();
+    std::unique_ptr<Job> job;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!spare_.empty()) {
+        job = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    if (!job) return std::make_unique<Job>();
+    job->kind = Job::Kind::kLines;
     job->done = false;
     return job;
   }
+  // Lines go to a worker; a job of another kind is this thread's, done as it comes.
   void Submit(std::unique_ptr<Job> job) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(job.get());
-    jobs_.push_back(std::move(job));
-    ready_.notify_one();
+    const bool lines = job->kind == Job::Kind::kLines;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (lines) {
+        queue_.push_back(job.get());
+      } else {
+        job->done = true;
+      }
+      jobs_.push_back(std::move(job));
+    }
+    if (lines) {
+      ready_.notify_one();
+    } else {
+      done_.notify_all();
+    }
   }
-  // Waits for the oldest job; it stays the pool's until Recycle.
-  Job& Oldest() {
+  // Waits for the oldest job to be done; it stays the pool's until Recycle. Null once no job
+  // is in flight and no reading will hand on another.
+  Job* Oldest() {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return jobs_.front()->done; });
-    return *jobs_.front();
+    done_.wait(lock, [&] { return jobs_.empty() ? !reading_ahead_ : jobs_.front()->done; });
+    return jobs_.empty() ? nullptr : jobs_.front().get();
   }
   void Recycle() {
-    spare_.push_back(std::move(jobs_.front()));
-    jobs_.pop_front();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      spare_.push_back(std::move(jobs_.front()));
+      jobs_.pop_front();
+    }
+    taken_.notify_all();
   }
   // Adds what the workers counted into `report`, once no job is in flight.
   void AddReports(CodeReport& report) const {
     for (const Worker& worker : workers_) {
       if (worker.reading && worker.reading->report) report.Add(*worker.reading->report);
     }
+  }
+
+  // For a reading on a thread of its own, which hands on jobs until EndReading.
+  void StartReading() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reading_ahead_ = true;
+  }
+  void EndReading() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      reading_ahead_ = false;
+    }
+    done_.notify_all();
+  }
+  // Waits until fewer than `most` jobs are in flight; false once the reading is to stop.
+  bool WaitForRoom(std::size_t most) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    taken_.wait(lock, [&] { return stop_reading_ || jobs_.size() < most; });
+    return !stop_reading_;
+  }
+  void StopReading() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_reading_ = true;
+    }
+    taken_.notify_all();
+  }
+  bool reading_stopped() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stop_reading_;
   }
 
  private:
@@ -341,11 +437,13 @@ class WorkerPool {
   std::vector<Worker> workers_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
-  std::condition_variable ready_, done_;
+  std::condition_variable ready_, done_, taken_;
   std::deque<Job*> queue_;
-  std::deque<std::unique_ptr<Job>> jobs_;  // in file order, this thread's
+  std::deque<std::unique_ptr<Job>> jobs_;  // in file order
   std::vector<std::unique_ptr<Job>> spare_;
   bool stopping_ = false;
+  bool reading_ahead_ = false;
+  bool stop_reading_ = false;
 };
 
 // Calls `job(k)` for each k below `count` on up to `threads` threads, this one among them; a
@@ -380,11 +478,149 @@ LineReadings ReadHost(Run& run) {
   return {run.host.Date(), run.host.Time(), run.host.Environment()};
 }
 
+// The input read and cut into chunks on a thread of its own, through a handle of its own,
+// and handed to the workers in file order: this thread only writes, and a write never waits
+// for a read. Only for a file whose reads never wait, on a host that takes calls from many
+// threads and draws nothing: nothing is shown between two reads then, and a run that ends
+// here ends the reading soon after.
+class ReadAhead final : public ReadsApart {
+ public:
+  ReadAhead(Run& run, ChunkSource& source, WorkerPool& pool, FileHandle handle)
+      : run_(run),
+        source_(source),
+        pool_(pool),
+        handle_(handle),
+        notes_(NotesOfReads(run, source.input())) {}
+  ~ReadAhead() {
+    pool_.StopReading();
+    if (thread_.joinable()) thread_.join();
+    source_.ReadApart(nullptr);
+    run_.host.Close(handle_);
+  }
+
+  // Starts the reading, with `first` handed on first; false when no thread is to be had, and
+  // `first` is as it was.
+  bool Start(InputBytes& first) {
+    first_.swap(first);
+    pool_.StartReading();
+    source_.ReadApart(this);
+    try {
+      thread_ = std::thread([this] { ReadAll(); });
+    } catch (const std::system_error&) {
+      source_.ReadApart(nullptr);
+      pool_.EndReading();
+      first.swap(first_);
+      return false;
+    }
+    return true;
+  }
+  // Once the pool handed on the last job: the reading's notes go to the input.
+  void Finish() {
+    thread_.join();
+    source_.ReadApart(nullptr);
+    TakeReadNotes(run_, source_.input(), notes_);
+    // What ended the reading early (memory that ran out) ends the run from here, in order.
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+  int Read(char* room, std::size_t want, std::size_t* got) override {
+    return ReadBlockApart(run_.host, handle_, notes_, room, want, got);
+  }
+  bool Failed(int code) override {
+    std::unique_ptr<WorkerPool::Job> job = pool_.FreshJob();
+    job->kind = WorkerPool::Job::Kind::kFailedRead;
+    job->failure = code;
+    job->notes = notes_;
+    pool_.Submit(std::move(job));
+    // Taken and handled: the handler returned, for another try.
+    return pool_.WaitForRoom(1);
+  }
+  bool Stopping() override { return pool_.reading_stopped(); }
+
+ private:
+  void ReadAll() {
+    try {
+      InputBytes bytes;
+      bytes.swap(first_);
+      do {
+        if (bytes.empty()) continue;  // a failed read, for the next Next
+        const bool long_chunk = bytes.size() >= kLongChunk;
+        HandOn(bytes, long_chunk);
+        // Nothing is read past a long chunk before it is written: it holds memory enough.
+        if (long_chunk && !pool_.WaitForRoom(1)) break;
+      } while (pool_.WaitForRoom(2 * pool_.workers()) && source_.Next(bytes));
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+    // A signal ended the reading: a write that waits on a pipe is cut short to see it too.
+    if (run_.host.PendingSignal() != 0) run_.host.InterruptWaits();
+    pool_.EndReading();
+  }
+
+  void HandOn(InputBytes& bytes, bool long_chunk) {
+    std::unique_ptr<WorkerPool::Job> job = pool_.FreshJob();
+    job->kind = long_chunk ? WorkerPool::Job::Kind::kLongLines : WorkerPool::Job::Kind::kLines;
+    job->bytes.swap(bytes);
+    // The host is asked here for the workers' chunks; a long one's lines ask it themselves.
+    if (!long_chunk) job->readings = ReadHost(run_);
+    job->notes = notes_;
+    pool_.Submit(std::move(job));
+  }
+
+  Run& run_;
+  ChunkSource& source_;
+  WorkerPool& pool_;
+  const FileHandle handle_;
+  ReadNotes notes_;  // the reading's own, handed on with each job
+  InputBytes first_;
+  std::exception_ptr failure_;  // what ended the reading early, for this thread to go on with
+  std::thread thread_;
+};
+
+// The jobs the reading hands on, in file order, while it reads on: the workers' lines written,
+// a long chunk's rewritten here first, a failed read handled where it came.
+void WriteAsRead(Run& run, const StripOptions& options, int work, WorkerPool& pool,
+                 ReadAhead& ahead, int input, LineContext& line_context, SecondReading* reading) {
+  ChunkLines long_lines;  // one buffer for every long chunk's lines, as they come one at a time
+  while (WorkerPool::Job* job = pool.Oldest()) {
+    // A failure's report tells an input of bare line feeds by the reads so far.
+    TakeReadNotes(run, input, job->notes);
+    switch (job->kind) {
+      case WorkerPool::Job::Kind::kLines:
+        Deliver(run, options, work, job->lines, reading);
+        break;
+      case WorkerPool::Job::Kind::kLongLines:
+        StripHere(line_context, options, reading, job->bytes.view(), long_lines);
+        Deliver(run, options, work, long_lines, reading);
+        // Its room is let go, not kept beside the one the reading fills with the next.
+        job->bytes = InputBytes();
+        break;
+      case WorkerPool::Job::Kind::kFailedRead:
+        HandleFailure(run, job->failure);
+        break;
+    }
+    pool.Recycle();
+  }
+  ahead.Finish();
+}
+
 // The rest of the input, from `bytes` on, through the workers of `pool`; the long chunks on
 // this thread in `line_context`, once the chunks before them are written.
 void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSource& source,
                       WorkerPool& pool, InputBytes& bytes, LineContext& line_context,
                       SecondReading* reading) {
+  // Without a screen to keep up, a file that never waits is read on a thread of its own.
+  if (!run.host.HasTerminal() && run.host.CallableFromManyThreads()) {
+    const FileHandle handle = OpenReadAhead(run, source.input());
+    if (handle >= 0) {
+      ReadAhead ahead(run, source, pool, handle);
+      if (ahead.Start(bytes)) {
+        WriteAsRead(run, options, work, pool, ahead, source.input(), line_context, reading);
+        if (reading && reading->report) pool.AddReports(*reading->report);
+        return;
+      }
+    }
+  }
   // The host is asked on this thread only; the workers read what it said for their chunk.
   auto submit = [&](InputBytes& chunk) {
     std::unique_ptr<WorkerPool::Job> job = pool.FreshJob();
@@ -399,7 +635,7 @@ void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSour
     while (!long_chunk && pool.in_flight() < 2 * pool.workers() &&
            (pool.in_flight() == 0 || !source.must_drain()) && source.Next(bytes)) {
       long_chunk = bytes.size() >= kLongChunk;
-      if (!long_chunk) submit(bytes);
+      if (!long_chunk && !bytes.empty()) submit(bytes);
     }
     if (long_chunk && pool.in_flight() == 0) {
       StripHere(line_context, options, reading, bytes.view(), long_lines);
@@ -408,8 +644,7 @@ void StripWithWorkers(Run& run, const StripOptions& options, int work, ChunkSour
       continue;
     }
     if (pool.in_flight() == 0) break;
-    WorkerPool::Job& job = pool.Oldest();
-    Deliver(run, options, work, job.lines, reading);
+    Deliver(run, options, work, pool.Oldest()->lines, reading);
     pool.Recycle();
   }
   if (reading && reading->report) pool.AddReports(*reading->report);
@@ -420,13 +655,15 @@ void StripAllLines(Run& run, const StripOptions& options, ChunkSource& source, i
                    SecondReading* reading) {
   int workers = WorkerCount(run);
   // Chunks that come short (a small input, or one that arrives slowly) are rewritten here,
-  // with nothing read ahead: a small input starts no thread.
+  // with nothing read ahead: a small input starts no thread. A chunk cut from a whole
+  // chunk's worth of input, with more to come, starts the workers.
   HostLineContext line_context(run);
   ChunkLines lines;
   InputBytes bytes;
   for (;;) {
     if (!source.Next(bytes)) return;
-    if (workers > 1 && bytes.size() >= kChunk) {
+    if (bytes.empty()) continue;  // a failed read, for the next Next
+    if (workers > 1 && bytes.size() >= kChunk / 2 && !source.done()) {
       WorkerPool pool(run, options, reading, workers);
       if (pool.workers() != 0) {
         return StripWithWorkers(run, options, work, source, pool, bytes, line_context, reading);

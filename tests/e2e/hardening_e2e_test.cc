@@ -415,7 +415,9 @@ TEST(Signals, EndABatchWhateverItsWorkerWaitsOn) {
       work.Write("SECOND.PCB", big);
     }
     work.MakeFolder("OUT");
-    if (c.output_pipe) ASSERT_EQ(mkfifo((work / "OUT/SECOND.PCB").c_str(), 0600), 0);
+    if (c.output_pipe) {
+      ASSERT_EQ(mkfifo((work / "OUT/SECOND.PCB").c_str(), 0600), 0);
+    }
     const int reader =
         c.reader ? open((work / "OUT/SECOND.PCB").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     Background child(sandbox.Command(sandbox.WithWork(), {"/opt/codewash", "-d", "OUT", "-j", "1",
@@ -440,6 +442,62 @@ TEST(Signals, EndABatchWhateverItsWorkerWaitsOn) {
       ASSERT_EQ(lstat((work / "OUT/SECOND.PCB").c_str(), &info), 0);
       EXPECT_TRUE(S_ISFIFO(info.st_mode));
     }
+  }
+}
+
+// How many descriptors of `pid` lead to `path`.
+int DescriptorsOf(pid_t pid, const std::string& path) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  int count = 0;
+  for (const std::string& fd : Entries(fds)) {
+    char target[4096];
+    const ssize_t n = readlink((fds + "/" + fd).c_str(), target, sizeof target);
+    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == path) ++count;
+  }
+  return count;
+}
+
+// A big file is read ahead on a thread of its own while the workers and the writing go on: a
+// signal while the output waits on its reader ends the run as it ends one read on the thread
+// that writes, the text before it in the pipe as far as the pipe took it, the reading stopped
+// whatever the other threads wait on, and no temporary left.
+TEST(Signals, EndARunReadAheadWhileItsOutputStalls) {
+  if (!SandboxWorks()) GTEST_SKIP() << "bubblewrap cannot make a sandbox here";
+  signal(SIGPIPE, SIG_IGN);
+  std::string big;
+  while (big.size() < (8 << 20)) big += Lines(1000);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    Sandbox sandbox;
+    ScratchDir out;
+    const ScratchDir& work = sandbox.work();
+    work.Write("BIG.PCB", big);
+    ASSERT_EQ(mkfifo((work / "OUT.TXT").c_str(), 0600), 0);
+    const int reader = open((work / "OUT.TXT").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    Background child(
+        sandbox.Command(sandbox.WithWork(), {"/opt/codewash", "-j4", "-o", "out.txt", "big.pcb"}),
+        work.path(), out / "out", out / "err");
+    pid_t program = child.pid();
+    // The input open twice, the second time for the reading ahead; the output full.
+    ASSERT_TRUE(Eventually([&] {
+      program = ProgramUnder(child.pid());
+      return DescriptorsOf(program, "/work/BIG.PCB") == 2 &&
+             SomeThreadWaitsIn(program, {"pipe_write"});
+    }));
+    kill(program, signal);
+    const std::optional<int> code = child.WaitExit();
+    fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+    std::string written;
+    char block[65536];
+    for (ssize_t n; (n = read(reader, block, sizeof block)) > 0;) written.append(block, n);
+    close(reader);
+    ASSERT_TRUE(code.has_value()) << "the signal did not end the run";
+    EXPECT_EQ(*code, 128 + signal) << out.Read("err");
+    EXPECT_FALSE(written.empty());
+    EXPECT_LT(written.size(), big.size());
+    EXPECT_EQ(big.compare(0, written.size(), written), 0);
+    EXPECT_EQ(Entries(work.path()), (std::set<std::string>{"BIG.PCB", "OUT.TXT"}));
   }
 }
 

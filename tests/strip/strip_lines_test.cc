@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/forwarding_host.h"
+#include "startup/run_codewash.h"
 #include "strings/png_image.h"
 #include "strip/line_split.h"
 #include "support/literal_line_reader.h"
@@ -308,6 +311,175 @@ TEST(StripLines, TheFirstCtrlZEndsTheInputInAnyChunk) {
       EXPECT_EQ(ended.exit_code, 0);
       EXPECT_TRUE(ended.work == cut.work);
     }
+  }
+}
+
+// The simulated machine as the real one is without a terminal: taken by many threads at once,
+// every call under one lock, so that a file is read ahead on a thread of its own.
+class ManyThreadsSim : public ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+  bool CallableFromManyThreads() override { return many_threads; }
+  bool many_threads = true;  // false: the host of one thread, read on the thread that writes
+  bool OpenReadAhead(FileHandle file, FileHandle* ahead) override {
+    const bool opened = ForwardingHost::OpenReadAhead(file, ahead);
+    read_ahead = read_ahead || opened;
+    return opened;
+  }
+  bool read_ahead = false;  // asked for by the thread that writes only
+  /// Memory runs out in the read after this many of the input's.
+  int reads_before_no_memory = -1;
+  int free_handles = kManyFileHandles;
+  int FreeFileHandles() override { return free_handles; }
+  int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override {
+    if (reads_before_no_memory >= 0 && reads_++ == reads_before_no_memory) {
+      throw std::bad_alloc();
+    }
+    return ForwardingHost::Read(file, buffer, capacity, got);
+  }
+
+ protected:
+  std::unique_lock<std::mutex> Hold() override { return std::unique_lock(calls_); }
+
+ private:
+  std::mutex calls_;
+  int reads_ = 0;
+};
+
+struct AheadCase {
+  const char* what;
+  int exit_code;
+  std::string input;
+  std::vector<std::string> arguments;
+  std::vector<SimHost::Fault> faults;
+};
+
+struct WholeRun {
+  int exit_code;
+  std::string work, out, report, log;
+  std::vector<std::string> notices;
+  bool read_ahead = false;
+};
+
+// A run without a terminal, read ahead on a thread of its own or not.
+WholeRun RunWithoutTerminal(const AheadCase& c, bool ahead) {
+  SimHost sim;
+  sim.terminal = false;
+  sim.AddFile("IN.PCB", c.input);
+  for (const SimHost::Fault& fault : c.faults) sim.AddFault(fault);
+  ManyThreadsSim threads(sim);
+  Host& host = ahead ? static_cast<Host&>(threads) : sim;
+  WholeRun run{RunCodewash(host, c.arguments), sim.FileText("Strip.$$$"),     sim.FileText("OUT"),
+               sim.FileText("CODES.JSON"),     sim.FileText("\\BRAMBLE.ERR"), sim.notices()};
+  run.read_ahead = threads.read_ahead;
+  EXPECT_EQ(sim.open_handles(), 0);
+  return run;
+}
+
+// Read ahead, a run ends as it does when the thread that writes reads too: a failed read
+// after the lines before it, tried again when the handler says so; a full disk; a failing
+// line; a long line between the workers' chunks; a Ctrl-Z and what follows it, for the report.
+TEST(StripLines, ReadAheadTheRunEndsAsItDoesReadOnTheWritingThread) {
+  const std::string big = BigInput();
+  const std::string long_line = "@X1F" + std::string(5 << 20, 'x') + " @USER@\r\n";
+  const std::string with_bad = big.substr(0, 1500000 - 2) + "\r\nbad @POS:1@ code\r\n" + big;
+  std::string with_end = big;
+  with_end[1700000] = 26;
+  with_end += "SAUCE00 after the end\r\n";
+  using Op = SimHost::Op;
+  const AheadCase cases[] = {
+      {"plain", 0, big, {"-j4", "in.pcb"}, {}},
+      {"plain, ;RBLANK;UPCASE", 0, big, {"-j2", "in.pcb;RBLANK;UPCASE"}, {}},
+      {"a device i/o error on the fifth read",
+       57,
+       big,
+       {"-j4", "in.pcb"},
+       {{.op = Op::kRead, .name = "IN.PCB", .code = 57, .skip = 4}}},
+      {"a denied read, tried again",
+       0,
+       big,
+       {"-j4", "in.pcb"},
+       {{.op = Op::kRead, .name = "IN.PCB", .code = 70, .skip = 6}}},
+      {"a read failing for good after its tries",
+       70,
+       big,
+       {"-j3", "in.pcb"},
+       {{.op = Op::kRead, .name = "IN.PCB", .code = 70, .skip = 2, .times = 100}}},
+      {"a full disk",
+       61,
+       big,
+       {"-j4", "in.pcb"},
+       {{.op = Op::kWrite, .name = "", .code = 61, .after_bytes = 1000000}}},
+      {"a full disk under -o",
+       61,
+       big,
+       {"-j4", "-o", "out", "in.pcb"},
+       {{.op = Op::kWrite, .name = "OUT", .code = 61, .after_bytes = 700000}}},
+      {"a failing line", 5, with_bad, {"-j4", "in.pcb"}, {}},
+      {"long lines", 0, long_line + big + long_line + big, {"-j4", "in.pcb"}, {}},
+      {"a Ctrl-Z, with the report",
+       0,
+       with_end,
+       {"-j4", "--format=html", "--report=codes.json", "-o", "out", "in.pcb"},
+       {}},
+  };
+  for (const AheadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WholeRun alone = RunWithoutTerminal(c, false);
+    const WholeRun ahead = RunWithoutTerminal(c, true);
+    EXPECT_EQ(alone.exit_code, c.exit_code);
+    EXPECT_FALSE(alone.read_ahead);
+    EXPECT_TRUE(ahead.read_ahead);
+    EXPECT_EQ(ahead.exit_code, alone.exit_code);
+    EXPECT_TRUE(ahead.work == alone.work) << ahead.work.size() << " against " << alone.work.size();
+    EXPECT_TRUE(ahead.out == alone.out) << ahead.out.size() << " against " << alone.out.size();
+    EXPECT_EQ(ahead.report, alone.report);
+    EXPECT_EQ(ahead.log, alone.log);
+    EXPECT_EQ(ahead.notices, alone.notices);
+  }
+}
+
+// The reading ahead takes a handle of its own only while that leaves a few for the error log
+// and the outputs a failure may open.
+TEST(StripLines, ReadAheadLeavesTheLastHandlesToAFailure) {
+  const std::string big = BigInput();
+  for (int free_handles : {3, 4}) {
+    SimHost sim;
+    sim.terminal = false;
+    sim.AddFile("IN.PCB", big);
+    ManyThreadsSim threads(sim);
+    threads.free_handles = free_handles;
+    EXPECT_EQ(RunCodewash(threads, {"-j4", "in.pcb"}), 0);
+    EXPECT_EQ(threads.read_ahead, free_handles > 3) << free_handles;
+  }
+}
+
+// Memory that runs out in the reading ahead ends the run as it does on the writing thread:
+// code 7, the report, every handle closed, and the work file whole lines of the whole run's,
+// at least those the writing thread would have written.
+TEST(StripLines, ReadAheadMemoryThatRunsOutEndsTheRunWithWholeLines) {
+  const std::string big = BigInput();
+  const std::string whole = RunOn(big, "", 1).work;
+  for (int reads : {3, 7}) {
+    SCOPED_TRACE(reads);
+    std::string work[2], log[2];
+    for (int ahead = 0; ahead < 2; ++ahead) {
+      SimHost sim;
+      sim.terminal = false;
+      sim.AddFile("IN.PCB", big);
+      ManyThreadsSim threads(sim);
+      threads.reads_before_no_memory = reads;
+      threads.many_threads = ahead == 1;
+      EXPECT_EQ(RunCodewash(threads, {"-j4", "in.pcb"}), 7);
+      EXPECT_EQ(threads.read_ahead, ahead == 1);
+      EXPECT_EQ(sim.open_handles(), 0);
+      work[ahead] = sim.FileText("Strip.$$$");
+      log[ahead] = sim.FileText("\\BRAMBLE.ERR");
+      EXPECT_TRUE(work[ahead].empty() || work[ahead].ends_with("\r\n"));
+      EXPECT_EQ(whole.compare(0, work[ahead].size(), work[ahead]), 0);
+    }
+    EXPECT_GE(work[1].size(), work[0].size());
+    EXPECT_EQ(log[1], log[0]);
   }
 }
 

@@ -98,7 +98,7 @@ int SimHost::OpenForReading(const std::string& name, FileHandle* file) {
   if (int code = Check(Op::kOpenRead, key)) return code;
   if (!files_.count(key)) return 53;
   *file = next_handle_++;
-  handles_[*file] = Handle{key, 0, false};
+  handles_[*file] = Handle{key, false};
   return 0;
 }
 
@@ -127,7 +127,7 @@ int SimHost::OpenForAppending(const std::string& name, FileHandle* file) {
   if (int code = Check(Op::kOpenAppend, key)) return code;
   files_[key];
   *file = next_handle_++;
-  handles_[*file] = Handle{key, 0, true};
+  handles_[*file] = Handle{key, true};
   return 0;
 }
 
@@ -138,16 +138,15 @@ int SimHost::Read(FileHandle file, char* buffer, std::size_t capacity, std::size
   if (it == handles_.end()) return 52;
   if (int code = Check(Op::kRead, it->second.key)) return code;
   const std::string& content = files_[it->second.key];
-  const std::size_t n =
-      std::min(capacity, content.size() - std::min(content.size(), it->second.position));
-  std::copy_n(content.data() + it->second.position, n, buffer);
-  it->second.position += n;
+  std::size_t& position = *it->second.position;
+  const std::size_t n = std::min(capacity, content.size() - std::min(content.size(), position));
+  std::copy_n(content.data() + position, n, buffer);
+  position += n;
   *got = n;
   return 0;
 }
 
-void SimHost::ReadLast(FileHandle file, std::size_t most, std::string* bytes,
-                       std::uint64_t* size) {
+void SimHost::ReadLast(FileHandle file, std::size_t most, std::string* bytes, std::uint64_t* size) {
   bytes->clear();
   *size = 0;
   auto it = handles_.find(file);
@@ -155,6 +154,17 @@ void SimHost::ReadLast(FileHandle file, std::size_t most, std::string* bytes,
   const std::string& content = files_[it->second.key];
   *bytes = content.substr(content.size() - std::min(most, content.size()));
   *size = content.size();
+}
+
+bool SimHost::OpenReadAhead(FileHandle file, FileHandle* ahead) {
+  *ahead = -1;
+  auto it = handles_.find(file);
+  if (it == handles_.end() || it->second.writing || it->second.key == Key(kStandardInputFile)) {
+    return false;
+  }
+  *ahead = next_handle_++;
+  handles_[*ahead] = it->second;  // the same position
+  return true;
 }
 
 int SimHost::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
@@ -221,7 +231,7 @@ int SimHost::OpenOutput(const std::string& name, FileHandle* file, std::string* 
   }
   files_[into];
   *file = next_handle_++;
-  handles_[*file] = Handle{into, 0, true};
+  handles_[*file] = Handle{into, true};
   return 0;
 }
 
@@ -242,7 +252,7 @@ int SimHost::OpenStandardOutput(FileHandle* file) {
   if (int code = Check(Op::kOpenAppend, key)) return code;
   files_[key];
   *file = next_handle_++;
-  handles_[*file] = Handle{key, 0, true};
+  handles_[*file] = Handle{key, true};
   return 0;
 }
 
@@ -258,7 +268,7 @@ int SimHost::OpenStandardInput(FileHandle* file) {
   if (int code = Check(Op::kOpenRead, key)) return code;
   files_[key];
   *file = next_handle_++;
-  handles_[*file] = Handle{key, 0, false};
+  handles_[*file] = Handle{key, false};
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,6 +116,9 @@ class SimHost : public Host {
   /// Standard input is a pipe: it gives nothing.
   void ReadLast(FileHandle file, std::size_t most, std::string* bytes,
                 std::uint64_t* size) override;
+  /// For a file's handle, not standard input's (a pipe): it shares the position and is a
+  /// handle of its own to close.
+  bool OpenReadAhead(FileHandle file, FileHandle* ahead) override;
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
   int Close(FileHandle file) override;
   int Delete(const std::string& name) override;
@@ -175,8 +179,9 @@ class SimHost : public Host {
  private:
   struct Handle {
     std::string key;
-    std::size_t position = 0;
     bool writing = false;
+    // Shared with the handles that read the file ahead.
+    std::shared_ptr<std::size_t> position = std::make_shared<std::size_t>(0);
   };
   int Check(Op op, const std::string& key, std::size_t size = 0, std::size_t* allowed = nullptr);
   void Record(Op op, const std::string& key);

@@ -338,6 +338,15 @@ void PosixFiles::ReadLast(FileHandle file, std::size_t most, std::string* bytes,
   *size = length;
 }
 
+bool PosixFiles::OpenReadAhead(FileHandle file, FileHandle* ahead) {
+  *ahead = -1;
+  struct stat st;
+  if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Above the standard descriptors, which a run started without them keeps for /dev/null.
+  *ahead = ::fcntl(file, F_DUPFD_CLOEXEC, 3);
+  return *ahead >= 0;
+}
+
 int PosixFiles::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
   const InterruptibleCall interruptible;
   *written = 0;

@@ -34,6 +34,9 @@ class PosixFiles {
   /// Reads up to `capacity` bytes; `*got` is 0 at the end of the file.
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got);
   void ReadLast(FileHandle file, std::size_t most, std::string* bytes, std::uint64_t* size);
+  /// A copy of the descriptor of a regular file, whose reads never wait: the copy shares its
+  /// offset. False for anything else, or when no descriptor is left.
+  bool OpenReadAhead(FileHandle file, FileHandle* ahead);
   /// Writes every byte or fails; `*written` counts the bytes that landed before the failure.
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written);
   int Close(FileHandle file);

@@ -136,6 +136,9 @@ void PosixHost::ReadLast(FileHandle file, std::size_t most, std::string* bytes,
                          std::uint64_t* size) {
   files_.ReadLast(file, most, bytes, size);
 }
+bool PosixHost::OpenReadAhead(FileHandle file, FileHandle* ahead) {
+  return files_.OpenReadAhead(file, ahead);
+}
 int PosixHost::Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) {
   if (file != output_to_terminal_ && file != named_terminal_) {
     return files_.Write(file, data, size, written);

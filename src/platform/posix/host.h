@@ -35,6 +35,8 @@ class PosixHost : public Host {
   int Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t* got) override;
   void ReadLast(FileHandle file, std::size_t most, std::string* bytes,
                 std::uint64_t* size) override;
+  /// A copy of a regular file's descriptor, which shares its offset.
+  bool OpenReadAhead(FileHandle file, FileHandle* ahead) override;
   int Write(FileHandle file, const char* data, std::size_t size, std::size_t* written) override;
   int Close(FileHandle file) override;
   int Delete(const std::string& name) override;
