@@ -51,6 +51,8 @@ void CompareChunkCuts(std::string_view content, std::uint8_t pick, const StripOp
   port.ice = (pick & 16) != 0;
   port.report = true;
   if (pick & 64) port.macros = MacroMode::kKeep;
+  // Rows of a width the TABs do not divide, in every format that wraps.
+  if (pick & 32) port.columns = 13;
   std::vector<std::size_t> cuts;
   const std::vector<std::size_t> all = LineCuts(content, port.lf_ends_line);
   for (std::size_t k = 0; k < all.size(); k += 1 + (pick >> 6)) cuts.push_back(all[k]);

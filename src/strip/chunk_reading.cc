@@ -107,8 +107,9 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
   } picture_back{writer, picture};
   const bool dialect = IsDialect(writer.format);
   bool writer_known = !reading.apart || !dialect;
-  if (reading.apart)
+  if (reading.apart) {
     writer.macros_mapped = writer.look_alikes_escaped = writer.look_alikes_broken = 0;
+  }
   // Where a line's text goes: its byte in the text, or its row in the picture.
   const auto place = [&] { return picture != nullptr ? writer.picture->rows() : formatted.size(); };
   const bool all_codes = context.all_codes;

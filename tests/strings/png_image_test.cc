@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#if __has_include(<png.h>)
+#ifdef CODEWASH_TEST_PNG
 #include <png.h>
-#define CODEWASH_TEST_PNG 1
 #endif
 
 namespace codewash {

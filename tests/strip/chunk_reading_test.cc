@@ -75,15 +75,17 @@ TEST(ChunkReading, ChunksCutAtEveryLineGiveTheWholeReading) {
     ASSERT_GT(cuts.size(), 10u);
     for (const OutputFormat format : formats) {
       if (format == OutputFormat::kPng && !CanWritePng()) continue;
-      for (const int way : {0, 1, 2, 3}) {
-        // --all-codes, the macros kept as written, and a dialect's own codes for them.
+      for (const int way : {0, 1, 2, 3, 4}) {
+        // --all-codes, the macros kept as written, a dialect's own codes for them, and rows
+        // of a width the TABs do not divide.
         const bool all_codes = way == 1;
         const MacroMode macros = way == 2   ? MacroMode::kKeep
                                  : way == 3 ? MacroMode::kMap
                                             : MacroMode::kSample;
         if (macros == MacroMode::kMap && !IsDialect(format)) continue;
         for (const StripOptions& strip : options) {
-          const PortOptions port = Port(format, all_codes, macros);
+          PortOptions port = Port(format, all_codes, macros);
+          if (way == 4) port.columns = 13;
           SCOPED_TRACE(testing::Message() << static_cast<int>(format) << " way " << way << " words "
                                           << strip.rblank << strip.upcase << strip.locase);
           const CutReading whole = ReadInChunks(port, strip, readings, input, {});

@@ -261,6 +261,35 @@ TEST(StripLines, AFailingLineInAnyChunkLeavesTheLinesBeforeIt) {
   }
 }
 
+TEST(StripLines, AFailingLineInADialectEndsTheOutputAsOnOneThread) {
+  // What a dialect writes last waits for the next line: a failure ends that line.
+  const std::string input = BigInput();
+  const std::string bad = "@X1Ebad @POS:1@ code\r\n";
+  for (std::size_t at : {std::size_t{5000}, std::size_t{1000000}, std::size_t{2500000}}) {
+    const std::size_t cut = input.find("\r\n", at) + 2;
+    const std::string with_bad = input.substr(0, cut) + bad + input.substr(cut);
+    SCOPED_TRACE(cut);
+    for (const char* format : {"pipe", "pcboard"}) {
+      SCOPED_TRACE(format);
+      auto run = [&](int jobs) {
+        SimHost sim;
+        sim.AddFile("IN.PCB", with_bad);
+        const int code = sim.RunArguments({"--jobs=" + std::to_string(jobs),
+                                           std::string("--format=") + format, "-o", "-", "in.pcb"});
+        return std::pair{code, sim.standard_output()};
+      };
+      const auto single = run(1);
+      EXPECT_EQ(single.first, 5);
+      ASSERT_GT(single.second.size(), 1000u);
+      EXPECT_TRUE(single.second.ends_with("\r\n"));
+      for (int jobs : {3, 8}) {
+        SCOPED_TRACE(jobs);
+        EXPECT_TRUE(run(jobs) == single);
+      }
+    }
+  }
+}
+
 // NULs are dropped as they are read, so that a run of them holds no memory; the lines must
 // read as the literal reader reads them, a NUL between a CR and an LF keeping them apart.
 TEST(StripLines, RunsOfNulsAnywhereReadAsTheLiteralReaderReadsThem) {
