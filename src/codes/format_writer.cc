@@ -200,7 +200,8 @@ void AppendSpanStart(Attribute a, bool ice, bool inline_style, std::string& out)
 }
 
 // The escape or tag that starts each attribute's text, made once for every attribute by the
-// procedures above, so that a row copies it whole.
+// procedures above, so that a row copies it whole; the longest, a span styled inline that
+// blinks, takes 69 bytes.
 struct Markup {
   char bytes[80];
   std::uint8_t size;
