@@ -81,6 +81,11 @@ bool CellPicture::AppendPng(const PsfFont& font, int columns, bool nine_dot, boo
     }
   }
   const int cell_width = nine_dot ? 9 : 8;
+  // PNG counts pixels in 31 bits; a picture past that could not be held either.
+  constexpr std::size_t kMostPixels = 0x7fffffff;
+  if (rows > kMostPixels / std::max(font.height, 1) || width > kMostPixels / cell_width) {
+    return false;
+  }
   if (rows > kBandRows && font.height > 0) {
     // Drawn whole, a long picture would take a byte a pixel: each band is drawn and
     // compressed on its own, on all cores.

@@ -106,17 +106,29 @@ CodeTable BuildCodeTable();
 /// The table BuildCodeTable builds, made once at compile time; it never changes.
 const CodeTable& FixedCodeTable();
 
+namespace colour_digits {
+// Each byte's place among the digits, plus one (0 for no digit), for a look-up at once: the
+// colour codes are the commonest codes of all.
+constexpr std::array<std::uint8_t, 256> Places(std::string_view digits) {
+  std::array<std::uint8_t, 256> places{};
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    places[static_cast<unsigned char>(digits[k])] = static_cast<std::uint8_t>(k + 1);
+  }
+  return places;
+}
+inline constexpr std::array<std::uint8_t, 256> kFirst = Places("12345678ABCDEF");
+inline constexpr std::array<std::uint8_t, 256> kSecond = Places("012345678ABCDEF");
+}  // namespace colour_digits
+
 /// The index (1 to 212) of the colour code "@X" `first` `second` among entries 1 to 212; 0
 /// for codes in no entry of that range (first digit 0 apart from "@X00"/"@X01", digit 9,
 /// small letters, non-hexadecimal bytes).
 constexpr int ColourCodeIndex(char first, char second) {
-  constexpr std::string_view kFirstDigits = "12345678ABCDEF";
-  constexpr std::string_view kSecondDigits = "012345678ABCDEF";
   if (first == '0') return second == '0' ? 1 : second == '1' ? 2 : 0;
-  const std::size_t k = kFirstDigits.find(first);
-  const std::size_t j = kSecondDigits.find(second);
-  if (k == std::string_view::npos || j == std::string_view::npos) return 0;
-  return 3 + 15 * static_cast<int>(k) + static_cast<int>(j);
+  const int k = colour_digits::kFirst[static_cast<unsigned char>(first)];
+  const int j = colour_digits::kSecond[static_cast<unsigned char>(second)];
+  if (k == 0 || j == 0) return 0;
+  return 3 + 15 * (k - 1) + (j - 1);
 }
 
 /// The index of the colour code "@X0" `second` among the later entries: 222 to 227 for

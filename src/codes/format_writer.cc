@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "codes/dialect_table.h"
@@ -568,7 +569,8 @@ void FormatWriter::AppendEnd(std::string& out, Attribute last) {
     line_open = false;
   }
   if (format == OutputFormat::kPng && picture != nullptr && font != nullptr) {
-    picture->AppendPng(*font, columns, nine_dot, ice, out);
+    // Within PNG's limits libpng fails only when memory runs out, and so does the run.
+    if (!picture->AppendPng(*font, columns, nine_dot, ice, out)) throw std::bad_alloc();
   }
   if (format == OutputFormat::kHtml) out.append("</pre>\n</body>\n</html>\n");
   if (format == OutputFormat::kHtmlFragment) out.append("</pre>\n");

@@ -28,9 +28,14 @@ bool RewritesOnlyBars(std::string_view line);
 /// RewritesOnlyBars holds: the line with its bars taken out or blanked, the drop marker for an
 /// upload line, and the line as it is when it holds no "|".
 void AppendBarEntries(std::string_view line, std::string& out);
-/// Appends to `out` what RewriteLine makes of `line`, a line with "@" but without "|" or "/",
-/// when every "@" in it starts a colour code that an entry removes and no description is to be
-/// filled in: the line with those codes cut out. False, with nothing appended, otherwise.
-bool AppendWithoutColourCodes(std::string_view line, std::string& out);
+/// AppendBarEntries with `trimmed`, the line without its leading and trailing blanks, known.
+void AppendBarEntries(std::string_view line, std::string_view trimmed, std::string& out);
+/// Appends to `out` what RewriteLine makes of `line`, a line without "|" or "/", when every
+/// "@" in it starts or closes a code the walk removes or fills with a fixed, clock or
+/// conference value, or one delay code, and no code can form where one is taken out: such a
+/// line is rewritten in one pass. The date and time are read through `clock`. False, with
+/// nothing appended, otherwise.
+bool AppendWithSimpleCodes(LineContext& context, LineClock& clock, std::string_view line,
+                           std::string& out);
 
 }  // namespace codewash

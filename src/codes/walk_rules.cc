@@ -76,10 +76,9 @@ void ExpandDelayCode(WalkState& state) {
 }
 
 void ExpandConferenceCode(WalkState& state) {
-  constexpr std::string_view kConference = "TOBES-PLACE Conference";
   const bool named = state.line().find("@INCONF@") != npos;
-  if (named) state.ReplaceEvery("@INCONF@", kConference, 245);
-  state.ReplaceEvery(state.table().Compare(245), named ? kConference : "", 245);
+  if (named) state.ReplaceEvery("@INCONF@", kConferenceName, 245);
+  state.ReplaceEvery(state.table().Compare(245), named ? kConferenceName : "", 245);
 }
 
 bool MentionsTransfer(std::string_view line) {

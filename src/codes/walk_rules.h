@@ -24,6 +24,8 @@ bool DropUploadLine(WalkState& state);
 /// "@DELAY:@" after that. Fails with code 5 when fewer than ten bytes are left for the cut.
 void ExpandDelayCode(WalkState& state);
 
+/// The conference name "@INCONF@" stands for.
+inline constexpr std::string_view kConferenceName = "TOBES-PLACE Conference";
 /// Entry 245: with "@INCONF@" in the line, it and every "@INCONF:@" become the conference
 /// name; without, every "@INCONF:@" is removed.
 void ExpandConferenceCode(WalkState& state);

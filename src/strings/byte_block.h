@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #elif defined(__wasm_simd128__)
@@ -33,6 +36,25 @@ inline unsigned ByteBlockMask(ByteBlock v) {
   for (std::size_t k = 0; k < kByteBlock; ++k) mask |= (v[k] != 0 ? 1u : 0u) << k;
   return mask;
 #endif
+}
+
+/// The place of the first `c` in `text` at or after `from`, or npos. Codes stand a few bytes
+/// apart in a short line, where a look at the next sixteen at once beats a library call.
+inline std::size_t FindByteNear(std::string_view text, std::size_t from, char c) {
+  const std::size_t n = text.size();
+  for (int block = 0; block < 4 && from < n && n - from >= kByteBlock; ++block) {
+    if (const unsigned at = ByteBlockMask(LoadByteBlock(text.data() + from) == c)) {
+      return from + static_cast<std::size_t>(std::countr_zero(at));
+    }
+    from += kByteBlock;
+  }
+  if (n - std::min(from, n) < kByteBlock) {
+    for (; from < n; ++from) {
+      if (text[from] == c) return from;
+    }
+    return std::string_view::npos;
+  }
+  return text.find(c, from);
 }
 
 }  // namespace codewash

@@ -67,6 +67,22 @@ void DeflateBand(const BandedImage& image, int first_row, bool last, Band& band)
   deflateEnd(&stream);
 }
 
+// The header and the palette of a 4-bit palette picture of any size PNG holds: libpng's
+// own limit of a million rows would refuse the picture of a long file.
+void StartPng(png_structp png, png_infop info, int width, int height,
+              const std::array<std::uint32_t, 16>& colours, std::string& out) {
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  png_set_write_fn(png, &out, AppendBytes, Flush);
+  png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int k = 0; k < 16; ++k) {
+    palette[k] = {static_cast<png_byte>(colours[k] >> 16), static_cast<png_byte>(colours[k] >> 8),
+                  static_cast<png_byte>(colours[k])};
+  }
+  png_set_PLTE(png, info, palette, 16);
+}
+
 void AppendChunk(png_structp png, const char* name, std::string_view data) {
   png_write_chunk(png, reinterpret_cast<png_const_bytep>(name),
                   reinterpret_cast<png_const_bytep>(data.data()), data.size());
@@ -96,16 +112,7 @@ bool AppendPng(const IndexedImage& image, std::string& out) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_set_write_fn(png, &out, AppendBytes, Flush);
-  png_set_IHDR(png, info, image.width, image.height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (int k = 0; k < 16; ++k) {
-    palette[k] = {static_cast<png_byte>(image.palette[k] >> 16),
-                  static_cast<png_byte>(image.palette[k] >> 8),
-                  static_cast<png_byte>(image.palette[k])};
-  }
-  png_set_PLTE(png, info, palette, 16);
+  StartPng(png, info, image.width, image.height, image.palette, out);
   png_set_rows(png, info, pointers.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -135,16 +142,7 @@ bool AppendPng(const BandedImage& image, const Jobs& jobs, std::string& out) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_set_write_fn(png, &out, AppendBytes, Flush);
-  png_set_IHDR(png, info, image.width, image.height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (int k = 0; k < 16; ++k) {
-    palette[k] = {static_cast<png_byte>(image.palette[k] >> 16),
-                  static_cast<png_byte>(image.palette[k] >> 8),
-                  static_cast<png_byte>(image.palette[k])};
-  }
-  png_set_PLTE(png, info, palette, 16);
+  StartPng(png, info, image.width, image.height, image.palette, out);
   png_write_info(png, info);
   // The IDAT chunks take the stream in pieces, as libpng writes its own.
   constexpr std::size_t kPiece = std::size_t{1} << 20;

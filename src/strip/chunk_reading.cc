@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "codes/line_clock.h"
 #include "codes/line_context.h"
 #include "codes/rewrite_line.h"
 #include "runtime/port_options.h"
@@ -25,9 +26,10 @@ bool ShapeWithoutCodes(const SimpleLine& line, bool rblank, std::string& changed
   if (!RewritesOnlyBars(text)) return false;
   *plain = text;
   // Only a line that goes through RewriteLine loses its bars: as NeedsRewrite decides.
-  if (line.bar && (RewrittenByShape(TrimBlanks(text)) || line.slash)) {
+  const std::string_view trimmed = line.bar ? TrimBlanks(text) : std::string_view();
+  if (line.bar && (RewrittenByShape(trimmed) || line.slash)) {
     changed.clear();
-    AppendBarEntries(text, changed);
+    AppendBarEntries(text, trimmed, changed);
     *plain = changed;
   }
   *kept = !ReadsDropMarker(*plain, false) && !DroppedAsBlank(*plain, rblank);
@@ -42,6 +44,24 @@ void EndChunkOutput(SecondReading& reading, FormattedChunk& chunk) {
   } else {
     reading.writer.EndLastLine(chunk.text);
   }
+}
+
+// Appends `line` with its colour codes cut out, when it is a line the pipeline changes only
+// by cutting them (every "@" starts one, and no description is to be filled in), as the plain
+// pass's quick way finds; false, with nothing appended, otherwise.
+bool CutColourCodes(std::string_view line, std::string& out) {
+  if (!RewritesOnlyBars(line)) return false;
+  const std::size_t first = line.find('@');
+  for (std::size_t at = first; at != std::string_view::npos; at = line.find('@', at + 4)) {
+    if (!IsRemovedColourCode(line, at, false)) return false;
+  }
+  out.append(line.substr(0, first));
+  for (std::size_t at = first; at != std::string_view::npos;) {
+    const std::size_t next = line.find('@', at + 4);
+    out.append(line.substr(at + 4, std::min(next, line.size()) - at - 4));
+    at = next;
+  }
+  return true;
 }
 
 }  // namespace
@@ -136,16 +156,22 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
         source = simple.text;
         pos += source.size() + 2;
         coded = simple.at;
+        bool shaped = false;  // on the plain pass's quick way for a line of simple codes
         if (quick && !all_codes && simple.at && !simple.bar && !simple.slash && !simple.form_feed) {
-          // A line of text and colour codes, as the plain pass takes it on its quick way.
+          // A line of text and colour codes, whose colours are then read where they stand;
+          // else a line of other simple codes, as the plain pass takes it.
           line.clear();
-          colour_codes = AppendWithoutColourCodes(source, line);
-          kept = colour_codes && !ReadsDropMarker(line, false) &&
-                 !DroppedAsBlank(line, options.rblank);
+          colour_codes = CutColourCodes(source, line);
+          if (!colour_codes) {
+            LineClock clock(context);
+            shaped = AppendWithSimpleCodes(context, clock, source, line);
+          }
+          shaped = shaped || colour_codes;
+          kept = shaped && !ReadsDropMarker(line, false) && !DroppedAsBlank(line, options.rblank);
           plain = line;
         }
-        if (!colour_codes && (!quick || simple.at || simple.form_feed ||
-                              !ShapeWithoutCodes(simple, options.rblank, line, &plain, &kept))) {
+        if (!shaped && (!quick || simple.at || simple.form_feed ||
+                        !ShapeWithoutCodes(simple, options.rblank, line, &plain, &kept))) {
           line.assign(source);
           kept = ShapeLine(context, options, line);
           if (kept && options.locase) MakeLowerCase(line);

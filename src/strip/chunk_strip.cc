@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "codes/line_clock.h"
 #include "codes/line_context.h"
 #include "codes/rewrite_line.h"
 #include "strings/text.h"
@@ -36,7 +37,7 @@ Shaped ShapeWithoutCodes(const SimpleLine& line, bool rblank, std::string& out) 
     const std::string_view trimmed = TrimBlanks(line.text);
     if (RewrittenByShape(trimmed) || line.slash) {
       const std::size_t start = out.size();
-      AppendBarEntries(line.text, out);
+      AppendBarEntries(line.text, trimmed, out);
       if (!Dropped(std::string_view(out).substr(start), rblank)) return Shaped::kAppended;
       out.resize(start);
       return Shaped::kDropped;
@@ -120,10 +121,12 @@ void StripChunk(LineContext& context, const StripOptions& options, std::string_v
         copy_run();
         if (copy_plain && !context.all_codes && simple.at && !simple.bar && !simple.slash &&
             !simple.form_feed) {
-          // A line of text and colour codes, the commonest with "@", comes out with its codes
-          // cut; then only the drop marker and RBLANK apply.
+          // A line of text and colour codes or codes of fixed values, the commonest with "@",
+          // comes out with its codes replaced in one pass; then only the drop marker and
+          // RBLANK apply.
           const std::size_t start = result.out.size();
-          if (AppendWithoutColourCodes(simple.text, result.out)) {
+          LineClock clock(context);
+          if (AppendWithSimpleCodes(context, clock, simple.text, result.out)) {
             if (Dropped(std::string_view(result.out).substr(start), options.rblank)) {
               result.out.resize(start);
             } else {

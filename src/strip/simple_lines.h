@@ -69,8 +69,12 @@ class SimpleLines {
   using Bytes = ByteBlock;
 
   // All ones in each byte of `v` that steers the pipeline or makes a line no simple one.
+  // The control bytes up to the form feed go in one compare: NUL, LF and the form feed among
+  // them, the others, rare in a display file, looking up as nothing.
   static Bytes SteeringIn(Bytes v) {
-    return (v == '@') | (v == '|') | (v == '/') | (v == '\f') | (v == '\n') | (v == '\0');
+    using UnsignedBytes = unsigned char __attribute__((vector_size(16)));
+    const Bytes control = reinterpret_cast<Bytes>(reinterpret_cast<UnsignedBytes>(v) <= '\f');
+    return (v == '@') | (v == '|') | (v == '/') | control;
   }
 
   std::string_view bytes_;

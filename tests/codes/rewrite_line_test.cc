@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "codes/line_clock.h"
 #include "strip/host_line_context.h"
 #include "support/literal_rewrite.h"
 #include "support/sim_host.h"
@@ -220,6 +221,75 @@ TEST(RewriteLine, ColourAndBarShortcutsAgreeWithTheLiteralWalk) {
     RewriteLine(context, fast);
     LiteralRewriteLine(context, literal);
     ASSERT_EQ(fast, literal);
+  }
+}
+
+// Lines of colour codes and codes of fixed, clock, conference, delay, option and position values,
+// which go in one pass, against the literal walk: codes next to each other in both orders of
+// their entries, a closing "@" before a capital, codes that removals join, prefixes of codes,
+// a second delay code, position codes written alike and not, left of their column or right,
+// option texts with and without the words of a transfer, before and after the codes that
+// bring such words, "@"s and colour codes that no entry takes, and clock readings that hold
+// codes themselves.
+TEST(RewriteLine, SimpleCodeLinesAgreeWithTheLiteralWalk) {
+  const std::vector<std::string> pieces = {
+      "@USER@",    "@CITY@",      "@QOFF@",      "@CLREOL@",     "@X07",
+      "@X1F",      "@X0",         "@SYSDATE@",   "@SYSTIME@",    "@EXPDAYS@",
+      "@pwxdays@", "@PWXDAYS@",   "@INCONF@",    "@INCONF:@",    "@DELAY:52@",
+      "@DELAY:5@", "@DELAY:",     "@BOARDNAME@", "@TIMELEFT@",   "@FIRST@",
+      "@OPTEXT@",  "@PRODESC@",   "USER@",       "X1F",          "CLS@",
+      "@CL",       "@",           "LS@X07",      "@X1FCLS@",     "@ENV=",
+      "@POS:",     "x",           "@POS:23@",    "@POS:4@",      "@POS:40@",
+      "@POS:2",    "@X19",        "@X9",         "@X9@",         "@ ",
+      "@x",        "a@",          "@X0a",        "@POS:23@@X07", "Wes",
+      "WAIT",      "WAIT@",       "IN",          "PROT",         "tRaNs",
+      "@DIRNAME@", "@OPTEXT@@X07"};
+  std::vector<std::string> lines;
+  for (const std::string& a : pieces) {
+    for (const std::string& b : pieces) {
+      lines.push_back(a + b);
+      lines.push_back("@X1F" + a + b + "@X07");
+      lines.push_back(a + " text " + b);
+      lines.push_back(a + "Tx" + b + "@CLS@");
+      for (const std::string& c : {std::string("@X07"), std::string("@USER@"), std::string("Q")}) {
+        lines.push_back(a + b + c);
+      }
+    }
+  }
+  const std::pair<std::string, std::string> kClocks[] = {
+      {"12-21-1994", "13:05:00"}, {"@X1F-21-1994", "@CLS@00"}, {"12|21-1994", "X1:05:00"}};
+  for (const auto& [date, time] : kClocks) {
+    for (const std::string& original : lines) {
+      SCOPED_TRACE(testing::PrintToString(original + " at " + date + " " + time));
+      SimHost sim;
+      sim.date = date;
+      sim.time = time;
+      HostLineContext fast_context(sim), literal_context(sim);
+      std::string fast = original, literal = original;
+      int fast_code = 0, literal_code = 0;
+      try {
+        RewriteLine(fast_context, fast);
+      } catch (const HandedBackFailure& failure) {
+        fast_code = failure.code;
+      }
+      try {
+        LiteralRewriteLine(literal_context, literal);
+      } catch (const HandedBackFailure& failure) {
+        literal_code = failure.code;
+      }
+      ASSERT_EQ(fast_code, literal_code);
+      if (fast_code == 0) {
+        ASSERT_EQ(fast, literal);
+      }
+      // The strip run's one pass gives the same line, or leaves it to the walk.
+      if (original.find_first_of("|/") == std::string::npos && fast_code == 0) {
+        LineClock clock(fast_context);
+        std::string appended;
+        if (AppendWithSimpleCodes(fast_context, clock, original, appended)) {
+          ASSERT_EQ(appended, literal);
+        }
+      }
+    }
   }
 }
 

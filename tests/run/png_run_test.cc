@@ -35,6 +35,25 @@ TEST(PngRun, DrawsWithTheFontItIsGiven) {
       << sim.FileText("WEB/IN.PCB.png");
 }
 
+// libpng writes no picture of more than a million rows unless told: a long file's picture was
+// an empty file and the run said nothing.
+TEST(PngRun, APictureOfMoreThanAMillionRowsIsWritten) {
+  if (!CanWritePng()) GTEST_SKIP() << "this build writes no PNG";
+  SimHost sim;
+  std::string lines;
+  for (int k = 0; k < 62501; ++k) lines += "x\r\n";
+  sim.AddFile("IN.PCB", lines);
+  sim.AddFile("VGA.PSF", Font());
+  ASSERT_EQ(sim.RunArguments(
+                {"--format=png", "--font=vga.psf", "--columns=1", "-o", "OUT.PNG", "in.pcb"}),
+            0);
+  const std::string picture = sim.FileText("OUT.PNG");
+  // One cell of 8 pixels, 62,501 rows of 16: 1,000,016 pixel rows.
+  ASSERT_GE(picture.size(), 33u);
+  EXPECT_EQ(picture.substr(16, 8), std::string("\0\0\0\x08\0\x0f\x42\x50", 8));
+  EXPECT_TRUE(picture.ends_with(std::string("IEND\xae\x42\x60\x82", 8)));
+}
+
 TEST(PngRun, WithoutAFontNothingIsDrawnAndTheRunSaysWhy) {
   SimHost sim;
   sim.AddFile("IN.PCB", "hello\r\n");
