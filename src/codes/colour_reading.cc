@@ -1,6 +1,8 @@
 #include "codes/colour_reading.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "codes/code_table.h"
@@ -13,6 +15,21 @@ int CapitalHexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// Moves `state` on over the colour code with the digits `first` and `second`. PCBoard 15 saves
+// the colour at "@X00" and brings it back at "@XFF".
+void ReadColourCode(char first, char second, ColourState& state) {
+  if (first == '0' && second == '0') {
+    state.saved = state.current;
+    state.saved_from = state.current_from;
+  } else if (first == 'F' && second == 'F') {
+    state.current = state.saved;
+    state.current_from = state.saved_from;
+  } else {
+    state.current = static_cast<Attribute>(CapitalHexDigit(first) << 4 | CapitalHexDigit(second));
+    state.current_from = ColourOrigin::kText;
+  }
 }
 
 char SmallOf(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -121,23 +138,39 @@ bool ColourReader::Cut(std::string_view source, ColourState& state) {
       at = next + 1;
       continue;
     }
-    const char first = source[next + 2], second = source[next + 3];
-    // PCBoard 15 saves the colour at "@X00" and brings it back at "@XFF".
-    if (first == '0' && second == '0') {
-      state.saved = state.current;
-      state.saved_from = state.current_from;
-    } else if (first == 'F' && second == 'F') {
-      state.current = state.saved;
-      state.current_from = state.saved_from;
-    } else {
-      state.current = static_cast<Attribute>(CapitalHexDigit(first) << 4 | CapitalHexDigit(second));
-      state.current_from = ColourOrigin::kText;
-    }
+    ReadColourCode(source[next + 2], source[next + 3], state);
     at = next + 4;
   }
   // In force after the line: text a fill put at its end takes it.
   known = known && state.current_from == ColourOrigin::kText;
   AddRun(cut_runs_, cut_.size(), state.current);
+  return known;
+}
+
+// As Cut and ReadLine make them for such a line, whose cut is its plain text.
+bool ColourReader::ReadLineOfColourCodes(std::string_view source, ColourState& state,
+                                         AttributeRuns& runs) {
+  runs.clear();
+  bool known = true;
+  std::size_t plain_size = 0;
+  for (std::size_t at = 0;;) {
+    const void* hit = std::memchr(source.data() + at, '@', source.size() - at);
+    const std::size_t next =
+        hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - source.data())
+            : source.size();
+    if (hit == nullptr && at == 0) return ReadLineWithoutCodes(source, state, runs);
+    if (next > at) {
+      known = known && state.current_from == ColourOrigin::kText;
+      AddRun(runs, plain_size, state.current);
+      plain_size += next - at;
+    }
+    if (next == source.size()) break;
+    ReadColourCode(source[next + 2], source[next + 3], state);
+    at = next + 4;
+  }
+  known = known && state.current_from == ColourOrigin::kText;
+  AddRun(runs, plain_size, state.current);
+  if (!runs.empty() && (runs.back() >> 8) >= plain_size) runs.pop_back();
   return known;
 }
 
@@ -185,6 +218,107 @@ bool ColourReader::ReadLine(std::string_view source, std::string_view plain, Col
   return true;
 }
 
+// A script within kMostEdits colours a plain byte from a cut byte it matched, or from where the
+// match before its insertion ended (at the start when none did); a match that takes the last
+// plain byte has no insertion after it. Only a cut byte that the plain text holds is ever
+// matched, so those bytes and the places after them are all the script can read.
+bool ColourReader::OneAttributeReached(std::size_t from, const char* a, int n, const char* b,
+                                       int m) const {
+  std::array<std::uint64_t, 4> in_plain{}, before_last{};
+  auto add = [](std::array<std::uint64_t, 4>& set, char c) {
+    const auto u = static_cast<unsigned char>(c);
+    set[u >> 6] |= std::uint64_t{1} << (u & 63);
+  };
+  auto holds = [](const std::array<std::uint64_t, 4>& set, char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (set[u >> 6] >> (u & 63) & 1) != 0;
+  };
+  for (int y = 0; y + 1 < m; ++y) add(before_last, b[y]);
+  in_plain = before_last;
+  add(in_plain, b[m - 1]);
+  // The attribute of cut_[from + x], for x that only grows.
+  auto run = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
+                              static_cast<std::uint64_t>(from) << 8 | 0xFF) -
+             1;
+  const std::uint64_t first = *run & 0xFF;
+  auto attribute_at = [&](int x) {
+    const std::uint64_t at = from + static_cast<std::size_t>(x);
+    while (run + 1 != cut_runs_.end() && (run[1] >> 8) <= at) ++run;
+    return *run & 0xFF;
+  };
+  for (int x = 0; x < n; ++x) {
+    if (holds(in_plain, a[x]) && attribute_at(x) != first) return false;
+    if (holds(before_last, a[x]) && attribute_at(x + 1) != first) return false;
+  }
+  return true;
+}
+
+// As a code at the start of the changed middle and text no byte of which the plain text holds
+// go, as "@POS:8@" does, the cut's colour may change once after them and then hold to its end.
+// Every plain byte then takes the later colour but those inserted before the script's first
+// match, which take the earlier one. A shortest script matches a longest common subsequence,
+// so when every longest one starts at the same plain byte, so does the script's first match.
+bool ColourReader::ColouredAtFirstMatch(std::size_t from, const char* a, int n, const char* b,
+                                        int m, AttributeRuns& runs) {
+  const auto first = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
+                                      static_cast<std::uint64_t>(from) << 8 | 0xFF) -
+                     1;
+  const auto later = first + 1;
+  if (later == cut_runs_.end()) return false;
+  const auto change = static_cast<int>((*later >> 8) - from);  // where the later colour starts
+  if (change <= 0 || change >= n) return false;
+  if (later + 1 != cut_runs_.end() && (later[1] >> 8) <= from + static_cast<std::size_t>(n)) {
+    return false;
+  }
+  if (m > 64) return false;
+  // The lengths of the longest common subsequences of the texts' ends, a row of them a bit
+  // at a time (Hyyro's bit-parallel form): after a's last i bytes, row i has a 0 bit for each
+  // of b's last bytes that lengthens one. where_[c]: bit j for b[m - 1 - j] == c.
+  for (int y = 0; y < m; ++y)
+    where_[static_cast<unsigned char>(b[y])] |= std::uint64_t{1} << (m - 1 - y);
+  auto where = [&](char c) { return where_[static_cast<unsigned char>(c)]; };
+  struct Clear {
+    std::array<std::uint64_t, 256>& where;
+    const char* b;
+    int m;
+    ~Clear() {
+      for (int y = 0; y < m; ++y) where[static_cast<unsigned char>(b[y])] = 0;
+    }
+  } clear{where_, b, m};
+  for (int x = 0; x < change; ++x) {
+    if (where(a[x]) != 0) return false;
+  }
+  rows_.resize(static_cast<std::size_t>(n) + 1);
+  std::uint64_t row = ~std::uint64_t{0};
+  for (int i = 0; i < n; ++i) {
+    rows_[static_cast<std::size_t>(i)] = row;
+    const std::uint64_t matches = where(a[n - 1 - i]), kept = row & matches;
+    row = (row + kept) | (row & ~matches);
+  }
+  const std::uint64_t all = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
+  const int longest = m - std::popcount(row & all);
+  int start = m;  // where every longest subsequence's first match is in the plain text
+  if (longest > 0) {
+    start = -1;
+    for (int x = 0; x < n; ++x) {
+      // The length after matching a[x] with b[y]: that of a[x + 1, n) and b[y + 1, m).
+      const std::uint64_t after = rows_[static_cast<std::size_t>(n - 1 - x)];
+      for (std::uint64_t bits = where(a[x]); bits != 0; bits &= bits - 1) {
+        const int j = std::countr_zero(bits);
+        const int length = j - std::popcount(after & ((std::uint64_t{1} << j) - 1));
+        if (length + 1 != longest) continue;
+        const int y = m - 1 - j;
+        if (start >= 0 && start != y) return false;
+        start = y;
+      }
+    }
+  }
+  if (start > 0) AddRun(runs, from, static_cast<Attribute>(*first & 0xFF));
+  if (start < m)
+    AddRun(runs, from + static_cast<std::size_t>(start), static_cast<Attribute>(*later & 0xFF));
+  return true;
+}
+
 // A shortest edit script between plain[from, plain_end) and cut_[from, cut_end) (Myers'
 // greedy search, O((n + m) d)), kept to kMostEdits edits.
 void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t plain_end,
@@ -195,6 +329,15 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
   // only codes went, and one insertion in the colour where it begins when nothing did.
   if (m == 0) return;
   if (n == 0) return AddRun(runs, from, AttributeAt(from));
+  // Every plain byte takes the attribute of a cut byte in [from, cut_end], matched or where
+  // its edit began: when one run holds all of them, as on most lines that hold a clock or
+  // another changing value, the script would give every byte that one.
+  const auto run = std::upper_bound(cut_runs_.begin(), cut_runs_.end(),
+                                    static_cast<std::uint64_t>(from) << 8 | 0xFF) -
+                   1;
+  if (run + 1 == cut_runs_.end() || (run[1] >> 8) > cut_end) {
+    return AddRun(runs, from, static_cast<Attribute>(*run & 0xFF));
+  }
   const char* a = cut_.data() + from;
   const char* b = plain.data() + from;
   if (fold_case_ || std::memchr(a, '\f', static_cast<std::size_t>(n)) != nullptr) {
@@ -210,30 +353,44 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
     a = same_form(a, n, same_cut_);
     b = same_form(b, m, same_plain_);
   }
-  // Row d of the frontier holds the furthest x on diagonals -d..d, at furthest_[d * d + d + k].
-  furthest_.clear();
+  if (n + m <= kMostEdits && OneAttributeReached(from, a, n, b, m)) {
+    return AddRun(runs, from, static_cast<Attribute>(*run & 0xFF));
+  }
+  if (n + m <= kMostEdits && ColouredAtFirstMatch(from, a, n, b, m, runs)) return;
+  // The texts as values, each ended by one the other never holds: a snake then stops at
+  // either end without a test of its own.
+  cut_values_.assign(a, a + n);
+  plain_values_.assign(b, b + m);
+  for (std::uint16_t& value : cut_values_) value &= 0xFF;
+  for (std::uint16_t& value : plain_values_) value &= 0xFF;
+  cut_values_.push_back(256);
+  plain_values_.push_back(257);
+  const std::uint16_t* const cut = cut_values_.data();
+  const std::uint16_t* const text = plain_values_.data();
+  // Row d of the frontier holds the furthest x on diagonals -d..d, at Centre(d) + k, and -1
+  // two diagonals past either end: x is never negative, so the choice at an end takes the
+  // one diagonal there without a test of its own. Its rows are written before they are read:
+  // it only ever grows.
   int found = -1;
   for (int d = 0; d <= kMostEdits && found < 0; ++d) {
-    const std::size_t row = static_cast<std::size_t>(d) * d;
-    furthest_.resize(row + 2 * d + 1);
-    int* const current = furthest_.data() + row + d;
+    const std::size_t centre = Centre(d);
+    if (furthest_.size() < centre + d + 3) furthest_.resize(centre + d + 3);
+    int* const current = furthest_.data() + centre;
+    current[-d - 2] = current[d + 2] = -1;
     if (d == 0) {
       int x = 0;
-      while (x < n && x < m && a[x] == b[x]) ++x;
+      while (cut[x] == text[x]) ++x;
       current[0] = x;
       if (x >= n && x >= m) found = 0;
       continue;
     }
-    const int* const previous = current - d - (2 * d - 1) + (d - 1);  // row d - 1, at k
+    const int* const previous = furthest_.data() + Centre(d - 1);
     for (int k = -d; k <= d; k += 2) {
-      int x;
-      if (k == -d || (k != d && previous[k - 1] < previous[k + 1])) {
-        x = previous[k + 1];
-      } else {
-        x = previous[k - 1] + 1;
-      }
+      int x = previous[k - 1] < previous[k + 1] ? previous[k + 1] : previous[k - 1] + 1;
       int y = x - k;
-      while (x < n && y < m && a[x] == b[y]) ++x, ++y;
+      if (x < n && y < m) {
+        while (cut[x] == text[y]) ++x, ++y;
+      }
       current[k] = x;
       if (x >= n && y >= m) found = d;
     }
@@ -258,8 +415,8 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
     int start_x = 0, start_y = 0;  // where this edit's snake begins
     int from_x = 0, from_y = 0;
     if (d > 0) {
-      const std::size_t row = static_cast<std::size_t>(d - 1) * (d - 1);
-      auto previous = [&](int j) { return furthest_[row + (d - 1) + j]; };
+      const int* const row = furthest_.data() + Centre(d - 1);
+      auto previous = [&](int j) { return row[j]; };
       const bool down = k == -d || (k != d && previous(k - 1) < previous(k + 1));
       const int from_k = down ? k + 1 : k - 1;
       from_x = previous(from_k);

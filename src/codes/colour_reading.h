@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -78,6 +79,11 @@ class ColourReader {
     runs.push_back(state.current);
     return state.current_from == ColourOrigin::kText;
   }
+  /// ReadLine for a `source` whose every "@" starts a colour code the plain pass removes, and
+  /// whose plain text is `source` with those codes cut: the codes are read where they stand,
+  /// without cutting the line again. Also moves `state` on over such a line when dropped.
+  static bool ReadLineOfColourCodes(std::string_view source, ColourState& state,
+                                    AttributeRuns& runs);
   /// Moves `state` on over a line the plain pass dropped.
   void SkipLine(std::string_view source, ColourState& state);
 
@@ -94,6 +100,14 @@ class ColourReader {
   // Gives the text from `at` on in `runs` the attributes of cut_[from, to).
   void CopyRuns(std::size_t from, std::size_t to, std::size_t at, AttributeRuns& runs) const;
   bool Same(char a, char b) const;
+  // True when every byte of plain[from, from + m) takes the attribute of cut_[from], whatever
+  // script within kMostEdits edits matches a (cut_'s n bytes from `from` on) with b.
+  bool OneAttributeReached(std::size_t from, const char* a, int n, const char* b, int m) const;
+  // Colours plain[from, from + m) as every script within kMostEdits would when the cut's
+  // colour changes once in a (cut_'s n bytes from `from` on), after bytes that b does not
+  // hold, and the script's first match is known without searching; else false.
+  bool ColouredAtFirstMatch(std::size_t from, const char* a, int n, const char* b, int m,
+                            AttributeRuns& runs);
   void Match(std::string_view plain, std::size_t from, std::size_t plain_end, std::size_t cut_end,
              AttributeRuns& runs);
 
@@ -107,7 +121,17 @@ class ColourReader {
   std::string cut_;
   // One past cut_'s end, the last run holds the attribute in force after the line.
   AttributeRuns cut_runs_;
-  std::vector<int> furthest_;          // the edit search's frontier, one row per edit count
+  // Where row d of the edit search's frontier has diagonal 0: each row holds 2d + 5 values.
+  static constexpr std::size_t Centre(int d) {
+    const auto row = static_cast<std::size_t>(d);
+    return row * row + 5 * row + 2;
+  }
+  std::vector<int> furthest_;  // the edit search's frontier, one row per edit count
+  std::vector<std::uint16_t> cut_values_, plain_values_;  // the texts it matches
+  // ColouredAtFirstMatch's: where each byte stands in the plain text, 0 between calls, and
+  // the rows of its common subsequences' lengths.
+  std::array<std::uint64_t, 256> where_{};
+  std::vector<std::uint64_t> rows_;
   std::string same_cut_, same_plain_;  // the texts matched, where Same sees bytes as equal
   std::vector<Snake> snakes_;          // the edit script's matches, last first
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -27,49 +28,122 @@ constexpr std::size_t kSpillRoom = FormatWriter::kSpillAt + 2 * 6 * kPiece;
 // The PC numbers blue 1 and red 4, ANSI the other way round.
 constexpr std::array<char, 8> kAnsiDigit = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
-// The bytes that go over as they are: printable ASCII, without the ones HTML escapes when
-// `escape`.
-constexpr std::array<bool, 256> KeptBytes(bool escape) {
-  std::array<bool, 256> kept{};
-  for (int c = 0x20; c < 0x7F; ++c) kept[c] = true;
-  if (escape) kept['&'] = kept['<'] = kept['>'] = kept['"'] = false;
-  return kept;
-}
-constexpr std::array<bool, 256> kKeptInText = KeptBytes(false);
-constexpr std::array<bool, 256> kKeptInHtml = KeptBytes(true);
+// How each byte is written: printable ASCII as it is (but for the bytes HTML escapes, as
+// their entities, when `escape`), TAB as TAB, every other byte as the UTF-8 of its PC glyph.
+// No byte takes more than six, and each entry can be copied whole.
+struct Glyph {
+  char bytes[8];
+  std::uint8_t size;
+};
+constexpr std::size_t kLongestGlyph = 6;
+using Glyphs = std::array<Glyph, 256>;
 
-// Appends bytes as Unicode, with entities for the bytes HTML escapes when `kEscape`.
+Glyphs GlyphsOf(bool escape) {
+  Glyphs glyphs{};
+  for (int c = 0; c < 256; ++c) {
+    std::string_view text = Cp437ToUtf8(static_cast<std::uint8_t>(c));
+    if (c == '\t') text = "\t";
+    if (escape && c == '&') text = "&amp;";
+    if (escape && c == '<') text = "&lt;";
+    if (escape && c == '>') text = "&gt;";
+    if (escape && c == '"') text = "&quot;";
+    std::memcpy(glyphs[c].bytes, text.data(), text.size());
+    glyphs[c].size = static_cast<std::uint8_t>(text.size());
+  }
+  return glyphs;
+}
+
+// The bytes of a block that are not printable ASCII, or that HTML escapes when `kEscape`.
+template <bool kEscape>
+unsigned StopsIn(ByteBlock block) {
+  // Bytes from 0x80 up are negative here, so below 0x20 too.
+  ByteBlock stops = (block < 0x20) | (block == 0x7F);
+  if constexpr (kEscape) {
+    // '"' and '&' differ in one bit, as '<' and '>' do.
+    stops |= ((block | 4) == '&') | ((block | 2) == '>');
+  }
+  return ByteBlockMask(stops);
+}
+
+// The room WriteText may use for `size` bytes: it stores whole blocks and whole glyphs.
+constexpr std::size_t TextRoom(std::size_t size) { return kLongestGlyph * size + kByteBlock; }
+
+// Copies `size` bytes, fewer than a block, to `to`, a few at a time.
+void CopyShort(const char* from, int size, char* to) {
+  if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
+  }
+}
+
+// Writes bytes as Unicode at `to`, with entities for the bytes HTML escapes when `kEscape`,
+// and returns the end of what it wrote; with `kTabEnds`, nullptr at the first TAB instead.
+// Printable ASCII goes over sixteen bytes at a time, stored before it is known how many of
+// them stay; the other bytes from a table.
+template <bool kEscape, bool kTabEnds = false>
+char* WriteText(std::string_view bytes, char* to) {
+  static const Glyphs glyphs = GlyphsOf(kEscape);
+  const char* from = bytes.data();
+  const char* const end = from + bytes.size();
+  // False at a TAB that ends the writing.
+  auto write_glyph = [&] {
+    const auto c = static_cast<unsigned char>(*from++);
+    if (kTabEnds && c == '\t') return false;
+    std::memcpy(to, glyphs[c].bytes, sizeof glyphs[c].bytes);
+    to += glyphs[c].size;
+    return true;
+  };
+  while (end - from >= static_cast<std::ptrdiff_t>(kByteBlock)) {
+    const ByteBlock block = LoadByteBlock(from);
+    std::memcpy(to, &block, kByteBlock);
+    const unsigned stops = StopsIn<kEscape>(block);
+    if (stops == 0) {
+      from += kByteBlock, to += kByteBlock;
+      continue;
+    }
+    const int kept = std::countr_zero(stops);
+    from += kept, to += kept;
+    // Bytes from the table often stand side by side, as a box's lines do.
+    for (unsigned next = stops >> kept;; next >>= 1) {
+      if (!write_glyph()) return nullptr;
+      if ((next & 2) == 0) break;
+    }
+  }
+  if (from == end) return to;
+  if (bytes.size() < kByteBlock) {
+    // A short text, a byte at a time.
+    while (from < end) {
+      if (!write_glyph()) return nullptr;
+    }
+    return to;
+  }
+  // The last bytes, fewer than a block, from the block that ends with them.
+  const auto done = static_cast<int>(kByteBlock - static_cast<std::size_t>(end - from));
+  unsigned stops = StopsIn<kEscape>(LoadByteBlock(end - kByteBlock)) >> done;
+  for (;;) {
+    const int kept = stops == 0 ? static_cast<int>(end - from) : std::countr_zero(stops);
+    CopyShort(from, kept, to);
+    from += kept, to += kept;
+    if (stops == 0) return to;
+    if (!write_glyph()) return nullptr;
+    stops >>= kept + 1;
+  }
+}
+
+// Appends bytes as WriteText writes them. The room it takes is in the cache line by line,
+// where the next text goes.
 template <bool kEscape>
 void AppendText(std::string_view bytes, std::string& out) {
-  const std::array<bool, 256>& kept = kEscape ? kKeptInHtml : kKeptInText;
-  const std::size_t size = bytes.size();
-  for (std::size_t k = 0; k < size;) {
-    std::size_t run = k;  // printable ASCII goes over in runs, found sixteen bytes at a time
-    for (; size - run >= kByteBlock; run += kByteBlock) {
-      const ByteBlock block = LoadByteBlock(bytes.data() + run);
-      // Bytes from 0x80 up are negative here, so below 0x20 too.
-      ByteBlock stops = (block < 0x20) | (block == 0x7F);
-      if constexpr (kEscape) {
-        stops |= (block == '&') | (block == '<') | (block == '>') | (block == '"');
-      }
-      if (const unsigned mask = ByteBlockMask(stops); mask != 0) {
-        run += static_cast<std::size_t>(std::countr_zero(mask));
-        break;
-      }
-    }
-    while (run < size && kept[static_cast<unsigned char>(bytes[run])]) ++run;
-    out.append(bytes.data() + k, run - k);
-    if (run == size) return;
-    const unsigned char c = static_cast<unsigned char>(bytes[run]);
-    if (c == '\t') {
-      out.push_back('\t');
-    } else if (kEscape && (c == '&' || c == '<' || c == '>' || c == '"')) {
-      out.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;");
-    } else {
-      out.append(Cp437ToUtf8(c));
-    }
-    k = run + 1;
-  }
+  const std::size_t size = out.size();
+  out.resize(size + TextRoom(bytes.size()));
+  out.resize(static_cast<std::size_t>(WriteText<kEscape>(bytes, out.data() + size) - out.data()));
 }
 
 // A name as a page title: as it is when it is UTF-8 without control bytes, else read as
@@ -126,6 +200,89 @@ void AppendSpanStart(Attribute a, bool ice, bool inline_style, std::string& out)
   out.append("\">");
 }
 
+// The escape or tag that starts each attribute's text, made once for every attribute by the
+// procedures above, so that a row copies it whole; the longest, a span styled inline that
+// blinks, takes 69 bytes.
+struct Markup {
+  char bytes[80];
+  std::uint8_t size;
+};
+constexpr std::size_t kMarkupRoom = sizeof Markup::bytes;
+using MarkupTable = std::array<Markup, 256>;
+
+MarkupTable MarkupOf(void (*append)(Attribute, bool, bool, std::string&), bool ice,
+                     bool inline_style) {
+  MarkupTable table{};
+  std::string text;
+  for (int a = 0; a < 256; ++a) {
+    text.clear();
+    append(static_cast<Attribute>(a), ice, inline_style, text);
+    std::memcpy(table[a].bytes, text.data(), text.size());
+    table[a].size = static_cast<std::uint8_t>(text.size());
+  }
+  return table;
+}
+
+// The markup tables of ansi, html and html-fragment, each plain and ice.
+using MarkupTables = std::array<MarkupTable, 6>;
+
+std::unique_ptr<const MarkupTables> MakeMarkupTables() {
+  auto sgr = [](Attribute a, bool ice, bool, std::string& out) { AppendSgr(a, ice, out); };
+  auto tables = std::make_unique<MarkupTables>();
+  for (int k = 0; k < 6; ++k) {
+    const bool ice = (k & 1) != 0;
+    (*tables)[k] = k < 2 ? MarkupOf(sgr, ice, false) : MarkupOf(AppendSpanStart, ice, k >= 4);
+  }
+  return tables;
+}
+
+// The markup table of a format, by whether it is ice and, for html, styled inline.
+const MarkupTable& MarkupFor(OutputFormat format, bool ice) {
+  static const std::unique_ptr<const MarkupTables> tables = MakeMarkupTables();
+  const int kind = format == OutputFormat::kAnsi ? 0 : format == OutputFormat::kHtml ? 2 : 4;
+  return (*tables)[kind + (ice ? 1 : 0)];
+}
+
+char* WriteMarkup(const Markup& markup, char* to) {
+  std::memcpy(to, markup.bytes, kMarkupRoom);
+  return to + markup.size;
+}
+
+char* WriteBytes(std::string_view bytes, char* to) {
+  std::memcpy(to, bytes.data(), bytes.size());
+  return to + bytes.size();
+}
+
+// Room of at least `size` bytes for a row as it is written, the thread's own, so that it is
+// neither cleared nor taken again for every row.
+char* RowRoom(std::size_t size) {
+  thread_local std::unique_ptr<char[]> room;
+  thread_local std::size_t room_size = 0;
+  if (room_size < size) {
+    room = std::make_unique_for_overwrite<char[]>(size);
+    room_size = size;
+  }
+  return room.get();
+}
+
+// True when `text` holds a TAB, looked for sixteen bytes at a time.
+bool HoldsTab(std::string_view text) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  if (size < kByteBlock) return std::find(text.begin(), text.end(), '\t') != text.end();
+  std::size_t at = 0;
+  for (; size - at >= kByteBlock; at += kByteBlock) {
+    if (ByteBlockMask(LoadByteBlock(data + at) == '\t') != 0) return true;
+  }
+  // The last bytes, with the block that ends with them.
+  return at != size && ByteBlockMask(LoadByteBlock(data + size - kByteBlock) == '\t') != 0;
+}
+
+// A row at most this long, with at most this many runs, is written in one step into room
+// taken once; a longer one piece by piece.
+constexpr std::size_t kRowAtOnce = kPiece;
+constexpr std::size_t kRunsAtOnce = 64;
+
 }  // namespace
 
 void AppendCp437AsUtf8(std::string_view bytes, std::string& out) { AppendText<false>(bytes, out); }
@@ -134,7 +291,7 @@ std::size_t RowEnd(std::string_view line, std::size_t from, int columns) {
   if (columns <= 0) return line.size();
   // Without a tab, each byte is a column.
   const std::size_t most = std::min(line.size() - from, static_cast<std::size_t>(columns));
-  if (most == 0 || std::memchr(line.data() + from, '\t', most) == nullptr) return from + most;
+  if (most == 0 || !HoldsTab(line.substr(from, most))) return from + most;
   int column = 0;
   std::size_t at = from;
   while (at < line.size() && column < columns) {
@@ -184,6 +341,14 @@ void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, 
                               const Spill* spill) {
   if (spill && out.capacity() < kSpillRoom) out.reserve(kSpillRoom);
   const int width = format == OutputFormat::kText ? 0 : columns;
+  // Most lines are one short row, unless a tab takes them past the width.
+  if (!IsDialect(format) && format != OutputFormat::kPng && line.size() <= kRowAtOnce &&
+      runs.size() <= kRunsAtOnce &&
+      (width <= 0 || line.size() <= static_cast<std::size_t>(width)) &&
+      AppendRowAtOnce(line, 0, line.size(), runs, 0, runs.size(), width > 0, out)) {
+    if (spill && out.size() >= kSpillAt) (*spill)(out);
+    return;
+  }
   // Each row stands alone, as a line does; its colours go on from where the last one ended.
   std::size_t run = 0;
   for (std::size_t from = 0;;) {
@@ -214,7 +379,8 @@ void FormatWriter::AppendRow(std::string_view line, std::size_t from, std::size_
       text.remove_prefix(piece.size());
     } while (!text.empty());
   };
-  if (format == OutputFormat::kText || format == OutputFormat::kUtf8) {
+  const bool plain_text = format == OutputFormat::kText || format == OutputFormat::kUtf8;
+  if (plain_text && to - from > kRowAtOnce) {
     append_text(line.substr(from, to - from), false);
     out.push_back('\n');
     return;
@@ -223,6 +389,15 @@ void FormatWriter::AppendRow(std::string_view line, std::size_t from, std::size_
   Attribute shown = kPlainAttribute;
   // The runs before this row were written in the rows before it.
   while (run + 1 < runs.size() && (runs[run + 1] >> 8) <= from) ++run;
+  if (format != OutputFormat::kPng && to - from <= kRowAtOnce) {
+    std::size_t last = run;  // one past the row's last run
+    while (last < runs.size() && last - run <= kRunsAtOnce && (runs[last] >> 8) < to) ++last;
+    if (last - run <= kRunsAtOnce) {
+      AppendRowAtOnce(line, from, to, runs, run, last, false, out);
+      if (spill && out.size() >= kSpillAt) (*spill)(out);
+      return;
+    }
+  }
   if (format == OutputFormat::kPng) {
     if (picture == nullptr) return;
     std::vector<Attribute> attributes(to - from, kPlainAttribute);
@@ -257,6 +432,59 @@ void FormatWriter::AppendRow(std::string_view line, std::size_t from, std::size_
   // Every line stands alone, for less -R and grep.
   if (!html && shown != kPlainAttribute) out.append("\x1b[0m");
   out.push_back('\n');
+}
+
+bool FormatWriter::AppendRowAtOnce(std::string_view line, std::size_t from, std::size_t to,
+                                   const AttributeRuns& runs, std::size_t run, std::size_t last,
+                                   bool tab_ends, std::string& out) const {
+  return tab_ends ? AppendRowAtOnce<true>(line, from, to, runs, run, last, out)
+                  : AppendRowAtOnce<false>(line, from, to, runs, run, last, out);
+}
+
+template <bool kTabEnds>
+bool FormatWriter::AppendRowAtOnce(std::string_view line, std::size_t from, std::size_t to,
+                                   const AttributeRuns& runs, std::size_t run, std::size_t last,
+                                   std::string& out) const {
+  // Each run takes at most its markup's room and its end; the last one of them the row's.
+  char* const start = RowRoom(TextRoom(to - from) + (last - run + 1) * (kMarkupRoom + kByteBlock));
+  char* at = start;
+  if (format == OutputFormat::kText || format == OutputFormat::kUtf8) {
+    at = WriteText<false, kTabEnds>(line.substr(from, to - from), at);
+    if (at == nullptr) return false;
+  } else {
+    const bool html = format != OutputFormat::kAnsi;
+    // Text in the plain attribute, most of it, takes no markup.
+    const MarkupTable* markup = nullptr;
+    auto write_markup = [&](Attribute a) {
+      if (markup == nullptr) markup = &MarkupFor(format, ice);
+      at = WriteMarkup((*markup)[a], at);
+    };
+    Attribute shown = kPlainAttribute;
+    for (std::size_t k = run; k < last; ++k) {
+      const Attribute a = static_cast<Attribute>(runs[k] & 0xFF);
+      const std::size_t begin = std::max<std::size_t>(runs[k] >> 8, from);
+      const std::size_t end =
+          std::min<std::size_t>(k + 1 < runs.size() ? runs[k + 1] >> 8 : line.size(), to);
+      if (end <= begin) continue;
+      const std::string_view text = line.substr(begin, end - begin);
+      if (html) {
+        if (a != kPlainAttribute) write_markup(a);
+        at = WriteText<true, kTabEnds>(text, at);
+        if (at == nullptr) return false;
+        if (a != kPlainAttribute) at = WriteBytes("</span>", at);
+      } else {
+        if (a != shown) write_markup(a);
+        shown = a;
+        at = WriteText<false, kTabEnds>(text, at);
+        if (at == nullptr) return false;
+      }
+    }
+    // Every line stands alone, for less -R and grep.
+    if (!html && shown != kPlainAttribute) at = WriteBytes("\x1b[0m", at);
+  }
+  *at++ = '\n';
+  out.append(start, static_cast<std::size_t>(at - start));
+  return true;
 }
 
 void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std::size_t to,

@@ -67,6 +67,15 @@ struct FormatWriter {
   void AppendRow(std::string_view line, std::size_t from, std::size_t to,
                  const AttributeRuns& runs, std::size_t& run, std::string& out,
                  const Spill* spill) const;
+  // AppendRow for a row whose text and runs, runs[run] to runs[last - 1], fit in room taken
+  // at once. With `tab_ends`, false with nothing written when the row holds a tab.
+  bool AppendRowAtOnce(std::string_view line, std::size_t from, std::size_t to,
+                       const AttributeRuns& runs, std::size_t run, std::size_t last, bool tab_ends,
+                       std::string& out) const;
+  template <bool kTabEnds>
+  bool AppendRowAtOnce(std::string_view line, std::size_t from, std::size_t to,
+                       const AttributeRuns& runs, std::size_t run, std::size_t last,
+                       std::string& out) const;
   // The same in a board's dialect, whose colour goes on from row to row and line to line;
   // `run` moves on to the first run of the next row.
   void AppendDialectRow(std::string_view line, std::size_t from, std::size_t to,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "codes/line_clock.h"
 #include "codes/line_context.h"
 #include "codes/rewrite_line.h"
 #include "runtime/port_options.h"
@@ -43,6 +44,24 @@ void EndChunkOutput(SecondReading& reading, FormattedChunk& chunk) {
   } else {
     reading.writer.EndLastLine(chunk.text);
   }
+}
+
+// Appends `line` with its colour codes cut out, when it is a line the pipeline changes only
+// by cutting them (every "@" starts one, and no description is to be filled in), as the plain
+// pass's quick way finds; false, with nothing appended, otherwise.
+bool CutColourCodes(std::string_view line, std::string& out) {
+  if (!RewritesOnlyBars(line)) return false;
+  const std::size_t first = line.find('@');
+  for (std::size_t at = first; at != std::string_view::npos; at = line.find('@', at + 4)) {
+    if (!IsRemovedColourCode(line, at, false)) return false;
+  }
+  out.append(line.substr(0, first));
+  for (std::size_t at = first; at != std::string_view::npos;) {
+    const std::size_t next = line.find('@', at + 4);
+    out.append(line.substr(at + 4, std::min(next, line.size()) - at - 4));
+    at = next;
+  }
+  return true;
 }
 
 }  // namespace
@@ -130,14 +149,29 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
     for (;;) {
       std::string_view source, plain;
       bool kept = false;
-      bool coded = true;  // the line may hold "@"
+      bool coded = true;          // the line may hold "@"
+      bool colour_codes = false;  // its every "@" starts a colour code, which alone went
       SimpleLine simple;
       if (simple_lines.Read(pos, &simple)) {
         source = simple.text;
         pos += source.size() + 2;
         coded = simple.at;
-        if (!quick || simple.at || simple.form_feed ||
-            !ShapeWithoutCodes(simple, options.rblank, line, &plain, &kept)) {
+        bool shaped = false;  // on the plain pass's quick way for a line of simple codes
+        if (quick && !all_codes && simple.at && !simple.bar && !simple.slash && !simple.form_feed) {
+          // A line of text and colour codes, whose colours are then read where they stand;
+          // else a line of other simple codes, as the plain pass takes it.
+          line.clear();
+          colour_codes = CutColourCodes(source, line);
+          if (!colour_codes) {
+            LineClock clock(context);
+            shaped = AppendWithSimpleCodes(context, clock, source, line);
+          }
+          shaped = shaped || colour_codes;
+          kept = shaped && !ReadsDropMarker(line, false) && !DroppedAsBlank(line, options.rblank);
+          plain = line;
+        }
+        if (!shaped && (!quick || simple.at || simple.form_feed ||
+                        !ShapeWithoutCodes(simple, options.rblank, line, &plain, &kept))) {
           line.assign(source);
           kept = ShapeLine(context, options, line);
           if (kept && options.locase) MakeLowerCase(line);
@@ -153,7 +187,11 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
       }
       if (reading.report) reading.report->CountLine(source, plain, kept, all_codes);
       if (!kept) {
-        if (reading.coloured) reading.reader.SkipLine(source, reading.colours);
+        if (colour_codes && reading.coloured) {
+          ColourReader::ReadLineOfColourCodes(source, reading.colours, reading.attributes);
+        } else if (reading.coloured) {
+          reading.reader.SkipLine(source, reading.colours);
+        }
         continue;
       }
       result.echo_starts[result.lines++ % PendingEcho::kRows] = result.out.size();
@@ -167,7 +205,9 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
         const bool read =
             !reading.coloured ||
             (!coded ? ColourReader::ReadLineWithoutCodes(plain, reading.colours, reading.attributes)
-                    : reading.reader.ReadLine(source, plain, reading.colours, reading.attributes));
+             : colour_codes
+                 ? ColourReader::ReadLineOfColourCodes(source, reading.colours, reading.attributes)
+                 : reading.reader.ReadLine(source, plain, reading.colours, reading.attributes));
         if (read && writer_known) {
           writer.AppendLine(plain, reading.attributes, formatted, reading.spill ? &spill : nullptr);
         } else {

@@ -59,6 +59,14 @@ TEST(ColourReading, ChangedTextTakesTheColourWhereItsCodeStood) {
            // A fill at the end of the line takes the colour in force there.
            Case{"@X1Fa @X0E", "a  Description", "{1F}a {0E} Description"},
            Case{"@X1F", "", ""},
+           // Where only one colour can reach the changed text, and where a matched byte
+           // brings the colour after it within reach of the text inserted after it.
+           Case{"@X1Eab@SYSTIME@.@X07@CLREOL@", "ab13:05.", "{1E}ab13:05."},
+           Case{"@X1Fab@Q@X2E", "abQ!!", "{1F}abQ{2E}!!"},
+           Case{"@X1Fab@Q@X2E@Q", "abQ!!Q", "{1F}abQ{2E}!!Q"},
+           // Where the colour changes once, after a code the plain text holds no byte of.
+           Case{"@X1F@Q:8@@X2EName@Q:", "   Name", "{1F}   {2E}Name"},
+           Case{"@X1F@Q:8@@X2EName Name", "   Name", "{1F}  {2E} Name"},
        }) {
     SCOPED_TRACE(c.source);
     ColourReader reader(false, false);
@@ -93,6 +101,33 @@ TEST(ColourReading, TheStateCarriesOverDroppedLinesAndTheSavedColour) {
   EXPECT_EQ(Read(reader, state, "@X19c", "@X19c"), "{1F}@X19c");
   ColourReader all_codes(true, false);
   EXPECT_EQ(Read(all_codes, state, "@X19c", "c"), "{19}c");
+}
+
+TEST(ColourReading, ALineOfTextAndColourCodesReadsAsItsCutReads) {
+  for (const char* source :
+       {"@X1Fa@X00@X4Eb@XFFc", "@XFFx@X00", "", "@X1F", "a@X2E", "ab", "@X1F@X2E@X00x@XFFy@X0Az"}) {
+    SCOPED_TRACE(source);
+    std::string plain;
+    for (std::string_view rest = source; !rest.empty();) {
+      const std::size_t at = rest.find('@');
+      plain.append(rest.substr(0, at));
+      rest.remove_prefix(at == rest.npos ? rest.size() : at + 4);
+    }
+    for (const ColourState& start : {ColourState{0x1F, 0x4E}, ColourState::Unknown()}) {
+      ColourReader reader(false, false);
+      ColourState read = start, cut = start;
+      AttributeRuns runs, cut_runs;
+      const bool known = ColourReader::ReadLineOfColourCodes(source, read, runs);
+      EXPECT_EQ(known, reader.ReadLine(source, plain, cut, cut_runs));
+      if (known) {
+        EXPECT_EQ(runs, cut_runs);
+      }
+      EXPECT_EQ(read.current, cut.current);
+      EXPECT_EQ(read.saved, cut.saved);
+      EXPECT_EQ(read.current_from, cut.current_from);
+      EXPECT_EQ(read.saved_from, cut.saved_from);
+    }
+  }
 }
 
 }  // namespace
