@@ -13,6 +13,12 @@ constexpr std::array<bool, 256> Triggers(std::string_view bytes) {
   return triggers;
 }
 
+constexpr std::array<char, 4> TriggerBytes(std::string_view bytes) {
+  std::array<char, 4> four{};
+  for (std::size_t k = 0; k < four.size(); ++k) four[k] = bytes[k % bytes.size()];
+  return four;
+}
+
 int Foreground(Attribute a) { return a & 0x0F; }
 int Background(Attribute a) { return (a >> 4) & 7; }
 bool HighBackground(Attribute a) { return (a & 0x80) != 0; }
@@ -33,18 +39,19 @@ bool IsAtXCode(std::string_view text, std::size_t at) {
 
 // --- pipe: "|" and two decimal digits; the pair, foreground then background, at each change.
 
-void AppendPipeNumber(int number, std::string& out) {
-  out.push_back('|');
-  out.push_back(static_cast<char>('0' + number / 10));
-  out.push_back(static_cast<char>('0' + number % 10));
+char* WritePipeNumber(int number, char* out) {
+  *out++ = '|';
+  *out++ = static_cast<char>('0' + number / 10);
+  *out++ = static_cast<char>('0' + number % 10);
+  return out;
 }
 
-void AppendPipeWhole(Attribute a, std::string& out) {
-  AppendPipeNumber(Foreground(a), out);
-  AppendPipeNumber((HighBackground(a) ? 24 : 16) + Background(a), out);
+char* WritePipeWhole(Attribute a, char* out) {
+  out = WritePipeNumber(Foreground(a), out);
+  return WritePipeNumber((HighBackground(a) ? 24 : 16) + Background(a), out);
 }
 
-void AppendPipeChange(Attribute, Attribute to, std::string& out) { AppendPipeWhole(to, out); }
+char* WritePipeChange(Attribute, Attribute to, char* out) { return WritePipeWhole(to, out); }
 
 // A colour ("|07"), a display code ("|UH", "|CR") or a formatting code ("|$C20").
 LookAlike FindPipeLookAlike(std::string_view text, std::size_t at) {
@@ -65,33 +72,31 @@ std::string_view NoEscape(char) { return {}; }
 constexpr std::array<char, 8> kCtrlALetter = {'K', 'B', 'G', 'C', 'R', 'M', 'Y', 'W'};
 constexpr std::array<char, 8> kCtrlADigit = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
-void AppendCtrlA(char operand, std::string& out) {
-  out.push_back('\x01');
-  out.push_back(operand);
+char* WriteCtrlA(char operand, char* out) {
+  *out++ = '\x01';
+  *out++ = operand;
+  return out;
 }
 
 // From `from` to `to` when no high bit needs turning off. A colour letter or a background
 // digit is followed by the high bit it may have cleared on boards that clear it.
-void AppendCtrlAUp(Attribute from, Attribute to, std::string& out) {
+char* WriteCtrlAUp(Attribute from, Attribute to, char* out) {
   const bool fore = (from & 0x07) != (to & 0x07), back = Background(from) != Background(to);
-  if (fore) AppendCtrlA(kCtrlALetter[to & 0x07], out);
-  if ((to & 0x08) != 0 && (fore || (from & 0x08) == 0)) AppendCtrlA('H', out);
-  if (back) AppendCtrlA(kCtrlADigit[Background(to)], out);
-  if (HighBackground(to) && (back || !HighBackground(from))) AppendCtrlA('I', out);
+  if (fore) out = WriteCtrlA(kCtrlALetter[to & 0x07], out);
+  if ((to & 0x08) != 0 && (fore || (from & 0x08) == 0)) out = WriteCtrlA('H', out);
+  if (back) out = WriteCtrlA(kCtrlADigit[Background(to)], out);
+  if (HighBackground(to) && (back || !HighBackground(from))) out = WriteCtrlA('I', out);
+  return out;
 }
 
-void AppendCtrlAWhole(Attribute a, std::string& out) {
-  AppendCtrlA('N', out);
-  if (a != kPlainAttribute) AppendCtrlAUp(kPlainAttribute, a, out);
+char* WriteCtrlAWhole(Attribute a, char* out) {
+  out = WriteCtrlA('N', out);
+  return a != kPlainAttribute ? WriteCtrlAUp(kPlainAttribute, a, out) : out;
 }
 
-void AppendCtrlAChange(Attribute from, Attribute to, std::string& out) {
+char* WriteCtrlAChange(Attribute from, Attribute to, char* out) {
   const bool bit_off = (from & ~to & 0x88) != 0;
-  if (bit_off) {
-    AppendCtrlAWhole(to, out);
-  } else {
-    AppendCtrlAUp(from, to, out);
-  }
+  return bit_off ? WriteCtrlAWhole(to, out) : WriteCtrlAUp(from, to, out);
 }
 
 // A Ctrl-A of the text has its escape; the board also reads PCBoard's "@X1F", the pipe colours
@@ -114,13 +119,15 @@ std::string_view EscapeCtrlA(char) {
 
 // --- pcboard: "@X", background digit, foreground digit.
 
-void AppendPcboardWhole(Attribute a, std::string& out) {
-  out.append("@X");
-  out.push_back(kHexDigits[a >> 4]);
-  out.push_back(kHexDigits[a & 0x0F]);
+char* WritePcboardWhole(Attribute a, char* out) {
+  *out++ = '@';
+  *out++ = 'X';
+  *out++ = kHexDigits[a >> 4];
+  *out++ = kHexDigits[a & 0x0F];
+  return out;
 }
 
-void AppendPcboardChange(Attribute, Attribute to, std::string& out) { AppendPcboardWhole(to, out); }
+char* WritePcboardChange(Attribute, Attribute to, char* out) { return WritePcboardWhole(to, out); }
 
 LookAlike FindPcboardLookAlike(std::string_view text, std::size_t at) {
   return text[at] == '@' && IsAtXCode(text, at) ? LookAlike::kBroken : LookAlike::kNone;
@@ -139,21 +146,20 @@ constexpr MacroMapping kCtrlAMacros[] = {
 };
 
 constexpr DialectTable kPipe = {
-    Triggers("|"),     Triggers("|@"), AppendPipeChange, AppendPipeWhole,
-    FindPipeLookAlike, NoEscape,       kPipeMacros,
+    Triggers("|"),    Triggers("|@"),    TriggerBytes("|"), TriggerBytes("|@"),
+    WritePipeChange,  WritePipeWhole,    FindPipeLookAlike, NoEscape,
+    kPipeMacros,
 };
 constexpr DialectTable kCtrlA = {
-    Triggers("\x01\x03@|"), Triggers("\x01\x03@|"), AppendCtrlAChange,
-    AppendCtrlAWhole,       FindCtrlALookAlike,     EscapeCtrlA,
-    kCtrlAMacros,
+    Triggers("\x01\x03@|"),     Triggers("\x01\x03@|"), TriggerBytes("\x01\x03@|"),
+    TriggerBytes("\x01\x03@|"), WriteCtrlAChange,       WriteCtrlAWhole,
+    FindCtrlALookAlike,         EscapeCtrlA,            kCtrlAMacros,
 };
 constexpr DialectTable kPcboard = {
-    Triggers("@"),
-    Triggers("@"),
-    AppendPcboardChange,
-    AppendPcboardWhole,
-    FindPcboardLookAlike,
-    NoEscape,
+    Triggers("@"),      Triggers("@"),
+    TriggerBytes("@"),  TriggerBytes("@"),
+    WritePcboardChange, WritePcboardWhole,
+    FindPcboardLookAlike, NoEscape,
     {},
 };
 

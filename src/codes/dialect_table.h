@@ -25,14 +25,21 @@ struct MacroMapping {
   std::string_view code;
 };
 
+/// The most bytes a change of attribute takes in any dialect.
+inline constexpr std::size_t kLongestDialectCode = 10;
+
 /// One board's dialect: its codes for each attribute change and its look-alikes.
 struct DialectTable {
   /// The bytes that may start a look-alike, and with them the "@" of a mapped macro.
   std::array<bool, 256> triggers, triggers_mapped;
-  /// Appends the codes that take the board's attribute from `from` to `to` (they differ).
-  void (*append_change)(Attribute from, Attribute to, std::string& out);
-  /// Appends the codes that state `attribute` whole, from any attribute at all.
-  void (*append_whole)(Attribute attribute, std::string& out);
+  /// The same bytes, four of them, repeated where there are fewer, for a search sixteen
+  /// bytes at a time.
+  std::array<char, 4> trigger_bytes, trigger_bytes_mapped;
+  /// Writes the codes that take the board's attribute from `from` to `to` (they differ) at
+  /// `out`, at most kLongestDialectCode bytes, and returns their end.
+  char* (*write_change)(Attribute from, Attribute to, char* out);
+  /// Writes the codes that state `attribute` whole, from any attribute at all, as above.
+  char* (*write_whole)(Attribute attribute, char* out);
   /// Whether the byte at `at` in `text` starts what the board reads as a code. `text` ends
   /// where the line ends or where a code of this dialect is written next.
   LookAlike (*find_look_alike)(std::string_view text, std::size_t at);

@@ -248,6 +248,20 @@ char* WriteMarkup(const Markup& markup, char* to) {
   return to + markup.size;
 }
 
+// Copies `size` bytes to `to`, sixteen at a time, and returns their end; it may store up to
+// a block more than it copies.
+char* CopyText(const char* from, std::size_t size, char* to) {
+  if (size < kByteBlock) {
+    CopyShort(from, static_cast<int>(size), to);
+    return to + size;
+  }
+  for (std::size_t at = 0; at + kByteBlock <= size; at += kByteBlock) {
+    std::memcpy(to + at, from + at, kByteBlock);
+  }
+  std::memcpy(to + size - kByteBlock, from + size - kByteBlock, kByteBlock);
+  return to + size;
+}
+
 char* WriteBytes(std::string_view bytes, char* to) {
   std::memcpy(to, bytes.data(), bytes.size());
   return to + bytes.size();
@@ -282,6 +296,10 @@ bool HoldsTab(std::string_view text) {
 // taken once; a longer one piece by piece.
 constexpr std::size_t kRowAtOnce = kPiece;
 constexpr std::size_t kRunsAtOnce = 64;
+// A dialect's row is written through room of this many bytes; a stretch of text longer than
+// kDialectCopy goes straight to the output.
+constexpr std::size_t kDialectRoom = 4 * kPiece;
+constexpr std::size_t kDialectCopy = kPiece;
 
 }  // namespace
 
@@ -491,9 +509,61 @@ void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std
                                     const AttributeRuns& runs, std::size_t& run,
                                     std::string& out, const Spill* spill) {
   const DialectTable& table = DialectTableOf(format);
+  const std::array<bool, 256>& trigger = map_macros ? table.triggers_mapped : table.triggers;
+  const std::array<char, 4>& four = map_macros ? table.trigger_bytes_mapped : table.trigger_bytes;
+  // The row is written into room taken once and goes to `out` whole, or whenever the room
+  // is full; a long stretch of plain text goes to `out` straight.
+  char* const room = RowRoom(kDialectRoom);
+  char* const room_end = room + kDialectRoom;
+  char* at_out = room;
+  auto hand_on = [&] {
+    out.append(room, static_cast<std::size_t>(at_out - room));
+    at_out = room;
+    if (spill && out.size() >= kSpillAt) (*spill)(out);
+  };
+  auto make_room = [&](std::size_t size) {
+    if (static_cast<std::size_t>(room_end - at_out) < size) hand_on();
+  };
+  auto copy = [&](const char* bytes, std::size_t size) {
+    if (size <= kDialectCopy) {
+      make_room(size + kByteBlock);
+      at_out = CopyText(bytes, size, at_out);
+      return;
+    }
+    hand_on();
+    for (std::size_t done = 0; done < size; done += kPiece) {
+      out.append(bytes + done, std::min(kPiece, size - done));
+      if (spill && out.size() >= kSpillAt) (*spill)(out);
+    }
+  };
+  // The place of the first byte at or after `at` in `text` that may start a code, or its size.
+  // The bytes go sixteen at a time, the last ones in the block that ends with the line.
+  const char* const line_end = line.data() + line.size();
+  auto stops_in = [&](const char* p) {
+    const ByteBlock block = LoadByteBlock(p);
+    return ByteBlockMask((block == four[0]) | (block == four[1]) | (block == four[2]) |
+                         (block == four[3]));
+  };
+  auto next_trigger = [&](std::string_view text, std::size_t at) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    if (line.size() < kByteBlock) {
+      while (at < size && !trigger[static_cast<unsigned char>(data[at])]) ++at;
+      return at;
+    }
+    for (; at < size; at += kByteBlock) {
+      const char* const p = data + at;
+      const auto left = static_cast<std::size_t>(line_end - p);
+      const unsigned stops = left >= kByteBlock
+                                 ? stops_in(p)
+                                 : stops_in(line_end - kByteBlock) >> (kByteBlock - left);
+      if (stops != 0) return std::min(size, at + static_cast<std::size_t>(std::countr_zero(stops)));
+    }
+    return size;
+  };
   // A line's end goes with the next line, so that the codes the file ends with stand on its
   // last line: after its line end, a board would read them as one line more.
-  if (line_open) out.append("\r\n");
+  if (line_open) at_out = WriteBytes("\r\n", at_out);
   line_open = true;
   // The last row takes the codes at the line's end too; a row before it leaves the runs that
   // start at its end to the next.
@@ -503,33 +573,26 @@ void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std
     const std::size_t run_start = runs[run] >> 8;
     const std::size_t run_end = run + 1 < runs.size() ? runs[run + 1] >> 8 : line.size();
     if (run_start >= to && !last_row) break;
-    if (a != shown) table.append_change(shown, a, out);
+    if (a != shown) {
+      make_room(kLongestDialectCode);
+      at_out = table.write_change(shown, a, at_out);
+    }
     shown = a;
     // The run ends where the row does or where the next run's code is written.
     const std::size_t start = std::max(run_start, from);
     const std::string_view text = line.substr(start, std::min(run_end, to) - start);
     // The text goes over in bulk up to the next byte that may start a code.
-    const std::array<bool, 256>& trigger = map_macros ? table.triggers_mapped : table.triggers;
     std::size_t kept = 0;
-    for (std::size_t at = 0;; ++at) {
-      for (;;) {
-        const std::size_t limit = std::min(text.size(), kept + kPiece);
-        const char* const data = text.data();
-        while (at < limit && !trigger[static_cast<unsigned char>(data[at])]) ++at;
-        if (at < limit || at == text.size()) break;
-        out.append(data + kept, at - kept);
-        kept = at;
-        if (spill && out.size() >= kSpillAt) (*spill)(out);
-      }
-      if (at >= text.size()) break;
+    for (std::size_t at = next_trigger(text, 0); at < text.size();
+         at = next_trigger(text, at + 1)) {
       if (map_macros && text[at] == '@') {
         const std::string_view rest = text.substr(at);
         const auto mapping =
             std::find_if(table.macros.begin(), table.macros.end(),
                          [&](const MacroMapping& m) { return rest.starts_with(m.macro); });
         if (mapping != table.macros.end()) {
-          out.append(text.data() + kept, at - kept);
-          out.append(mapping->code);
+          copy(text.data() + kept, at - kept);
+          copy(mapping->code.data(), mapping->code.size());
           ++macros_mapped;
           at += mapping->macro.size() - 1;
           kept = at + 1;
@@ -538,22 +601,22 @@ void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std
       }
       const LookAlike look = table.find_look_alike(text, at);
       if (look == LookAlike::kNone) continue;
-      out.append(text.data() + kept, at - kept);
+      copy(text.data() + kept, at - kept);
+      make_room(1 + kLongestDialectCode);
       if (look == LookAlike::kEscaped) {
-        out.append(table.escape(text[at]));
+        at_out = WriteBytes(table.escape(text[at]), at_out);
         ++look_alikes_escaped;
       } else {
-        out.push_back(text[at]);
-        table.append_whole(a, out);
+        *at_out++ = text[at];
+        at_out = table.write_whole(a, at_out);
         ++look_alikes_broken;
       }
       kept = at + 1;
-      if (spill && out.size() >= kSpillAt) (*spill)(out);
     }
-    out.append(text.data() + kept, text.size() - kept);
-    if (spill && out.size() >= kSpillAt) (*spill)(out);
+    copy(text.data() + kept, text.size() - kept);
     if (run_end > to) break;  // the run goes on in the next row
   }
+  hand_on();
 }
 
 void FormatWriter::EndLastLine(std::string& out) {
@@ -563,7 +626,10 @@ void FormatWriter::EndLastLine(std::string& out) {
 
 void FormatWriter::AppendEnd(std::string& out, Attribute last) {
   if (IsDialect(format)) {
-    if (last != shown) DialectTableOf(format).append_change(shown, last, out);
+    if (last != shown) {
+      char codes[kLongestDialectCode];
+      out.append(codes, DialectTableOf(format).write_change(shown, last, codes) - codes);
+    }
     shown = last;
     if (line_open) out.append("\r\n");
     line_open = false;
