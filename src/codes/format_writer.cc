@@ -539,10 +539,11 @@ void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std
   // The place of the first byte at or after `at` in `text` that may start a code, or its size.
   // The bytes go sixteen at a time, the last ones in the block that ends with the line.
   const char* const line_end = line.data() + line.size();
+  const ByteBlock t0 = ByteBlock{} + four[0], t1 = ByteBlock{} + four[1],
+                  t2 = ByteBlock{} + four[2], t3 = ByteBlock{} + four[3];
   auto stops_in = [&](const char* p) {
     const ByteBlock block = LoadByteBlock(p);
-    return ByteBlockMask((block == four[0]) | (block == four[1]) | (block == four[2]) |
-                         (block == four[3]));
+    return ByteBlockMask((block == t0) | (block == t1) | (block == t2) | (block == t3));
   };
   auto next_trigger = [&](std::string_view text, std::size_t at) {
     const char* const data = text.data();

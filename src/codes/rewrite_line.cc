@@ -306,6 +306,7 @@ struct SimpleCode {
   const char* replacement;
   std::uint32_t replacement_size;
   std::uint8_t clock_slot;  // kNoClock unless the entry is a clock's
+  bool kept;                // a filled code the run keeps as it is written
 
   std::string_view Replacement() const { return {replacement, replacement_size}; }
 };
@@ -333,14 +334,24 @@ class SimpleCodes {
     for (std::size_t at = NextAt(0); at != std::string_view::npos;) {
       if (count_ == kMost) return false;
       SimpleCode& code = codes_[count_++];
-      code = {static_cast<std::uint32_t>(at), 0, 4, false, nullptr, 0, kNoClock};
+      code = {static_cast<std::uint32_t>(at), 0, 4, false, nullptr, 0, kNoClock, false};
       if (const int index = ListedColourIndex(line_, at); index != 0) {
         code.index = static_cast<std::uint16_t>(index);
       } else if (const int index = table.FindAt(line_, at, 212);
                  index != 0 && kinds.kind(index) != SimpleCodeKinds::Kind::kNone) {
         const CodeEntry& entry = table[index];
         if (context_.keep_macros && kinds.kind(index) == SimpleCodeKinds::Kind::kFilled) {
-          return false;
+          // The walk puts a stand-in without "@" in its place, as a replacement holds none.
+          code = {static_cast<std::uint32_t>(at),
+                  entry.index,
+                  static_cast<std::uint8_t>(entry.compare.view().size()),
+                  true,
+                  kStandIn.data(),
+                  static_cast<std::uint32_t>(kStandIn.size()),
+                  kNoClock,
+                  true};
+          at = NextAt(at + code.size);
+          continue;
         }
         code = {static_cast<std::uint32_t>(at),
                 entry.index,
@@ -348,7 +359,7 @@ class SimpleCodes {
                 true,
                 entry.sample.data(),
                 static_cast<std::uint32_t>(entry.sample.size()),
-                kNoClock};
+                kNoClock, false};
         if (entry.rule == CodeRule::kClock) {
           code.clock_slot = static_cast<std::uint8_t>(ClockSlot(index));
           clocks |= 1u << code.clock_slot;
@@ -361,7 +372,7 @@ class SimpleCodes {
                 true,
                 kConferenceName.data(),
                 static_cast<std::uint32_t>(kConferenceName.size()),
-                kNoClock};
+                kNoClock, false};
       } else if (kinds.delay() && !context_.keep_macros && !delayed &&
                  StandsAt(line_, at, SimpleCodeKinds::kDelay) &&
                  n - at >= SimpleCodeKinds::kDelaySize && line_[at + 7] != '@' &&
@@ -374,7 +385,7 @@ class SimpleCodes {
                 line_[at + 9] == '@',
                 kDelayBlanks.data(),
                 static_cast<std::uint32_t>(kDelayBlanks.size()),
-                kNoClock};
+                kNoClock, false};
       } else if (kinds.position() && !context_.keep_macros &&
                  StandsAt(line_, at, SimpleCodeKinds::kPosition)) {
         // Runs to the next "@"; what it becomes depends on where it lands, settled below.
@@ -387,7 +398,7 @@ class SimpleCodes {
                 true,
                 nullptr,
                 0,
-                kNoClock};
+                kNoClock, false};
       } else if (kinds.option_text() && !context_.keep_macros &&
                  StandsAt(line_, at, SimpleCodeKinds::kOptionText)) {
         // What it becomes depends on the words of the line as its entry finds it, settled below.
@@ -398,7 +409,7 @@ class SimpleCodes {
                 true,
                 nullptr,
                 0,
-                kNoClock};
+                kNoClock, false};
       } else if (const std::size_t size = StaysAsWritten(at); size != 0) {
         code = {static_cast<std::uint32_t>(at),
                 kNeverTaken,
@@ -406,7 +417,7 @@ class SimpleCodes {
                 false,
                 line_.data() + at,
                 static_cast<std::uint32_t>(size),
-                kNoClock};
+                kNoClock, false};
       } else {
         return false;
       }
@@ -438,12 +449,20 @@ class SimpleCodes {
     return true;
   }
 
-  // Appends the line with each code's replacement in its place.
+  // Appends the line with each code's replacement in its place. A kept code stays as it is
+  // written, or as its stand-in when every code is read after the line's own.
   void AppendTo(std::string& out) const {
     std::size_t from = 0;
     for (std::size_t k = 0; k < count_; ++k) {
       const SimpleCode& code = codes_[k];
-      out.append(line_.data() + from, code.at - from).append(code.Replacement());
+      out.append(line_.data() + from, code.at - from);
+      if (!code.kept) {
+        out.append(code.Replacement());
+      } else if (context_.all_codes) {
+        out.append(KeepCode(context_, line_.substr(code.at, code.size)));
+      } else {
+        out.append(line_.data() + code.at, code.size);
+      }
       from = code.at + code.size;
     }
     out.append(line_.data() + from, line_.size() - from);
@@ -452,6 +471,7 @@ class SimpleCodes {
  private:
   static constexpr std::array<int, 8> kClockEntries = {241, 242, 243, 261, 262, 263, 264, 289};
   static constexpr std::string_view kDelayBlanks = "           ";  // 11 blanks
+  static constexpr std::string_view kStandIn = "\x1A";  // how a kept code begins in the walk
 
   // A short line's "@"s are found in one look at its bytes, sixteen at a time, as bits.
   void MarkAts() {
