@@ -524,7 +524,8 @@ void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std
   auto make_room = [&](std::size_t size) {
     if (static_cast<std::size_t>(room_end - at_out) < size) hand_on();
   };
-  auto copy = [&](const char* bytes, std::size_t size) {
+  // Inlined: most stretches are short, and a call for each costs more than their copy.
+  auto copy = [&](const char* bytes, std::size_t size) __attribute__((always_inline)) {
     if (size <= kDialectCopy) {
       make_room(size + kByteBlock);
       at_out = CopyText(bytes, size, at_out);
