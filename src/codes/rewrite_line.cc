@@ -341,15 +341,7 @@ class SimpleCodes {
                  index != 0 && kinds.kind(index) != SimpleCodeKinds::Kind::kNone) {
         const CodeEntry& entry = table[index];
         if (context_.keep_macros && kinds.kind(index) == SimpleCodeKinds::Kind::kFilled) {
-          // The walk puts a stand-in without "@" in its place, as a replacement holds none.
-          code = {static_cast<std::uint32_t>(at),
-                  entry.index,
-                  static_cast<std::uint8_t>(entry.compare.view().size()),
-                  true,
-                  kStandIn.data(),
-                  static_cast<std::uint32_t>(kStandIn.size()),
-                  kNoClock,
-                  true};
+          Keep(at, entry.index, entry.compare.view().size());
           at = NextAt(at + code.size);
           continue;
         }
@@ -364,8 +356,12 @@ class SimpleCodes {
           code.clock_slot = static_cast<std::uint8_t>(ClockSlot(index));
           clocks |= 1u << code.clock_slot;
         }
-      } else if (kinds.conference() && !context_.keep_macros &&
-                 StandsAt(line_, at, SimpleCodeKinds::kConference)) {
+      } else if (kinds.conference() && StandsAt(line_, at, SimpleCodeKinds::kConference)) {
+        if (context_.keep_macros) {
+          Keep(at, 245, SimpleCodeKinds::kConference.size());
+          at = NextAt(at + code.size);
+          continue;
+        }
         code = {static_cast<std::uint32_t>(at),
                 245,
                 static_cast<std::uint8_t>(SimpleCodeKinds::kConference.size()),
@@ -399,8 +395,12 @@ class SimpleCodes {
                 nullptr,
                 0,
                 kNoClock, false};
-      } else if (kinds.option_text() && !context_.keep_macros &&
-                 StandsAt(line_, at, SimpleCodeKinds::kOptionText)) {
+      } else if (kinds.option_text() && StandsAt(line_, at, SimpleCodeKinds::kOptionText)) {
+        if (context_.keep_macros) {
+          Keep(at, 246, SimpleCodeKinds::kOptionText.size());
+          at = NextAt(at + code.size);
+          continue;
+        }
         // What it becomes depends on the words of the line as its entry finds it, settled below.
         optioned = true;
         code = {static_cast<std::uint32_t>(at),
@@ -579,6 +579,19 @@ class SimpleCodes {
       return true;
     }
     return true;
+  }
+
+  // Code `count_ - 1`, of entry `index` at `at`, as a filled code kept: the walk puts a
+  // stand-in without "@" in its place, as a replacement holds none.
+  void Keep(std::size_t at, int index, std::size_t size) {
+    codes_[count_ - 1] = {static_cast<std::uint32_t>(at),
+                          static_cast<std::uint16_t>(index),
+                          static_cast<std::uint8_t>(size),
+                          true,
+                          kStandIn.data(),
+                          static_cast<std::uint32_t>(kStandIn.size()),
+                          kNoClock,
+                          true};
   }
 
   static int ClockSlot(int index) {
