@@ -53,6 +53,25 @@ TEST(KeepMacros, EveryFilledCodeStaysAsWritten) {
   }
 }
 
+// Lines of colours and simple codes alone, which are rewritten in one pass.
+TEST(KeepMacros, ALineOfSimpleCodesKeepsThemAsTheWalkDoes) {
+  const struct {
+    const char* name;
+    std::string line, keep;
+    bool all_codes;
+  } kCases[] = {
+      {"the option text and the conference", "@X0F@OPTEXT@ @INCONF@@X07", "@OPTEXT@ @INCONF@",
+       false},
+      {"kept codes side by side, a removed one between", "@SYSTIME@@CLS@@USER@",
+       "@SYSTIME@@USER@", false},
+      {"the all-codes pass after them", "@X0F@USER@ @SYSDATE@@X07", "@USER@ @SYSDATE@", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Shape(c.line, true, c.all_codes).line, c.keep);
+  }
+}
+
 TEST(KeepMacros, TheAllCodesPassKeepsWhatItWouldFill) {
   EXPECT_EQ(Shape("@BOARDNAME:15@|@X1F@NODE@@BEEP@", true, true).line, "@BOARDNAME:15@@NODE@");
   EXPECT_EQ(Shape("x@NODE@y", false, true).line, Shape("x@NODE@y", false, true).line);
