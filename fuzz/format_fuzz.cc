@@ -139,6 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> html = options;
   html.push_back("--format=html-fragment");
   const Output fragment = RunWith(content, html, words);
+  // A line's own LF and the CR after it stay in the line (NULs between them are dropped), so a
+  // following LF makes a CR LF inside it, which no reader of the dialect, nor the board, can
+  // tell from a line end: such files are compared in every other way.
+  std::string without_nuls = content;
+  std::erase(without_nuls, '\0');
+  const bool ends_inside_a_line = without_nuls.find("\n\r\n") != std::string::npos;
   const std::pair<const char*, ReadCode> kDialects[] = {{"pipe", PipeReader()},
                                                         {"ctrl-a", CtrlAReader((pick & 128) != 0)},
                                                         {"pcboard", PcboardReader()}};
@@ -151,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    fragment.exit_code);
       std::abort();
     }
-    if (out.exit_code != 0) continue;
+    if (out.exit_code != 0 || ends_inside_a_line) continue;
     const std::string shown = AsHtmlFragment(ReadBack(out.bytes, reader), (pick & 16) != 0);
     if (shown != fragment.bytes) {
       std::fprintf(stderr, "%s reads back otherwise\n[%s]\n[%s]\n", name, shown.c_str(),

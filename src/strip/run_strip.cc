@@ -41,20 +41,6 @@ void WarnOfIgnoredWord(Run& run, const std::string& word) {
   Advise(run, "codewash: option word \"" + word + "\" ignored: " + why);
 }
 
-// The options that read codes or colours, which a translation would silently ignore.
-void RefuseCodeOptions(Run& run, const std::string& word) {
-  const PortOptions& port = run.options;
-  const char* option = port.report                          ? "--report"
-                       : port.format != OutputFormat::kText ? "--format"
-                       : port.macros != MacroMode::kSample  ? "--macros"
-                       : port.all_codes                     ? "--all-codes"
-                                                            : nullptr;
-  if (option == nullptr) return;
-  run.notices.push_back("codewash: " + word + " translates the file as it is; it takes no " +
-                        option);
-  EndProgram(run, 2);
-}
-
 // Entries 2 and 3 only, untrimmed: a blank next to the word keeps it from matching.
 StripOptions ReadOptionWords(Run& run, const std::vector<std::string>& words,
                              const std::string& name) {
@@ -62,8 +48,13 @@ StripOptions ReadOptionWords(Run& run, const std::vector<std::string>& words,
   for (std::size_t entry = 1; entry < words.size(); ++entry) {
     const std::string word = UpperCase(words[entry]);
     WarnOfIgnoredWord(run, word);
-    // A translation copies the bytes: it has no lines to colour or codes to count or fill.
-    if (word == "ENCRIPT" || word == "DECRIPT") RefuseCodeOptions(run, word);
+    // A translation copies the bytes: it has no lines to colour or codes to count.
+    if ((word == "ENCRIPT" || word == "DECRIPT") &&
+        (run.options.format != OutputFormat::kText || run.options.report)) {
+      run.notices.push_back("codewash: " + word + " translates the file as it is; it takes no " +
+                            (run.options.report ? "--report" : "--format"));
+      EndProgram(run, 2);
+    }
     if (word == "ENCRIPT") EncodeFileToEbcdic(run, name);
     if (word == "DECRIPT") DecodeFileFromEbcdic(run, name);
     if (word == "RBLANK") options.rblank = true;

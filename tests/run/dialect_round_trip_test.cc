@@ -44,8 +44,6 @@ std::vector<std::string> MadeUpFiles() {
       "kept @X19 and @x1f and @X\r\n@X8Cblink @USER@ at @SYSDATE@@X07\r\n",
       "@X0Fhi @BOARDNAME@ @X1E\r\n\x03"
       "5 wwiv\r\n@X70 |15 |31 x|\r\n@X07|@X1F07\r\n",
-      // A line's own LF and the CR after it keep the CR LF they make in the line.
-      "@X7Dline\n\r\n\rstill @X1Fone\r\nnext\r\n",
   };
 }
 

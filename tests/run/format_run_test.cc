@@ -171,12 +171,10 @@ TEST(FormatRun, TheHtmlPageIsNamedAfterTheInputAndEscapesItsText) {
       << sim.standard_output();
 }
 
-TEST(FormatRun, TheTransformsTakeNoOptionThatReadsCodes) {
+TEST(FormatRun, TheTransformsTakeNoFormatAndNoReport) {
   for (const char* word : {";ENCRIPT", ";decript"}) {
     for (const auto& [option, refusal] : {std::pair{"--format=utf8", "takes no --format"},
-                                          std::pair{"--report", "takes no --report"},
-                                          std::pair{"--macros=keep", "takes no --macros"},
-                                          std::pair{"--all-codes", "takes no --all-codes"}}) {
+                                          std::pair{"--report", "takes no --report"}}) {
       SCOPED_TRACE(std::string(option) + word);
       SimHost sim;
       sim.AddFile("IN.PCB", "AB\r\n");

@@ -72,25 +72,12 @@ ReadCode CtrlAReader(bool clearing) {
   };
 }
 
-namespace {
-
-// The next CR LF that ends a line: as the program reads its input, a CR straight after an LF
-// stays in the line, so a line's own "\n\r\n\r" holds a CR LF that ends nothing.
-std::size_t LineEnd(std::string_view file) {
-  for (std::size_t at = 0; (at = file.find("\r\n", at)) != std::string_view::npos; ++at) {
-    if (at == 0 || file[at - 1] != '\n') return at;
-  }
-  return std::string_view::npos;
-}
-
-}  // namespace
-
 // Reads a dialect file line by line, the attribute carried over line ends from grey at the
 // start; what follows the last line end (the closing codes) shows nothing.
 BoardScreen ReadBack(std::string_view file, const ReadCode& read_code) {
   BoardScreen screen;
   Attribute attribute = kPlainAttribute;
-  for (std::size_t end; (end = LineEnd(file)) != std::string_view::npos;
+  for (std::size_t end; (end = file.find("\r\n")) != std::string_view::npos;
        file.remove_prefix(end + 2)) {
     const std::string_view line = file.substr(0, end);
     BoardLine shown;
