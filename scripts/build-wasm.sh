@@ -75,8 +75,10 @@ em++ -O3 -flto -msimd128 -mbulk-memory -fwasm-exceptions -sSTANDALONE_WASM=1 -sA
   --no-entry --js-library js/wasm/imports.js -sEXPORTED_FUNCTIONS="$exports" "${objects[@]}" \
   -o "$out/linked.wasm"
 # emcc's last pass optimised the module for speed; one for size after it takes off what that
-# left of no use to speed. Only the features the module was built with.
+# left of no use to speed, run until it takes nothing more. Only the features the module was
+# built with. The module's data starts at 1 KB, as emcc's own passes assume.
 wasm-opt --mvp-features --enable-simd --enable-bulk-memory --enable-exception-handling -Oz \
+  --converge --low-memory-unused \
   "$out/linked.wasm" -o "$out/codewash.wasm"
 cp "$out/codewash.wasm" js/codewash.wasm
 # The package's CommonJS entry is made from its ES module.

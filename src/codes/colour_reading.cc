@@ -34,6 +34,14 @@ void ReadColourCode(char first, char second, ColourState& state) {
 
 char SmallOf(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+#if defined(__wasm__)
+// A module is downloaded: its colour match searches every changed middle, without the
+// shortcuts that find some colourings sooner, and takes its texts' values with less code.
+constexpr bool kMatchShortcuts = false;
+#else
+constexpr bool kMatchShortcuts = true;
+#endif
+
 }  // namespace
 
 bool IsRemovedColourCode(std::string_view line, std::size_t at, bool all_codes) {
@@ -353,18 +361,29 @@ void ColourReader::Match(std::string_view plain, std::size_t from, std::size_t p
     a = same_form(a, n, same_cut_);
     b = same_form(b, m, same_plain_);
   }
-  if (n + m <= kMostEdits && OneAttributeReached(from, a, n, b, m)) {
+  if (kMatchShortcuts && n + m <= kMostEdits && OneAttributeReached(from, a, n, b, m)) {
     return AddRun(runs, from, static_cast<Attribute>(*run & 0xFF));
   }
-  if (n + m <= kMostEdits && ColouredAtFirstMatch(from, a, n, b, m, runs)) return;
+  if (kMatchShortcuts && n + m <= kMostEdits && ColouredAtFirstMatch(from, a, n, b, m, runs)) {
+    return;
+  }
   // The texts as values, each ended by one the other never holds: a snake then stops at
   // either end without a test of its own.
-  cut_values_.assign(a, a + n);
-  plain_values_.assign(b, b + m);
-  for (std::uint16_t& value : cut_values_) value &= 0xFF;
-  for (std::uint16_t& value : plain_values_) value &= 0xFF;
-  cut_values_.push_back(256);
-  plain_values_.push_back(257);
+  if (kMatchShortcuts) {
+    cut_values_.assign(a, a + n);
+    plain_values_.assign(b, b + m);
+    for (std::uint16_t& value : cut_values_) value &= 0xFF;
+    for (std::uint16_t& value : plain_values_) value &= 0xFF;
+    cut_values_.push_back(256);
+    plain_values_.push_back(257);
+  } else {
+    cut_values_.assign(static_cast<std::size_t>(n) + 1, 256);
+    plain_values_.assign(static_cast<std::size_t>(m) + 1, 257);
+    const auto* const cut_bytes = reinterpret_cast<const unsigned char*>(a);
+    const auto* const plain_bytes = reinterpret_cast<const unsigned char*>(b);
+    std::copy(cut_bytes, cut_bytes + n, cut_values_.begin());
+    std::copy(plain_bytes, plain_bytes + m, plain_values_.begin());
+  }
   const std::uint16_t* const cut = cut_values_.data();
   const std::uint16_t* const text = plain_values_.data();
   // Row d of the frontier holds the furthest x on diagonals -d..d, at Centre(d) + k, and -1

@@ -137,6 +137,39 @@ char* WriteText(std::string_view bytes, char* to) {
   }
 }
 
+#if defined(__wasm__)
+// A module is downloaded: its rows go piece by piece, its text a run at a time and its tabs
+// are looked for with memchr, which together take a third of the code that writing a row at
+// once, a glyph table and a search sixteen bytes at a time take.
+constexpr bool kRowsAtOnce = false;
+
+// Appends bytes as WriteText writes them.
+template <bool kEscape>
+void AppendText(std::string_view bytes, std::string& out) {
+  const std::size_t size = bytes.size();
+  for (std::size_t k = 0; k < size;) {
+    std::size_t run = k;
+    for (; run < size; ++run) {
+      const auto c = static_cast<unsigned char>(bytes[run]);
+      if (c < 0x20 || c == 0x7F || c >= 0x80) break;
+      if (kEscape && (c == '&' || c == '<' || c == '>' || c == '"')) break;
+    }
+    out.append(bytes.data() + k, run - k);
+    if (run == size) return;
+    const auto c = static_cast<unsigned char>(bytes[run]);
+    if (c == '\t') {
+      out.push_back('\t');
+    } else if (kEscape && (c == '&' || c == '<' || c == '>' || c == '"')) {
+      out.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;");
+    } else {
+      out.append(Cp437ToUtf8(c));
+    }
+    k = run + 1;
+  }
+}
+#else
+constexpr bool kRowsAtOnce = true;
+
 // Appends bytes as WriteText writes them. The room it takes is in the cache line by line,
 // where the next text goes.
 template <bool kEscape>
@@ -145,6 +178,7 @@ void AppendText(std::string_view bytes, std::string& out) {
   out.resize(size + TextRoom(bytes.size()));
   out.resize(static_cast<std::size_t>(WriteText<kEscape>(bytes, out.data() + size) - out.data()));
 }
+#endif
 
 // A name as a page title: as it is when it is UTF-8 without control bytes, else read as
 // CP437.
@@ -283,6 +317,7 @@ char* RowRoom(std::size_t size) {
 bool HoldsTab(std::string_view text) {
   const char* const data = text.data();
   const std::size_t size = text.size();
+  if (!kRowsAtOnce) return std::memchr(data, '\t', size) != nullptr;
   if (size < kByteBlock) return std::find(text.begin(), text.end(), '\t') != text.end();
   std::size_t at = 0;
   for (; size - at >= kByteBlock; at += kByteBlock) {
@@ -360,8 +395,8 @@ void FormatWriter::AppendLine(std::string_view line, const AttributeRuns& runs, 
   if (spill && out.capacity() < kSpillRoom) out.reserve(kSpillRoom);
   const int width = format == OutputFormat::kText ? 0 : columns;
   // Most lines are one short row, unless a tab takes them past the width.
-  if (!IsDialect(format) && format != OutputFormat::kPng && line.size() <= kRowAtOnce &&
-      runs.size() <= kRunsAtOnce &&
+  if (kRowsAtOnce && !IsDialect(format) && format != OutputFormat::kPng &&
+      line.size() <= kRowAtOnce && runs.size() <= kRunsAtOnce &&
       (width <= 0 || line.size() <= static_cast<std::size_t>(width)) &&
       AppendRowAtOnce(line, 0, line.size(), runs, 0, runs.size(), width > 0, out)) {
     if (spill && out.size() >= kSpillAt) (*spill)(out);
@@ -398,7 +433,7 @@ void FormatWriter::AppendRow(std::string_view line, std::size_t from, std::size_
     } while (!text.empty());
   };
   const bool plain_text = format == OutputFormat::kText || format == OutputFormat::kUtf8;
-  if (plain_text && to - from > kRowAtOnce) {
+  if (plain_text && (!kRowsAtOnce || to - from > kRowAtOnce)) {
     append_text(line.substr(from, to - from), false);
     out.push_back('\n');
     return;
@@ -407,7 +442,7 @@ void FormatWriter::AppendRow(std::string_view line, std::size_t from, std::size_
   Attribute shown = kPlainAttribute;
   // The runs before this row were written in the rows before it.
   while (run + 1 < runs.size() && (runs[run + 1] >> 8) <= from) ++run;
-  if (format != OutputFormat::kPng && to - from <= kRowAtOnce) {
+  if (kRowsAtOnce && format != OutputFormat::kPng && to - from <= kRowAtOnce) {
     std::size_t last = run;  // one past the row's last run
     while (last < runs.size() && last - run <= kRunsAtOnce && (runs[last] >> 8) < to) ++last;
     if (last - run <= kRunsAtOnce) {

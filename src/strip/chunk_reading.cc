@@ -46,6 +46,14 @@ void EndChunkOutput(SecondReading& reading, FormattedChunk& chunk) {
   }
 }
 
+#if defined(__wasm__)
+// A module is downloaded: its lines of simple codes go the pipeline's way, and their colours
+// are read by cutting, without the quick way's code.
+constexpr bool kQuickCodes = false;
+#else
+constexpr bool kQuickCodes = true;
+#endif
+
 // Appends `line` with its colour codes cut out, when it is a line the pipeline changes only
 // by cutting them (every "@" starts one, and no description is to be filled in), as the plain
 // pass's quick way finds; false, with nothing appended, otherwise.
@@ -157,7 +165,7 @@ void StripChunkReading(LineContext& context, const StripOptions& options, std::s
         pos += source.size() + 2;
         coded = simple.at;
         bool shaped = false;  // on the plain pass's quick way for a line of simple codes
-        if (quick && !all_codes && simple.at && !simple.bar && !simple.slash && !simple.form_feed) {
+        if (kQuickCodes && quick && !all_codes && simple.at && !simple.bar && !simple.slash && !simple.form_feed) {
           // A line of text and colour codes, whose colours are then read where they stand;
           // else a line of other simple codes, as the plain pass takes it.
           line.clear();
