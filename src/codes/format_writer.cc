@@ -282,6 +282,7 @@ char* WriteMarkup(const Markup& markup, char* to) {
   return to + markup.size;
 }
 
+#if !defined(__wasm__)
 // Copies `size` bytes to `to`, sixteen at a time, and returns their end; it may store up to
 // a block more than it copies.
 char* CopyText(const char* from, std::size_t size, char* to) {
@@ -295,6 +296,8 @@ char* CopyText(const char* from, std::size_t size, char* to) {
   std::memcpy(to + size - kByteBlock, from + size - kByteBlock, kByteBlock);
   return to + size;
 }
+
+#endif
 
 char* WriteBytes(std::string_view bytes, char* to) {
   std::memcpy(to, bytes.data(), bytes.size());
@@ -331,10 +334,12 @@ bool HoldsTab(std::string_view text) {
 // taken once; a longer one piece by piece.
 constexpr std::size_t kRowAtOnce = kPiece;
 constexpr std::size_t kRunsAtOnce = 64;
+#if !defined(__wasm__)
 // A dialect's row is written through room of this many bytes; a stretch of text longer than
 // kDialectCopy goes straight to the output.
 constexpr std::size_t kDialectRoom = 4 * kPiece;
 constexpr std::size_t kDialectCopy = kPiece;
+#endif
 
 }  // namespace
 
@@ -540,6 +545,78 @@ bool FormatWriter::AppendRowAtOnce(std::string_view line, std::size_t from, std:
   return true;
 }
 
+#if defined(__wasm__)
+// A module is downloaded: a row goes a byte at a time, straight to the output.
+void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std::size_t to,
+                                    const AttributeRuns& runs, std::size_t& run,
+                                    std::string& out, const Spill* spill) {
+  const DialectTable& table = DialectTableOf(format);
+  char codes[1 + kLongestDialectCode];
+  // A line's end goes with the next line, so that the codes the file ends with stand on its
+  // last line: after its line end, a board would read them as one line more.
+  if (line_open) out.append("\r\n");
+  line_open = true;
+  // The last row takes the codes at the line's end too; a row before it leaves the runs that
+  // start at its end to the next.
+  const bool last_row = to == line.size();
+  for (; run < runs.size(); ++run) {
+    const Attribute a = static_cast<Attribute>(runs[run] & 0xFF);
+    const std::size_t run_start = runs[run] >> 8;
+    const std::size_t run_end = run + 1 < runs.size() ? runs[run + 1] >> 8 : line.size();
+    if (run_start >= to && !last_row) break;
+    if (a != shown) out.append(codes, table.write_change(shown, a, codes) - codes);
+    shown = a;
+    // The run ends where the row does or where the next run's code is written.
+    const std::size_t start = std::max(run_start, from);
+    const std::string_view text = line.substr(start, std::min(run_end, to) - start);
+    // The text goes over in bulk up to the next byte that may start a code.
+    const std::array<bool, 256>& trigger = map_macros ? table.triggers_mapped : table.triggers;
+    std::size_t kept = 0;
+    for (std::size_t at = 0;; ++at) {
+      for (;;) {
+        const std::size_t limit = std::min(text.size(), kept + kPiece);
+        const char* const data = text.data();
+        while (at < limit && !trigger[static_cast<unsigned char>(data[at])]) ++at;
+        if (at < limit || at == text.size()) break;
+        out.append(data + kept, at - kept);
+        kept = at;
+        if (spill && out.size() >= kSpillAt) (*spill)(out);
+      }
+      if (at >= text.size()) break;
+      if (map_macros && text[at] == '@') {
+        const std::string_view rest = text.substr(at);
+        const auto mapping =
+            std::find_if(table.macros.begin(), table.macros.end(),
+                         [&](const MacroMapping& m) { return rest.starts_with(m.macro); });
+        if (mapping != table.macros.end()) {
+          out.append(text.data() + kept, at - kept);
+          out.append(mapping->code);
+          ++macros_mapped;
+          at += mapping->macro.size() - 1;
+          kept = at + 1;
+          continue;
+        }
+      }
+      const LookAlike look = table.find_look_alike(text, at);
+      if (look == LookAlike::kNone) continue;
+      out.append(text.data() + kept, at - kept);
+      if (look == LookAlike::kEscaped) {
+        out.append(table.escape(text[at]));
+        ++look_alikes_escaped;
+      } else {
+        codes[0] = text[at];
+        out.append(codes, table.write_whole(a, codes + 1) - codes);
+        ++look_alikes_broken;
+      }
+      kept = at + 1;
+      if (spill && out.size() >= kSpillAt) (*spill)(out);
+    }
+    out.append(text.data() + kept, text.size() - kept);
+    if (spill && out.size() >= kSpillAt) (*spill)(out);
+    if (run_end > to) break;  // the run goes on in the next row
+  }
+}
+#else
 void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std::size_t to,
                                     const AttributeRuns& runs, std::size_t& run,
                                     std::string& out, const Spill* spill) {
@@ -655,6 +732,8 @@ void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std
   }
   hand_on();
 }
+
+#endif
 
 void FormatWriter::EndLastLine(std::string& out) {
   if (line_open) out.append("\r\n");
