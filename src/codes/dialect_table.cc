@@ -176,4 +176,14 @@ const DialectTable& DialectTableOf(OutputFormat format) {
   }
 }
 
+const MacroMapping* MappedMacroAt(const DialectTable& table, std::string_view text,
+                                  std::size_t at) {
+  if (text[at] != '@') return nullptr;
+  const std::string_view rest = text.substr(at);
+  for (const MacroMapping& mapping : table.macros) {
+    if (rest.starts_with(mapping.macro)) return &mapping;
+  }
+  return nullptr;
+}
+
 }  // namespace codewash

@@ -52,4 +52,8 @@ struct DialectTable {
 /// The table of a dialect format (IsDialect).
 const DialectTable& DialectTableOf(OutputFormat format);
 
+/// The board's code for the macro that starts at `at` in `text`; null when no macro the board
+/// has a code for starts there.
+const MacroMapping* MappedMacroAt(const DialectTable& table, std::string_view text, std::size_t at);
+
 }  // namespace codewash

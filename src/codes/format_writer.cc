@@ -548,8 +548,8 @@ bool FormatWriter::AppendRowAtOnce(std::string_view line, std::size_t from, std:
 #if defined(__wasm__)
 // A module is downloaded: a row goes a byte at a time, straight to the output.
 void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std::size_t to,
-                                    const AttributeRuns& runs, std::size_t& run,
-                                    std::string& out, const Spill* spill) {
+                                    const AttributeRuns& runs, std::size_t& run, std::string& out,
+                                    const Spill* spill) {
   const DialectTable& table = DialectTableOf(format);
   char codes[1 + kLongestDialectCode];
   // A line's end goes with the next line, so that the codes the file ends with stand on its
@@ -583,19 +583,13 @@ void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std
         if (spill && out.size() >= kSpillAt) (*spill)(out);
       }
       if (at >= text.size()) break;
-      if (map_macros && text[at] == '@') {
-        const std::string_view rest = text.substr(at);
-        const auto mapping =
-            std::find_if(table.macros.begin(), table.macros.end(),
-                         [&](const MacroMapping& m) { return rest.starts_with(m.macro); });
-        if (mapping != table.macros.end()) {
-          out.append(text.data() + kept, at - kept);
-          out.append(mapping->code);
-          ++macros_mapped;
-          at += mapping->macro.size() - 1;
-          kept = at + 1;
-          continue;
-        }
+      if (const MacroMapping* mapping = map_macros ? MappedMacroAt(table, text, at) : nullptr) {
+        out.append(text.data() + kept, at - kept);
+        out.append(mapping->code);
+        ++macros_mapped;
+        at += mapping->macro.size() - 1;
+        kept = at + 1;
+        continue;
       }
       const LookAlike look = table.find_look_alike(text, at);
       if (look == LookAlike::kNone) continue;
@@ -618,8 +612,8 @@ void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std
 }
 #else
 void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std::size_t to,
-                                    const AttributeRuns& runs, std::size_t& run,
-                                    std::string& out, const Spill* spill) {
+                                    const AttributeRuns& runs, std::size_t& run, std::string& out,
+                                    const Spill* spill) {
   const DialectTable& table = DialectTableOf(format);
   const std::array<bool, 256>& trigger = map_macros ? table.triggers_mapped : table.triggers;
   const std::array<char, 4>& four = map_macros ? table.trigger_bytes_mapped : table.trigger_bytes;
@@ -668,9 +662,8 @@ void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std
     for (; at < size; at += kByteBlock) {
       const char* const p = data + at;
       const auto left = static_cast<std::size_t>(line_end - p);
-      const unsigned stops = left >= kByteBlock
-                                 ? stops_in(p)
-                                 : stops_in(line_end - kByteBlock) >> (kByteBlock - left);
+      const unsigned stops =
+          left >= kByteBlock ? stops_in(p) : stops_in(line_end - kByteBlock) >> (kByteBlock - left);
       if (stops != 0) return std::min(size, at + static_cast<std::size_t>(std::countr_zero(stops)));
     }
     return size;
@@ -699,19 +692,13 @@ void FormatWriter::AppendDialectRow(std::string_view line, std::size_t from, std
     std::size_t kept = 0;
     for (std::size_t at = next_trigger(text, 0); at < text.size();
          at = next_trigger(text, at + 1)) {
-      if (map_macros && text[at] == '@') {
-        const std::string_view rest = text.substr(at);
-        const auto mapping =
-            std::find_if(table.macros.begin(), table.macros.end(),
-                         [&](const MacroMapping& m) { return rest.starts_with(m.macro); });
-        if (mapping != table.macros.end()) {
-          copy(text.data() + kept, at - kept);
-          copy(mapping->code.data(), mapping->code.size());
-          ++macros_mapped;
-          at += mapping->macro.size() - 1;
-          kept = at + 1;
-          continue;
-        }
+      if (const MacroMapping* mapping = map_macros ? MappedMacroAt(table, text, at) : nullptr) {
+        copy(text.data() + kept, at - kept);
+        copy(mapping->code.data(), mapping->code.size());
+        ++macros_mapped;
+        at += mapping->macro.size() - 1;
+        kept = at + 1;
+        continue;
       }
       const LookAlike look = table.find_look_alike(text, at);
       if (look == LookAlike::kNone) continue;
